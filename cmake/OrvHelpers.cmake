@@ -1,0 +1,24 @@
+# orv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [LABELS l])
+# One GoogleTest program, its cases registered with CTest one by one.
+function(orv_add_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} LABELS "${T_LABELS}")
+endfunction()
+
+# orv_glob_sources(VAR DIR): the .cpp files of DIR (re-globbed at build time), or one empty
+# source while the folder has none yet, so that every layer's target exists from the start.
+function(orv_glob_sources var dir)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT found)
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/orv_empty_${var}.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "// no sources yet\n")
+    endif()
+    set(found ${empty})
+  endif()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()

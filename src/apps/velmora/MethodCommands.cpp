@@ -1,0 +1,8 @@
+#include "Commands.h"
+
+namespace velmora {
+
+void addMethodCommands(CLI::App& app) { (void)app; }
+
+
+}  // namespace velmora

@@ -1,0 +1,8 @@
+#include "Commands.h"
+
+namespace velmora {
+
+void addRegistryCommands(CLI::App& app) { (void)app; }
+
+
+}  // namespace velmora

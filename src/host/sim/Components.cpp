@@ -1,0 +1,7 @@
+#include "host/sim/Components.h"
+
+namespace host::sim {
+
+void registerComponents() {}
+
+}  // namespace host::sim

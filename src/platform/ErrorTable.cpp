@@ -1,0 +1,50 @@
+#include "platform/ErrorTable.h"
+
+#include <cerrno>
+
+namespace platform {
+
+const char* describe(Failure f) noexcept {
+  switch (f) {
+    case Failure::InvalidArgument: return "Invalid procedure call or argument";
+    case Failure::Overflow: return "Overflow";
+    case Failure::OutOfRange: return "Subscript out of range";
+    case Failure::TypeMismatch: return "Type mismatch";
+    case Failure::FileNotFound: return "File not found";
+    case Failure::DiskFull: return "Disk full";
+    case Failure::PermissionDenied: return "Permission denied";
+    case Failure::PathFileAccess: return "Path/File access error";
+    case Failure::PathNotFound: return "Path not found";
+    case Failure::DeviceIo: return "Device I/O error";
+    case Failure::CannotCreateObject: return "Component can't create object";
+    case Failure::NoInterface: return "Object does not support the expected interface";
+    case Failure::ObjectNotRunning: return "Component is not running";
+  }
+  return "Unknown failure";
+}
+
+Error makeError(Failure f, const std::string& detail) {
+  std::string text = describe(f);
+  if (!detail.empty()) text += ": " + detail;
+  return Error(number(f), text);
+}
+
+Error fileError(int e, const std::string& path) {
+  switch (e) {
+    case ENOENT: return makeError(Failure::FileNotFound, path);
+    case ENOTDIR: return makeError(Failure::PathNotFound, path);
+    case EACCES:
+    case EPERM:
+    case EROFS: return makeError(Failure::PermissionDenied, path);
+    case ENOSPC:
+    case EDQUOT: return makeError(Failure::DiskFull, path);
+    case EISDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return makeError(Failure::PathFileAccess, path);
+    default: return makeError(Failure::DeviceIo, path + " (" + std::generic_category().message(e) + ")");
+  }
+}
+
+Error fileError(const std::error_code& ec, const std::string& path) { return fileError(ec.value(), path); }
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// Numbers typed by the user or stored in the user's locale, and the fixed formats with a point.
+// Every conversion of the system between text and numbers goes through here.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// The number conventions of one locale, passed as a value.
+struct NumberLocale {
+  char decimal = '.';  ///< decimal separator ("." in English, "," in German)
+  char group = ',';    ///< thousands separator ("," in English, "." in German)
+
+  static NumberLocale english() { return {'.', ','}; }
+  static NumberLocale german() { return {',', '.'}; }
+};
+
+/// The user's locale, read from LC_ALL, then LC_NUMERIC, then LANG (the first one set and
+/// non-empty); "C", "POSIX" and unknown names give the English conventions.
+NumberLocale userLocale();
+/// The locale of a POSIX locale name such as "de_DE.UTF-8"; unknown names give English.
+NumberLocale localeFromName(std::string_view name);
+
+/// The locale the program uses: userLocale() read once, unless setCurrentLocale replaced it.
+const NumberLocale& currentLocale();
+void setCurrentLocale(const NumberLocale& locale);
+
+/// "is a number": optional sign and surrounding blanks, the locale's decimal and thousands
+/// separators, an optional exponent. The empty text is not a number.
+bool isNumber(std::string_view text, const NumberLocale& locale);
+
+/// "leading number": the number the text begins with, read with a point as decimal separator
+/// whatever the locale, blanks ignored; 0 when the text does not begin with a number.
+double leadingNumber(std::string_view text);
+
+/// "locale number": text to a 64-bit float in the locale.
+/// @throw Error 13 (type mismatch) when isNumber is false.
+double localeNumber(std::string_view text, const NumberLocale& locale);
+
+/// Rounds to the nearest whole number, halves to the even neighbour, into 16 / 32 bits.
+/// @throw Error 6 (overflow) beyond the type's range (NaN included).
+int16_t roundToInt16(double value);
+int32_t roundToInt32(double value);
+
+/// Text to a whole number: localeNumber then the rounding above.
+/// @throw Error 13 for text that is not a number, Error 6 beyond the range.
+int16_t localeToInt16(std::string_view text, const NumberLocale& locale);
+int32_t localeToInt32(std::string_view text, const NumberLocale& locale);
+
+/// The general number format: at most 15 significant digits, no trailing zeros, no thousands
+/// separators, leading "-" when negative, the locale's decimal separator; exponent form
+/// ("1E+20", "1,5E-07") only when very large (>= 1E15) or very small (< 1E-4 but not 0).
+std::string formatGeneral(double value, const NumberLocale& locale);
+
+/// A fixed format with a point whatever the locale: formatFixed(16.0312, 1) is "16.0",
+/// formatFixed(-15.9949, 3) is "-15.995" (the "0.0" and "0.000" patterns): at least one digit
+/// before the point, halves of the shortest decimal form rounded away from zero, and a result
+/// that rounds to zero written without a sign ("0.000").
+std::string formatFixed(double value, int decimals);
+
+/// Whole number in decimal, "-" when negative.
+std::string formatInteger(long long value);
+
+}  // namespace platform
