@@ -22,3 +22,12 @@ function(orv_glob_sources var dir)
   endif()
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
+
+# orv_add_folder_tests(NAME LIBS ...): one test program of every *Test.cpp in the folder.
+function(orv_add_folder_tests name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  if(sources)
+    orv_add_test(${name} SOURCES ${sources} LIBS ${T_LIBS})
+  endif()
+endfunction()

@@ -1,0 +1,75 @@
+#pragma once
+// The generation object of one run: reads the transformation offsets, builds the transition list
+// and writes the new MRM methods or the IDA method through the host.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/HostAcqMethod.h"
+#include "host/HostApplication.h"
+#include "host/HostMassRange.h"
+#include "host/HostMsMethod.h"
+#include "settings/MProcPrefs.h"
+
+namespace orvalis {
+
+/// Name of the plug-in's own transformations file in the base folder.
+inline constexpr const char* kTransformationsFileName = "OrvalisMRM Transformations.txt";
+/// Prefix put in front of every failure of a run.
+inline constexpr const char* kGetAndProcessPrefix = ":GetAndProcess   ";
+
+/// One MRM transition (in IDA runs only Q1 is used).
+struct Transition {
+  double Q1 = 0;  ///< precursor m/z
+  double Q3 = 0;  ///< product m/z
+  double CE = 0;  ///< collision energy
+};
+
+class MVelmoraProcessing {
+ public:
+  /// Connects to the running "Velmora.application", else creates a new instance.
+  /// @throw Error when neither works. Uses CurrentPrefs() unless prefs are given.
+  MVelmoraProcessing();
+  explicit MVelmoraProcessing(std::shared_ptr<MProcPrefs> prefs);
+  ~MVelmoraProcessing();
+
+  /// The whole run. @throw Error with kGetAndProcessPrefix before the description.
+  void GetAndProcess();
+  /// GetDuration() rounded, halves to even. @throw Error 6 beyond 32 bits.
+  int32_t GetMDuration(host::HostAcqMethod& theMethod);
+  /// The device method of kind 0. @throw Error once the device methods run out.
+  std::shared_ptr<host::HostMsMethod> ExtractMSMethod(host::HostAcqMethod& theMethod);
+  /// True when the starter method (StarterMethod of the preferences) is an IDA method. Never fails.
+  bool IsIDAMethod2(std::string& starterName);
+
+  /// The transitions of the run so far, in the order added.
+  const std::vector<Transition>& Transitions() const { return m_transitions; }
+  /// The distinct offsets stored by LoadTransformationOffsets.
+  const std::vector<double>& Offsets() const { return m_offsets; }
+  /// The paths written by the last GetAndProcess, in order.
+  const std::vector<std::string>& WrittenMethods() const { return m_written; }
+
+  // The steps of GetAndProcess, public for tools and tests.
+  int32_t LoadTransformationOffsets();
+  void AddMetaboliteTransitions(const double& parent, const double& fragment, const double& ce);
+  void AddTransition(const double& q1, const double& q3, const double& ce);
+
+ private:
+  void BuildMrmMethods();
+  void SetTransitionCE(host::HostMassRange& massRange, const double& ce);
+  void BuildIdaMethod();
+
+  std::shared_ptr<MProcPrefs> m_prefs;
+  std::shared_ptr<host::HostApplication> m_app;
+  std::vector<Transition> m_transitions;
+  std::vector<double> m_offsets;
+  std::shared_ptr<host::HostAcqMethod> m_acqMethod;
+  int32_t m_duration = 0;
+  std::shared_ptr<host::HostMsMethod> m_msMethod;
+  int32_t m_transitionCount = 0;
+  std::vector<std::string> m_written;
+};
+
+}  // namespace orvalis

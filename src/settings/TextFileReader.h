@@ -1,0 +1,28 @@
+#pragma once
+// Reads one of the plug-in's tab-separated text files: the whole file at once, then line by line.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Fields.h"
+
+namespace orvalis {
+
+class TextFileReader {
+ public:
+  /// Loads the whole file (ANSI, converted to UTF-8) and starts at its first line.
+  /// @throw Error 44 "The file could not be read." for an empty file; the platform's file
+  /// failures (file not found, path not found, permission denied, ...) otherwise.
+  void SetFile(const std::string& filePath);
+  /// True while unread text remains.
+  bool MoreLines() const;
+  /// The fields of the next line (split at TAB, numbered from 1, at least one field).
+  /// @throw Error 1 "There are no more lines in the text file." after the last line.
+  platform::Fields ReadNextLine();
+
+ private:
+  std::string m_content;    ///< the whole text of the file
+  std::size_t m_position = 0;  ///< 0-based index of the first character of the next unread line
+};
+
+}  // namespace orvalis
