@@ -1,0 +1,229 @@
+#include "settings/MProcPrefs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/MDialogUtils.h"
+#include "host/DataFolderService.h"
+#include "platform/ComponentModel.h"
+#include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
+#include "settings/TextFileReader.h"
+
+namespace orvalis {
+namespace {
+
+constexpr const char* kProjectsWord = "Projects";
+
+constexpr const char* kKeyUseOrvalis = "Use Orvalis Transitions?";
+constexpr const char* kKeyParentMass = "Parent Mass:";
+constexpr std::string_view kKeyFragmentStem = "Fragment Mass ";
+constexpr const char* kKeyStarterMethod = "Starter Acquisition Method:";
+constexpr const char* kKeyNewMethod = "New Method Name:";
+constexpr const char* kKeyDwellTime = "Dwell Time:";
+constexpr const char* kKeyMaxMRM = "Maximum MRM Transitions:";
+constexpr const char* kKeyBuildInclusionList = "Build Inclusion List:";
+constexpr const char* kKeyIncludeFragments = "Include Common Fragments:";
+constexpr const char* kKeyIncludeNL = "Include Common Neutral Losses:";
+
+void checkSlot(int32_t anIndex) {
+  if (anIndex < 0 || anIndex >= kFragmentSlots)
+    throw platform::makeError(platform::Failure::OutOfRange, "fragment slot " + std::to_string(anIndex));
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Each reading leaves its target alone when the text does not convert.
+void readNumber(const std::string& text, const platform::NumberLocale& locale, double& target) {
+  try {
+    target = platform::localeNumber(text, locale);
+  } catch (const platform::Error&) {
+    // not a number in the locale: the value stays
+  }
+}
+
+void readInt32(const std::string& text, const platform::NumberLocale& locale, int32_t& target) {
+  try {
+    target = platform::localeToInt32(text, locale);
+  } catch (const platform::Error&) {
+    // not a number, or beyond 32 bits: the value stays
+  }
+}
+
+void readBoolean(const std::string& text, const platform::NumberLocale& locale, bool& target) {
+  if (equalsNoCase(text, "True")) {
+    target = true;
+  } else if (equalsNoCase(text, "False")) {
+    target = false;
+  } else {
+    double number = 0;
+    bool converted = false;
+    try {
+      number = platform::localeNumber(text, locale);
+      converted = true;
+    } catch (const platform::Error&) {
+      // neither a word nor a number: the switch stays
+    }
+    if (converted) target = number != 0;
+  }
+}
+
+const char* trueFalse(bool value) { return value ? "True" : "False"; }
+
+// The slot of a fragment key "Fragment Mass 1" to "Fragment Mass 5", or -1.
+int fragmentSlotOf(const std::string& key) {
+  if (key.size() != kKeyFragmentStem.size() + 1 || key.compare(0, kKeyFragmentStem.size(), kKeyFragmentStem) != 0)
+    return -1;
+  const char digit = key.back();
+  if (digit < '1' || digit > '0' + kFragmentSlots) return -1;
+  return digit - '1';
+}
+
+}  // namespace
+
+std::string BaseFolderOf(const std::string& projectPath) {
+  const auto at = projectPath.find(kProjectsWord);
+  if (at == std::string::npos)
+    throw platform::makeError(platform::Failure::InvalidArgument,
+                              "the project path \"" + projectPath + "\" holds no \"Projects\" folder");
+  return projectPath.substr(0, at);
+}
+
+std::string BaseFolder() {
+  std::string projectPath;
+  {
+    // The service is released as soon as the path is known.
+    auto service = platform::com::queryFace<host::DataFolderService>(
+        platform::com::createInstance(host::kDataFolderServiceProgId));
+    projectPath = service->GetProjectPath("");
+  }
+  return BaseFolderOf(projectPath);
+}
+
+MProcPrefs::MProcPrefs() : m_settingsPath(BaseFolder() + kSettingsFileName), m_locale(platform::currentLocale()) {
+  m_includeCommonFragments = true;
+  m_includeCommonNL = true;
+  GetSettings();
+}
+
+MProcPrefs::MProcPrefs(const std::string& baseFolder, const platform::NumberLocale& locale)
+    : m_settingsPath(baseFolder + kSettingsFileName), m_locale(locale) {
+  m_includeCommonFragments = true;
+  m_includeCommonNL = true;
+  GetSettings();
+}
+
+double MProcPrefs::FragmentMass(int32_t anIndex) const {
+  checkSlot(anIndex);
+  return m_fragmentMass[static_cast<std::size_t>(anIndex)];
+}
+
+void MProcPrefs::FragmentMass(int32_t anIndex, double aVal) {
+  checkSlot(anIndex);
+  m_fragmentMass[static_cast<std::size_t>(anIndex)] = aVal;
+}
+
+double MProcPrefs::FragmentCE(int32_t anIndex) const {
+  checkSlot(anIndex);
+  return m_fragmentCE[static_cast<std::size_t>(anIndex)];
+}
+
+void MProcPrefs::FragmentCE(int32_t anIndex, double aVal) {
+  checkSlot(anIndex);
+  m_fragmentCE[static_cast<std::size_t>(anIndex)] = aVal;
+}
+
+void MProcPrefs::GetSettings() {
+  m_buildInclusionList = false;
+  if (!MDialogUtils::FileExists(m_settingsPath)) return;
+
+  TextFileReader reader;
+  reader.SetFile(m_settingsPath);
+  platform::Fields fields = reader.ReadNextLine();
+  // The first line is taken whatever it holds; an empty key after it ends the file.
+  for (;;) {
+    const std::string& key = fields.get(1);
+    const std::size_t count = fields.count();
+    if (key == kKeyUseOrvalis) {
+      try {
+        m_useOrvalisSettings = platform::localeToInt16(fields.get(2), m_locale) == 1;
+      } catch (const platform::Error&) {
+        // no 16-bit whole number: the switch stays
+      }
+    } else if (key == kKeyParentMass) {
+      readNumber(fields.get(2), m_locale, m_parentMass);
+    } else if (const int slot = fragmentSlotOf(key); slot >= 0) {
+      const auto s = static_cast<std::size_t>(slot);
+      if (!fields.get(2).empty()) readNumber(fields.get(2), m_locale, m_fragmentMass[s]);
+      if (!fields.get(3).empty()) readNumber(fields.get(3), m_locale, m_fragmentCE[s]);
+    } else if (key == kKeyStarterMethod) {
+      if (count >= 2) m_starterMethod = fields.get(2);
+    } else if (key == kKeyNewMethod) {
+      if (count >= 2) m_newMethod = fields.get(2);
+    } else if (key == kKeyDwellTime) {
+      readNumber(fields.get(2), m_locale, m_dwellTime);
+    } else if (key == kKeyMaxMRM) {
+      readInt32(fields.get(2), m_locale, m_maxMRM);
+    } else if (key == kKeyBuildInclusionList) {
+      readBoolean(fields.get(2), m_locale, m_buildInclusionList);
+    } else if (key == kKeyIncludeFragments) {
+      readBoolean(fields.get(2), m_locale, m_includeCommonFragments);
+    } else if (key == kKeyIncludeNL) {
+      readBoolean(fields.get(2), m_locale, m_includeCommonNL);
+    }
+
+    if (!reader.MoreLines()) return;
+    fields = reader.ReadNextLine();
+    if (fields.get(1).empty()) return;
+  }
+}
+
+void MProcPrefs::SaveSettings() {
+  const auto number = [this](double value) { return platform::formatGeneral(value, m_locale); };
+
+  // The whole file is built first and then replaces the old one, so a failed save loses nothing.
+  std::string content;
+  const auto line = [&content](const std::string& label, const std::string& value) {
+    content += MDialogUtils::TabbedLine({label, value});
+  };
+  line(kKeyUseOrvalis, m_useOrvalisSettings ? "1" : "0");
+  line(kKeyParentMass, number(m_parentMass));
+  for (std::size_t s = 0; s < m_fragmentMass.size(); ++s) {
+    if (m_fragmentMass[s] == 0) continue;
+    line(std::string(kKeyFragmentStem) + static_cast<char>('1' + s),
+         number(m_fragmentMass[s]) + "\t" + number(m_fragmentCE[s]));
+  }
+  line(kKeyStarterMethod, m_starterMethod);
+  line(kKeyNewMethod, m_newMethod);
+  line(kKeyDwellTime, number(m_dwellTime));
+  line(kKeyMaxMRM, platform::formatInteger(m_maxMRM));
+  line(kKeyBuildInclusionList, trueFalse(m_buildInclusionList));
+  line(kKeyIncludeFragments, trueFalse(m_includeCommonFragments));
+  line(kKeyIncludeNL, trueFalse(m_includeCommonNL));
+
+  try {
+    platform::replaceFileAtomically(m_settingsPath, content);
+  } catch (const platform::Error& e) {
+    throw e.withPrefix("The settings could not be saved: ");
+  }
+}
+
+namespace {
+std::shared_ptr<MProcPrefs>& currentPrefsSlot() {
+  static std::shared_ptr<MProcPrefs> prefs;
+  return prefs;
+}
+}  // namespace
+
+std::shared_ptr<MProcPrefs> CurrentPrefs() { return currentPrefsSlot(); }
+
+void SetCurrentPrefs(std::shared_ptr<MProcPrefs> prefs) { currentPrefsSlot() = std::move(prefs); }
+
+}  // namespace orvalis
