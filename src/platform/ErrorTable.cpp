@@ -1,5 +1,7 @@
 #include "platform/ErrorTable.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace platform {
@@ -29,9 +31,24 @@ Error makeError(Failure f, const std::string& detail) {
   return Error(number(f), text);
 }
 
+namespace {
+
+/// True when the folder that would hold `path` exists ("" and bare names: the working folder).
+bool parentFolderExists(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 Error fileError(int e, const std::string& path) {
   switch (e) {
-    case ENOENT: return makeError(Failure::FileNotFound, path);
+    case ENOENT:
+      if (!parentFolderExists(path)) return makeError(Failure::PathNotFound, path);
+      return makeError(Failure::FileNotFound, path);
     case ENOTDIR: return makeError(Failure::PathNotFound, path);
     case EACCES:
     case EPERM:

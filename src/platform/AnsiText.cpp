@@ -1,0 +1,110 @@
+#include "platform/AnsiText.h"
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+// Code points of the bytes 0x80..0x9F; the five bytes Windows-1252 leaves undefined keep
+// their C1 control code point so that they survive a round trip.
+constexpr std::array<char32_t, 32> kHighControls{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+};
+
+char32_t codePointOf(unsigned char b) {
+  return (b >= 0x80 && b <= 0x9F) ? kHighControls[b - 0x80] : static_cast<char32_t>(b);
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+/// The byte of a code point, or '?' when Windows-1252 has none.
+char byteOf(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  for (std::size_t i = 0; i < kHighControls.size(); ++i)
+    if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
+  return '?';
+}
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string ansiToUtf8(std::string_view ansi) {
+  std::size_t high = 0;
+  for (unsigned char b : ansi) high += b >> 7;
+  if (high == 0) return std::string(ansi);
+  std::string out;
+  out.reserve(ansi.size() + 2 * high);
+  for (unsigned char b : ansi) {
+    if (b < 0x80) out.push_back(static_cast<char>(b));
+    else appendUtf8(out, codePointOf(b));
+  }
+  return out;
+}
+
+std::string utf8ToAnsi(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  const std::size_t n = utf8.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    // Length and smallest legal second byte range of the sequence (no overlongs, no surrogates,
+    // nothing beyond U+10FFFF).
+    std::size_t length = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    char32_t cp = 0;
+    if (b >= 0xC2 && b <= 0xDF) length = 2, cp = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    if (length == 0) {  // a stray continuation byte or an illegal lead byte
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    // Consume the longest valid prefix; a broken sequence gives one '?'.
+    std::size_t j = i + 1;
+    bool ok = true;
+    for (std::size_t k = 1; k < length; ++k, ++j) {
+      unsigned char c = j < n ? static_cast<unsigned char>(utf8[j]) : 0;
+      bool valid = j < n && (k == 1 ? (c >= lo && c <= hi) : isContinuation(c));
+      if (!valid) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    out.push_back(ok ? byteOf(cp) : '?');
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace platform
