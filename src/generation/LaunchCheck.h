@@ -30,6 +30,13 @@ struct LaunchInput {
   bool includeNL = true;           ///< IncludeNLChk checked
 };
 
+/// Number carried by the failures of the launch checks (the user sees only the description).
+inline constexpr int kLaunchCheckFailed = 5;
+inline constexpr const char* kMaxMRMMessage = "Please specify valid number of the MRM transitions per method.";
+
+/// kMaxMRMMessage with the allowed range: "...  min = 1, max = 300.".
+std::string MaxMRMRangeMessage();
+
 /// The maximum from its text. @throw Error with "Please specify valid number of the MRM
 /// transitions per method." (and "  min = 1, max = 300." when out of range).
 int32_t CheckMaxMRM(const std::string& maxMRMText, const platform::NumberLocale& locale);
@@ -39,10 +46,12 @@ int32_t CheckMaxMRM(const std::string& maxMRMText, const platform::NumberLocale&
 void CheckNewMethodName(const std::string& newMethod);
 
 /// Runs the checks in order against `prefs`, copying values as they pass, and saves the settings
-/// when all pass. Returns the run's generation object (made during the checks), ready for
-/// GetAndProcess. @throw Error with the first failing check's message.
+/// when all pass (unless `saveSettings` is false: a trial that must leave the file alone).
+/// Returns the run's generation object (made during the checks), ready for GetAndProcess.
+/// @throw Error with the first failing check's message.
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
                                                        const std::shared_ptr<MProcPrefs>& prefs,
-                                                       const platform::NumberLocale& locale);
+                                                       const platform::NumberLocale& locale,
+                                                       bool saveSettings = true);
 
 }  // namespace orvalis

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "host/HostAcqMethod.h"
@@ -25,6 +27,29 @@ struct Transition {
   double Q1 = 0;  ///< precursor m/z
   double Q3 = 0;  ///< product m/z
   double CE = 0;  ///< collision energy
+};
+
+/// What a stored transition stands for: the parent's own, or a metabolite's.
+enum class TransitionSource {
+  Parent,            ///< parent -> fragment (IDA: parent -> parent)
+  CommonNeutralLoss, ///< metabolite -> fragment shifted by the offset
+  CommonFragment,    ///< metabolite -> the parent's fragment unchanged
+};
+
+/// Where a stored transition came from (kept beside the list, for reports and exports).
+struct TransitionOrigin {
+  TransitionSource source = TransitionSource::Parent;  ///< kind of transition
+  int32_t offsetIndex = -1;    ///< index into Offsets() for a metabolite, -1 for the parent
+  int32_t fragmentSlot = -1;   ///< fragment slot 0..4 of an MRM run, -1 in IDA runs
+};
+
+/// Hash of a (Q1, Q3) bit-pattern key.
+struct PairKeyHash {
+  std::size_t operator()(const std::pair<uint64_t, uint64_t>& k) const noexcept {
+    uint64_t h = k.first * 0x9E3779B97F4A7C15ull;
+    h ^= k.second + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
 };
 
 class MVelmoraProcessing {
@@ -50,6 +75,16 @@ class MVelmoraProcessing {
   const std::vector<double>& Offsets() const { return m_offsets; }
   /// The paths written by the last GetAndProcess, in order.
   const std::vector<std::string>& WrittenMethods() const { return m_written; }
+  /// The number of transitions (IDA: inclusion entries offered) of each written method.
+  const std::vector<int32_t>& WrittenCounts() const { return m_writtenCounts; }
+  /// Origin of each entry of Transitions(), same index.
+  const std::vector<TransitionOrigin>& Origins() const { return m_origins; }
+  /// The name (field 6) of the line each entry of Offsets() was read from, same index.
+  const std::vector<std::string>& OffsetNames() const { return m_offsetNames; }
+
+  /// Steps of GetAndProcess before the builders: the offsets and the transition list, without
+  /// the prefix. Lets a caller see what a run would write without writing it.
+  void BuildTransitionList();
 
   // The steps of GetAndProcess, public for tools and tests.
   int32_t LoadTransformationOffsets();
@@ -60,6 +95,8 @@ class MVelmoraProcessing {
   void BuildMrmMethods();
   void SetTransitionCE(host::HostMassRange& massRange, const double& ce);
   void BuildIdaMethod();
+  MProcPrefs& prefs() const;
+  void addTransition(const double& q1, const double& q3, const double& ce, const TransitionOrigin& origin);
 
   std::shared_ptr<MProcPrefs> m_prefs;
   std::shared_ptr<host::HostApplication> m_app;
@@ -70,6 +107,13 @@ class MVelmoraProcessing {
   std::shared_ptr<host::HostMsMethod> m_msMethod;
   int32_t m_transitionCount = 0;
   std::vector<std::string> m_written;
+  std::vector<int32_t> m_writtenCounts;
+  std::vector<TransitionOrigin> m_origins;
+  std::vector<std::string> m_offsetNames;
+  /// Exact (Q1, Q3) keys of the stored transitions that can match a later one (no NaN).
+  std::unordered_set<std::pair<uint64_t, uint64_t>, PairKeyHash> m_seen;
+  /// Fragment slot of the transitions being added (-1 outside the MRM fragment loop).
+  int32_t m_currentSlot = -1;
 };
 
 }  // namespace orvalis

@@ -1,0 +1,296 @@
+#include "generation/MVelmoraProcessing.h"
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <exception>
+#include <unordered_set>
+
+#include "common/MDialogUtils.h"
+#include "generation/LaunchCheck.h"
+#include "host/DataFolderService.h"
+#include "host/DelimitedTextReader.h"
+#include "host/HostExperiment.h"
+#include "host/HostIdaCriteria.h"
+#include "host/HostInclusionList.h"
+#include "host/HostMethodService.h"
+#include "host/HostParameter.h"
+#include "host/HostParameterTable.h"
+#include "host/HostPeriod.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+#include "platform/LocaleNumbers.h"
+#include "platform/Toolkit.h"
+#include "platform/Variant.h"
+#include "settings/CRegistry.h"
+
+namespace orvalis {
+namespace {
+
+constexpr int kNotMrmError = 444;
+constexpr const char* kNotMrmMessage = "The first experiment in the starter method must be an MRM experiment.";
+constexpr int kCeLimitsError = 1;
+constexpr int32_t kIdaCriterionCode = 123;
+constexpr int16_t kIdaCriterionValue = 1;
+constexpr int32_t kAtEnd = -1;
+// Fields of a transformations line, counted from 1.
+constexpr std::size_t kUseField = 2;
+constexpr std::size_t kOffsetField = 5;
+constexpr std::size_t kNameField = 6;
+constexpr int kOffsetDigits = 1;  // offsets are distinct by their "0.0" text
+
+// The bit pattern that == compares by: +0 and -0 are equal, so they share one key.
+uint64_t exactKey(double v) { return std::bit_cast<uint64_t>(v == 0.0 ? 0.0 : v); }
+
+// Closes the reader however the read ends; a failing close must not hide the read's failure.
+class ReaderCloser {
+ public:
+  explicit ReaderCloser(host::DelimitedTextReader& reader) : m_reader(reader) {}
+  ~ReaderCloser() {
+    try {
+      m_reader.CloseFile();
+    } catch (const std::exception&) {
+    }
+  }
+  ReaderCloser(const ReaderCloser&) = delete;
+  ReaderCloser& operator=(const ReaderCloser&) = delete;
+
+ private:
+  host::DelimitedTextReader& m_reader;
+};
+
+}  // namespace
+
+MVelmoraProcessing::MVelmoraProcessing() : MVelmoraProcessing(CurrentPrefs()) {}
+
+MVelmoraProcessing::MVelmoraProcessing(std::shared_ptr<MProcPrefs> prefs) : m_prefs(std::move(prefs)) {
+  if (!m_prefs) throw platform::makeError(platform::Failure::InvalidArgument, "no processing preferences are loaded");
+  platform::com::ObjectPtr app;
+  try {
+    app = platform::com::getRunning(host::kHostApplicationProgId);
+  } catch (const platform::Error&) {
+    app = platform::com::createInstance(host::kHostApplicationProgId);
+  }
+  m_app = platform::com::queryFace<host::HostApplication>(app);
+}
+
+MVelmoraProcessing::~MVelmoraProcessing() = default;
+
+MProcPrefs& MVelmoraProcessing::prefs() const { return *m_prefs; }
+
+void MVelmoraProcessing::GetAndProcess() {
+  try {
+    m_written.clear();
+    m_writtenCounts.clear();
+    // The same name check as the launch check: nothing may be written outside the starter's folder.
+    CheckNewMethodName(prefs().NewMethod());
+    BuildTransitionList();
+    if (prefs().BuildInclusionList())
+      BuildIdaMethod();
+    else
+      BuildMrmMethods();
+  } catch (const platform::Error& e) {
+    throw e.withPrefix(kGetAndProcessPrefix);
+  } catch (const std::exception& e) {
+    throw platform::Error(platform::number(platform::Failure::InvalidArgument), kGetAndProcessPrefix + std::string(e.what()));
+  }
+}
+
+void MVelmoraProcessing::BuildTransitionList() {
+  const int32_t n = LoadTransformationOffsets();
+  const double parent = prefs().ParentMass();
+  if (prefs().BuildInclusionList()) {
+    m_currentSlot = -1;
+    AddTransition(parent, parent, 0.0);
+    if (n >= 1) AddMetaboliteTransitions(parent, parent, 0.0);
+    return;
+  }
+  for (int32_t i = 0; i < kFragmentSlots; ++i) {
+    const double fragment = prefs().FragmentMass(i);
+    if (fragment == 0.0) continue;
+    const double ce = prefs().FragmentCE(i);
+    m_currentSlot = i;
+    AddTransition(parent, fragment, ce);
+    if (n >= 1) AddMetaboliteTransitions(parent, fragment, ce);
+  }
+  m_currentSlot = -1;
+}
+
+int32_t MVelmoraProcessing::LoadTransformationOffsets() {
+  std::string path;
+  if (prefs().BUseOrvalisSettings())
+    path = OrvalisTransformationsPath();
+  else
+    path = BaseFolder() + kTransformationsFileName;
+  if (!MDialogUtils::FileExists(path)) return 0;
+
+  auto reader = platform::com::queryFace<host::DelimitedTextReader>(
+      platform::com::createInstance(host::kDelimitedTextReaderProgId));
+  reader->OpenFile(path);
+  ReaderCloser closer(*reader);
+  (void)reader->ReadLine();  // the title line
+
+  std::unordered_set<std::string> seen;
+  for (const double o : m_offsets) seen.insert(platform::formatFixed(o, kOffsetDigits));
+  for (;;) {
+    // A short line simply lacks its last fields: they read as empty text.
+    const platform::Fields fields = reader->ReadLine();
+    if (fields.get(kUseField) == "1") {
+      const double v = platform::leadingNumber(fields.get(kOffsetField));
+      if (seen.insert(platform::formatFixed(v, kOffsetDigits)).second) {
+        m_offsets.push_back(v);
+        m_offsetNames.push_back(fields.get(kNameField));
+      }
+    }
+    if (reader->AtEnd() == kAtEnd) break;
+  }
+  return static_cast<int32_t>(m_offsets.size());
+}
+
+void MVelmoraProcessing::AddMetaboliteTransitions(const double& parent, const double& fragment, const double& ce) {
+  for (std::size_t k = 0; k < m_offsets.size(); ++k) {
+    const double o = m_offsets[k];
+    const double q1 = o + parent;
+    const auto index = static_cast<int32_t>(k);
+    if (prefs().IncludeCommonNL())
+      addTransition(q1, o + fragment, ce, {TransitionSource::CommonNeutralLoss, index, m_currentSlot});
+    if (prefs().IncludeCommonFragments())
+      addTransition(q1, fragment, ce, {TransitionSource::CommonFragment, index, m_currentSlot});
+  }
+}
+
+void MVelmoraProcessing::AddTransition(const double& q1, const double& q3, const double& ce) {
+  addTransition(q1, q3, ce, {TransitionSource::Parent, -1, m_currentSlot});
+}
+
+void MVelmoraProcessing::addTransition(const double& q1, const double& q3, const double& ce,
+                                       const TransitionOrigin& origin) {
+  // First (Q1, Q3) wins, compared with ==: a NaN equals nothing, so it is always stored and
+  // never kept as a key.
+  if (!std::isnan(q1) && !std::isnan(q3)) {
+    if (!m_seen.emplace(exactKey(q1), exactKey(q3)).second) return;
+  }
+  m_transitions.push_back({q1, q3, ce});
+  m_origins.push_back(origin);
+  ++m_transitionCount;
+}
+
+int32_t MVelmoraProcessing::GetMDuration(host::HostAcqMethod& theMethod) {
+  return platform::roundToInt32(theMethod.GetDuration());
+}
+
+std::shared_ptr<host::HostMsMethod> MVelmoraProcessing::ExtractMSMethod(host::HostAcqMethod& theMethod) {
+  theMethod.ResetDeviceMethods();
+  for (;;) {
+    platform::com::ObjectPtr method;
+    int32_t kind = 0, a = 0, b = 0;
+    theMethod.NextDeviceMethod(method, kind, a, b);
+    if (kind == host::kDeviceKindMs) return platform::com::queryFace<host::HostMsMethod>(method);
+  }
+}
+
+bool MVelmoraProcessing::IsIDAMethod2(std::string& starterName) {
+  (void)starterName;  // the preference names the starter; the caller passes the same path
+  try {
+    m_acqMethod = m_app->MethodService()->OpenMethod(prefs().StarterMethod());
+    m_msMethod = ExtractMSMethod(*m_acqMethod);
+    auto idaPeriod = platform::com::queryFace<host::HostIdaPeriod>(m_msMethod->GetPeriod(0));
+    (void)platform::com::queryFace<host::HostInclusionList>(idaPeriod->GetIdaCriteria());
+    return idaPeriod->HasIdaCriteria() != 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+void MVelmoraProcessing::BuildMrmMethods() {
+  m_acqMethod = m_app->MethodService()->OpenMethod(prefs().StarterMethod());
+  m_msMethod = ExtractMSMethod(*m_acqMethod);
+  m_duration = GetMDuration(*m_acqMethod);
+
+  auto period0 = m_msMethod->GetPeriod(0);
+  for (int32_t k = m_msMethod->GetPeriodCount() - 1; k >= 1; --k) m_msMethod->DeletePeriod(k);
+
+  auto experiment0 = period0->GetExperiment(0);
+  if (experiment0->GetScanType() != host::kScanTypeMrm) throw platform::Error(kNotMrmError, kNotMrmMessage);
+
+  const int64_t n = static_cast<int64_t>(m_transitions.size());
+  if (n == 0) throw platform::makeError(platform::Failure::OutOfRange, "there are no transitions to write");
+  const int64_t m = prefs().MaxMRM();
+  if (m < 1 || m > kMaxTransitionsPerMethod) throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
+  const int64_t methods = (n - 1) / m + 1;
+  const std::string folder = MDialogUtils::GetPathDirectory(prefs().StarterMethod());
+  const double dwell = prefs().DwellTime();
+
+  for (int64_t j = 0; j < methods; ++j) {
+    experiment0->ClearMassRanges();
+    const std::string suffix = j == 0 ? std::string() : " " + platform::formatInteger(j + 1);
+    const int64_t first = j * m;
+    const int64_t count = std::min(first + m, n) - first;
+    for (int32_t i = 0; i < count; ++i) {
+      const Transition& t = m_transitions[static_cast<std::size_t>(first + i)];
+      int32_t index = i;
+      auto massRange = experiment0->GetMassRange(index);
+      massRange->SetDwellTime(dwell);
+      massRange->SetMasses(t.Q1, 0.0, t.Q3);
+      SetTransitionCE(*massRange, t.CE);
+    }
+    period0->SetDuration(static_cast<double>(m_duration));
+    const std::string path = folder + prefs().NewMethod() + suffix + ".dam";
+    m_acqMethod->SaveAs(path, true);
+    m_written.push_back(path);
+    m_writtenCounts.push_back(static_cast<int32_t>(count));
+    platform::toolkit().reportProgress(static_cast<int>(j + 1), static_cast<int>(methods));
+    platform::toolkit().processPendingMessages();
+  }
+}
+
+void MVelmoraProcessing::SetTransitionCE(host::HostMassRange& massRange, const double& ce) {
+  int32_t index = 0;
+  auto parameter = massRange.GetParameterTable()->FindParameter("CE", index);
+  float min = 0, max = 0;
+  parameter->GetLimits(min, max);
+  if (!std::isnan(ce) && !(std::fabs(ce) <= static_cast<double>(FLT_MAX)))
+    throw platform::makeError(platform::Failure::Overflow, "collision energy " + platform::formatGeneral(ce, platform::NumberLocale::english()));
+  const auto c = static_cast<float>(ce);
+  // A NaN lies within no limits.
+  if (std::isnan(c) || c < min || c > max)
+    throw platform::Error(kCeLimitsError, "Invalid CE value, min = " + platform::formatFixed(min, 1) +
+                                              ", max = " + platform::formatFixed(max, 1) + ".");
+  parameter->SetStartValue(c);
+  parameter->SetStopValue(c);
+}
+
+void MVelmoraProcessing::BuildIdaMethod() {
+  m_acqMethod = m_app->MethodService()->OpenMethod(prefs().StarterMethod());
+  m_msMethod = ExtractMSMethod(*m_acqMethod);
+  auto idaPeriod = platform::com::queryFace<host::HostIdaPeriod>(m_msMethod->GetPeriod(0));
+  auto criteria = idaPeriod->GetIdaCriteria();
+  auto inclusion = platform::com::queryFace<host::HostInclusionList>(criteria);
+  if (idaPeriod->HasIdaCriteria() != 0) criteria->SetCriterion(kIdaCriterionCode, platform::Variant(kIdaCriterionValue));
+  m_duration = GetMDuration(*m_acqMethod);
+  auto period0 = m_msMethod->GetPeriod(0);
+  for (int32_t k = m_msMethod->GetPeriodCount() - 1; k >= 1; --k) m_msMethod->DeletePeriod(k);
+
+  // An entry the host refuses is skipped; the others still go in.
+  const auto duration = static_cast<double>(m_duration);
+  for (const Transition& t : m_transitions) {
+    try {
+      inclusion->AddInclusionEntry(t.Q1, 1, 0, 0);
+    } catch (const platform::Error&) {
+    }
+    try {
+      period0->SetDuration(duration);
+    } catch (const platform::Error&) {
+    }
+  }
+  // A failed save is reported: passing over it would tell the user a method was written.
+  const std::string path = MDialogUtils::GetPathDirectory(prefs().StarterMethod()) + prefs().NewMethod() + ".dam";
+  m_acqMethod->SaveAs(path, true);
+  m_written.push_back(path);
+  m_writtenCounts.push_back(m_transitionCount);
+  platform::toolkit().reportProgress(1, 1);
+  platform::toolkit().processPendingMessages();
+}
+
+}  // namespace orvalis
