@@ -1,0 +1,36 @@
+#pragma once
+// The host's "Velmora.DelimitedTextReader": a tab-separated text file, read whole, line by line.
+//
+// OpenFile reads the file at once (Windows-1252 converted to UTF-8). Lines end with CR LF or LF;
+// a line end at the very end of the file does not start another line. ReadLine splits the next
+// line at every TAB, keeping empty fields, so "a<TAB>b<TAB>" gives "a", "b", "" and an empty
+// line gives one empty field. AtEnd is -1 once the last line has been read (at once for an empty
+// file), 0 before. A ReadLine past the end gives one empty field and AtEnd stays -1.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "host/DelimitedTextReader.h"
+
+namespace host::sim {
+
+class TextReader final : public host::DelimitedTextReader {
+ public:
+  /// @throw Error: the platform's file failures (missing file, a folder, no permission, ...).
+  void OpenFile(const std::string& path) override;
+  /// @throw Error 5 when no file is open.
+  platform::Fields ReadLine() override;
+  int32_t AtEnd() override;
+  void CloseFile() override;
+
+ private:
+  bool m_open = false;
+  std::vector<std::string> m_lines;  ///< the file's lines, UTF-8, without their line ends
+  std::size_t m_next = 0;            ///< index of the next line to give
+};
+
+/// The lines of a text as the reader sees them (CR LF or LF ends; no line after a final end).
+std::vector<std::string> splitLines(const std::string& text);
+
+}  // namespace host::sim
