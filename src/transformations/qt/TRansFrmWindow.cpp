@@ -1,0 +1,256 @@
+#include "transformations/qt/TRansFrmWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+
+#include "transformations/qt/GridModel.h"
+#include "ui/Twips.h"
+
+namespace orvalis {
+namespace {
+
+// Form layout, in twips.
+constexpr int kFormWidth = 7245;
+constexpr int kFormHeight = 7110;
+constexpr int kEditorHeightTwips = 285;
+constexpr int kRowTwips = 240;
+
+int buttonNumber(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return kLeftButton;
+    case Qt::RightButton: return kRightButton;
+    case Qt::MiddleButton: return kMiddleButton;
+    default: return 0;
+  }
+}
+
+QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+}  // namespace
+
+TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_form(this) {
+  setObjectName("TRansFrm");
+  setWindowTitle("Bio-Transformations");
+
+  m_menuBar = new QMenuBar(this);
+  m_menuBar->setNativeMenuBar(false);
+
+  m_view = new QTableView(this);
+  m_view->setObjectName("MSFlexGrid1");
+  m_model = new GridModel(m_form.grid(), this);
+  m_view->setModel(m_model);
+  m_view->setItemDelegate(new PictureDelegate(m_view));
+  m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_view->setSelectionMode(QAbstractItemView::NoSelection);
+  m_view->setCornerButtonEnabled(false);
+  m_view->setWordWrap(false);
+  m_view->setColumnHidden(col(Column::RowNumber), true);
+  m_view->horizontalHeader()->setSectionsClickable(false);
+  m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_view->horizontalHeader()->setHighlightSections(false);
+  m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_view->verticalHeader()->setDefaultSectionSize(ui::twipsToPixels(kRowTwips));
+  m_view->verticalHeader()->setSectionsClickable(false);
+  m_view->verticalHeader()->setHighlightSections(false);
+  // Each column as wide as its padded title.
+  const int charWidth = QFontMetrics(m_view->font()).averageCharWidth();
+  const auto& titles = TitleTexts();
+  for (int c = 1; c < kColumnCount; ++c) {
+    m_view->setColumnWidth(c, charWidth * static_cast<int>(titles[c].size()) + charWidth);
+  }
+  m_view->verticalHeader()->setFixedWidth(charWidth * static_cast<int>(titles[0].size()) + charWidth);
+  m_view->viewport()->installEventFilter(this);
+  m_view->horizontalHeader()->viewport()->installEventFilter(this);
+  m_view->verticalHeader()->viewport()->installEventFilter(this);
+
+  m_editor = new QLineEdit(this);
+  m_editor->setObjectName("textEdTxt");
+  m_editor->hide();
+  m_editor->installEventFilter(this);
+
+  m_closeBtn = new QPushButton("Cancel", this);
+  m_closeBtn->setObjectName("CloseBtn");
+  m_saveBtn = new QPushButton("&Save", this);
+  m_saveBtn->setObjectName("SaveBtn");
+  // Enter in the in-cell editor must not press a button.
+  for (QPushButton* b : {m_closeBtn, m_saveBtn}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  connect(m_closeBtn, &QPushButton::clicked, this, [this] {
+    m_form.CloseBtn_Click();
+    reject();
+  });
+  connect(m_saveBtn, &QPushButton::clicked, this, [this] {
+    bool saved = false;
+    run([&] { saved = m_form.SaveBtn_Click(); });
+    if (saved) accept();
+  });
+
+  createActions();
+  layoutControls();
+
+  if (load) run([this] { m_form.Load(); });
+  else syncView();
+}
+
+TRansFrmWindow::~TRansFrmWindow() = default;
+
+void TRansFrmWindow::createActions() {
+  auto item = [this](QMenu* menu, const char* text, const char* name, void (TRansFrm::*handler)()) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, [this, handler] { run([this, handler] { (m_form.*handler)(); }); });
+    return action;
+  };
+
+  QMenu* addTr = m_menuBar->addMenu("Add Bio-&Transformations");
+  addTr->setObjectName("mnuAddTr");
+  QAction* phaseOne = addTr->addAction("&Phase I");
+  phaseOne->setObjectName("mnuPhaseOne");
+  connect(phaseOne, &QAction::triggered, this, [this] { run([this] { m_form.mnuPhaseOne_Click(); }); });
+  QAction* phaseTwo = addTr->addAction("Phase &II");
+  phaseTwo->setObjectName("mnuPhaseTwo");
+  connect(phaseTwo, &QAction::triggered, this, [this] { run([this] { m_form.mnuPhaseTwo_Click(); }); });
+  QAction* combinations = item(addTr, "&Combinations (Phase I and II)", "mnuCombinations", &TRansFrm::mnuCombinations_Click);
+  combinations->setVisible(false);
+
+  QMenu* editTable = m_menuBar->addMenu("&Edit Table");
+  editTable->setObjectName("mnuEditTable");
+  item(editTable, "&Insert Row", "mnuInsert", &TRansFrm::mnuInsert_Click);
+  item(editTable, "&Delete Row", "mnuDelRow", &TRansFrm::mnuDelRow_Click);
+  item(editTable, "&Cut Data", "mnuCutData", &TRansFrm::mnuCutData_Click);
+  item(editTable, "&Paste Data", "mnuPasteData", &TRansFrm::mnuPasteData_Click);
+
+  m_sortMenu = m_menuBar->addMenu("&Sort");
+  m_sortMenu->setObjectName("mnuSort");
+  m_sortMenu->menuAction()->setVisible(false);
+  item(m_sortMenu, "&Ascending", "mnuAscending", &TRansFrm::mnuAscending_Click);
+  item(m_sortMenu, "&Descending", "mnuDescending", &TRansFrm::mnuDescending_Click);
+  item(m_sortMenu, "Select &All", "mnuUseAll", &TRansFrm::mnuUseAll_Click);
+  item(m_sortMenu, "Select &None", "mnuNone", &TRansFrm::mnuNone_Click);
+}
+
+void TRansFrmWindow::layoutControls() {
+  // The form's twips positions are those of its client area, below the menu bar.
+  const int top = m_menuBar->sizeHint().height();
+  const QRect form = ui::twipsRect(0, 0, kFormWidth, kFormHeight);
+  m_menuBar->setGeometry(0, 0, form.width(), top);
+  m_view->setGeometry(ui::twipsRect(360, 240, 6495, 5535).translated(0, top));
+  m_editor->setGeometry(ui::twipsRect(120, 1080, 1695, kEditorHeightTwips).translated(0, top));
+  m_closeBtn->setGeometry(ui::twipsRect(5400, 6000, 1335, 375).translated(0, top));
+  m_saveBtn->setGeometry(ui::twipsRect(5400, 6480, 1335, 375).translated(0, top));
+  setFixedSize(form.width(), form.height() + top);
+}
+
+void TRansFrmWindow::run(const std::function<void()>& handler) {
+  if (m_form.editor().visible) m_form.editor().text = m_editor->text().toStdString();
+  handler();
+  syncView();
+}
+
+void TRansFrmWindow::syncView() {
+  m_model->refresh();
+  const CellEditor& state = m_form.editor();
+  if (state.visible) {
+    m_editor->setGeometry(toQRect(state.geometry));
+    if (m_editor->text().toStdString() != state.text) m_editor->setText(QString::fromStdString(state.text));
+    m_editor->show();
+    m_editor->raise();
+    if (state.focusRequests != m_focusRequests) {
+      m_focusRequests = state.focusRequests;
+      m_editor->setFocus();
+      m_editor->selectAll();
+    }
+  } else {
+    m_editor->hide();
+  }
+  const Grid& grid = m_form.grid();
+  if (grid.row() >= 1 && grid.row() < grid.rows()) {
+    m_view->selectionModel()->setCurrentIndex(m_model->index(grid.row() - 1, grid.col()), QItemSelectionModel::NoUpdate);
+  }
+}
+
+bool TRansFrmWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_editor) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        m_editor->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+      run([this] { m_form.textEdTxt_Click(); });
+    }
+    return QDialog::eventFilter(watched, event);
+  }
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) {
+    return QDialog::eventFilter(watched, event);
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint pos = mouse->position().toPoint();
+  int row = -1;
+  int column = -1;
+  if (watched == m_view->viewport()) {
+    const QModelIndex index = m_view->indexAt(pos);
+    if (index.isValid()) row = index.row() + 1, column = index.column();
+  } else if (watched == m_view->horizontalHeader()->viewport()) {
+    column = m_view->horizontalHeader()->logicalIndexAt(pos);
+    if (column >= 0) row = 0;
+  } else if (watched == m_view->verticalHeader()->viewport()) {
+    const int section = m_view->verticalHeader()->logicalIndexAt(pos);
+    if (section >= 0) row = section + 1, column = col(Column::RowNumber);
+  } else {
+    return QDialog::eventFilter(watched, event);
+  }
+  if (row >= 0 && column >= 0) {
+    const int button = buttonNumber(mouse->button());
+    run([&] { m_form.MouseDown(button, row, column); });
+  }
+  return true;  // the grid's own selection and header handling stay out of it
+}
+
+void TRansFrmWindow::closeEvent(QCloseEvent* event) {
+  m_form.CloseBtn_Click();
+  QDialog::closeEvent(event);
+}
+
+void TRansFrmWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape would close the form and lose the table; only "Cancel" and the close box do that.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+Rect TRansFrmWindow::gridRect() const {
+  const QRect g = m_view->geometry();
+  return Rect{g.left(), g.top(), g.width(), g.height()};
+}
+
+Rect TRansFrmWindow::cellRect(int row, int column) const {
+  QRect r;
+  const QPoint origin = m_view->viewport()->geometry().topLeft();
+  if (row >= 1) {
+    r = m_view->visualRect(m_model->index(row - 1, column)).translated(origin);
+  } else {
+    const QHeaderView* header = m_view->horizontalHeader();
+    r = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height())
+            .translated(header->geometry().topLeft());
+  }
+  return Rect{r.left(), r.top(), r.width(), r.height()};
+}
+
+int TRansFrmWindow::editorHeight() const { return ui::twipsToPixels(kEditorHeightTwips); }
+
+void TRansFrmWindow::showSortPopup() { m_sortMenu->exec(QCursor::pos()); }
+
+}  // namespace orvalis
