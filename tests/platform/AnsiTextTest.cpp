@@ -1,0 +1,65 @@
+#include "platform/AnsiText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using platform::ansiToUtf8;
+using platform::utf8ToAnsi;
+
+TEST(AnsiText, EveryByteSurvivesTheRoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) {
+    std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(utf8ToAnsi(ansiToUtf8(one)), one) << "byte " << b;
+    all.push_back(static_cast<char>(b));
+  }
+  EXPECT_EQ(utf8ToAnsi(ansiToUtf8(all)), all);
+}
+
+TEST(AnsiText, CodePageMapping) {
+  struct Row {
+    unsigned char byte;
+    const char* utf8;
+  };
+  const Row rows[] = {
+      {0x41, "A"},          {0x00, ""},  // NUL, compared as one byte below
+      {0x80, "\u20AC"},     {0x81, "\u0081"},  // undefined in the code page: kept as C1 control
+      {0x8A, "\u0160"},     {0x8D, "\u008D"},  {0x8F, "\u008F"}, {0x90, "\u0090"},
+      {0x92, "\u2019"},     {0x99, "\u2122"},  {0x9D, "\u009D"}, {0x9F, "\u0178"},
+      {0xA0, "\u00A0"},     {0xB5, "\u00B5"},  {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
+  };
+  for (const Row& r : rows) {
+    std::string byte(1, static_cast<char>(r.byte));
+    std::string utf8 = r.byte == 0 ? std::string(1, '\0') : std::string(r.utf8);
+    EXPECT_EQ(ansiToUtf8(byte), utf8) << "byte " << int(r.byte);
+    EXPECT_EQ(utf8ToAnsi(utf8), byte) << "byte " << int(r.byte);
+  }
+  EXPECT_EQ(ansiToUtf8("caf\xE9 \x80 5"), "caf\u00E9 \u20AC 5");
+}
+
+TEST(AnsiText, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks) {
+  struct Row {
+    std::string utf8;
+    std::string ansi;
+  };
+  const Row rows[] = {
+      {"\u4E2D", "?"},                   // no such character in the code page
+      {"\U0001F600x", "?x"},             // four-byte sequence
+      {"\u0080", "?"},                   // a C1 control the code page uses for the euro sign
+      {"\u0100", "?"},
+      {"a\xC3", "a?"},                   // cut off at the end
+      {"\xC3(", "?("},                   // bad continuation byte
+      {"\xE2\x82x", "?x"},               // three-byte sequence cut short
+      {"\xC0\xAF", "??"},                // overlong form
+      {"\xED\xA0\x80", "???"},           // surrogate
+      {"\xF4\x90\x80\x80", "????"},      // beyond U+10FFFF
+      {"\xFF\xFE", "??"},                // bytes never used in UTF-8
+      {"\x80z", "?z"},                   // stray continuation byte
+  };
+  for (const Row& r : rows) EXPECT_EQ(utf8ToAnsi(r.utf8), r.ansi) << r.utf8;
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include "platform/ErrorTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+using platform::Failure;
+
+TEST(ErrorTable, OperatingSystemErrorsMapToTheTable) {
+  test::TempFolder dir;
+  struct Row {
+    int errnoValue;
+    std::string path;
+    Failure expected;
+  };
+  const Row rows[] = {
+      {ENOENT, dir.file("missing.txt"), Failure::FileNotFound},
+      {ENOENT, dir.file("no-folder/missing.txt"), Failure::PathNotFound},
+      {ENOENT, "bare-name-in-working-folder.txt", Failure::FileNotFound},
+      {ENOTDIR, dir.file("a/b"), Failure::PathNotFound},
+      {EACCES, dir.file("x"), Failure::PermissionDenied},
+      {EROFS, dir.file("x"), Failure::PermissionDenied},
+      {ENOSPC, dir.file("x"), Failure::DiskFull},
+      {EDQUOT, dir.file("x"), Failure::DiskFull},
+      {EISDIR, dir.path(), Failure::PathFileAccess},
+      {ENAMETOOLONG, dir.file("x"), Failure::PathFileAccess},
+      {EIO, dir.file("x"), Failure::DeviceIo},
+  };
+  for (const Row& r : rows) {
+    platform::Error e = platform::fileError(r.errnoValue, r.path);
+    EXPECT_EQ(e.number(), platform::number(r.expected)) << r.errnoValue << " " << r.path;
+    EXPECT_EQ(e.description().rfind(platform::describe(r.expected), 0), 0u) << e.description();
+    EXPECT_NE(e.description().find(r.path), std::string::npos) << e.description();
+  }
+  EXPECT_EQ(platform::fileError(std::make_error_code(std::errc::no_space_on_device), "f").number(), 61);
+}
+
+TEST(ErrorTable, MakeErrorAppendsTheDetail) {
+  EXPECT_EQ(platform::makeError(Failure::Overflow).description(), "Overflow");
+  EXPECT_EQ(platform::makeError(Failure::FileNotFound, "/a/b").description(), "File not found: /a/b");
+  EXPECT_EQ(platform::makeError(Failure::TypeMismatch).number(), 13);
+}
+
+}  // namespace
