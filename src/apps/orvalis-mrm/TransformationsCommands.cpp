@@ -1,7 +1,234 @@
+// orvalis-mrm transformations: the bio-transformation table without its window, through the
+// editor's own handlers, saved as "&Save" saves it.
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Commands.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+#include "platform/Toolkit.h"
+#include "transformations/TRansFrm.h"
 
 namespace orvalis_mrm {
+namespace {
 
-void addTransformationsCommands(CLI::App& app) { (void)app; }
+using orvalis::Column;
+using orvalis::col;
+
+/// The editor's message boxes as lines on standard error; the last one of a handler that
+/// stops the editor becomes the command's failure instead.
+class MessageCollector : public platform::Toolkit {
+ public:
+  void showMessage(const std::string&, const std::string& text) override { pending.push_back(text); }
+  void showPlainMessage(const std::string& text) override { pending.push_back(text); }
+  std::string openFileDialog(const platform::FileDialogRequest&) override { return {}; }
+  void processPendingMessages() override {}
+  short keyState(int) override { return 0; }
+
+  /// Prints what the handlers said; they went on regardless.
+  void printPending() {
+    for (const auto& text : pending) std::cerr << "orvalis-mrm: " << text << '\n';
+    pending.clear();
+  }
+  /// The editor stopped: earlier messages are printed, the last one is the failure.
+  [[noreturn]] void stop(int number, const std::string& fallback) {
+    std::string last = pending.empty() ? fallback : pending.back();
+    if (!pending.empty()) pending.pop_back();
+    printPending();
+    throw platform::Error(number, last);
+  }
+  std::vector<std::string> pending;
+};
+
+struct Options {
+  std::string file;        // a transformations file in place of the base folder's
+  std::string preset;      // phase1 | phase2
+  std::string useTarget;   // ROW | all | none
+  bool off = false;        // use ROW --off
+  std::string count, formula, name;
+  bool use = false;        // add --use
+};
+
+/// A form loaded as the editor loads it, with the collector installed for its lifetime.
+class Session {
+ public:
+  explicit Session(const Options& options) : m_collector(std::make_shared<MessageCollector>()) {
+    m_old = platform::setToolkit(m_collector);
+    if (options.file.empty()) m_form.Load();
+    else m_form.LoadFile(options.file);
+    m_collector->printPending();
+  }
+  ~Session() { platform::setToolkit(std::move(m_old)); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  orvalis::TRansFrm& form() { return m_form; }
+  MessageCollector& messages() { return *m_collector; }
+
+  /// "&Save", closing the session's form; a failure stops the command.
+  void save() {
+    if (!m_form.SaveBtn_Click()) m_collector->stop(1, "The table could not be saved.");
+    m_collector->printPending();
+    std::cout << "saved " << m_form.filePath() << '\n';
+  }
+
+ private:
+  std::shared_ptr<MessageCollector> m_collector;
+  std::shared_ptr<platform::Toolkit> m_old;
+  orvalis::TRansFrm m_form;
+};
+
+std::size_t displayWidth(const std::string& s) {
+  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+/// The "Use ?" cell as it looks: its picture, or its text where that is not drawn in white.
+std::string useDisplay(const orvalis::Cell& cell) {
+  switch (cell.picture) {
+    case orvalis::Picture::Check: return "[x]";
+    case orvalis::Picture::Cleared: return "[ ]";
+    case orvalis::Picture::None: break;
+  }
+  return cell.textColour == orvalis::kWhite ? std::string() : cell.text;
+}
+
+void printTable(const orvalis::Grid& grid) {
+  std::vector<std::vector<std::string>> lines;
+  std::vector<std::string> header{"#", "Use ?", "Gain/Loss", "Formula", "Mass Offset", "Name"};
+  lines.push_back(header);
+  for (int r = 1; r < grid.rows(); ++r) {
+    std::vector<std::string> line;
+    for (int c = 0; c < orvalis::kColumnCount; ++c) {
+      line.push_back(c == col(Column::Use) ? useDisplay(grid.cell(r, c)) : grid.text(r, c));
+    }
+    lines.push_back(std::move(line));
+  }
+  std::vector<std::size_t> widths(orvalis::kColumnCount, 0);
+  for (const auto& line : lines)
+    for (std::size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], displayWidth(line[c]));
+  for (const auto& line : lines) {
+    std::string out;
+    for (std::size_t c = 0; c < line.size(); ++c) {
+      out += line[c];
+      if (c + 1 < line.size()) out += std::string(widths[c] - displayWidth(line[c]) + 2, ' ');
+    }
+    out.erase(out.find_last_not_of(' ') + 1);
+    std::cout << out << '\n';
+  }
+}
+
+int parseRow(const std::string& text, const orvalis::Grid& grid) {
+  int row = 0;
+  std::size_t used = 0;
+  try {
+    row = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || row < 1 || row >= grid.rows()) {
+    throw platform::makeError(platform::Failure::OutOfRange, "there is no row " + text + " in the table");
+  }
+  return row;
+}
+
+void runList(const Options& options) {
+  Session session(options);
+  printTable(session.form().grid());
+}
+
+void runAddPreset(const Options& options) {
+  Session session(options);
+  auto& form = session.form();
+  if (options.preset == "phase1") {
+    if (!form.mnuPhaseOne_Click()) session.messages().stop(10, "Phase I could not be added.");
+  } else {
+    // The window stops "Phase II" without a word; here the failure is named.
+    std::size_t entry = 0;
+    try {
+      form.AddPresets(orvalis::PhaseTwoPresets(), &entry);
+    } catch (const platform::Error& e) {
+      throw platform::Error(e.number(), "Phase II stopped at " + std::string(orvalis::PhaseTwoPresets()[entry].name) + ": " + e.description());
+    }
+  }
+  session.save();
+}
+
+void runUse(const Options& options) {
+  Session session(options);
+  auto& form = session.form();
+  if (options.useTarget == "all") {
+    form.mnuUseAll_Click();
+  } else if (options.useTarget == "none") {
+    form.mnuNone_Click();
+  } else {
+    const int row = parseRow(options.useTarget, form.grid());
+    const bool checked = form.grid().cell(row, col(Column::Use)).picture == orvalis::Picture::Check;
+    // A press on the "Use ?" cell switches the flag.
+    if (checked == options.off) form.MouseDown(orvalis::kLeftButton, row, col(Column::Use));
+  }
+  session.save();
+}
+
+/// Types `text` into the cell as the user would: a press opens the editor, a click into it commits.
+void typeInto(Session& session, int row, Column column, const std::string& text) {
+  auto& form = session.form();
+  form.MouseDown(orvalis::kLeftButton, row, col(column));
+  form.editor().text = text;
+  form.textEdTxt_Click();
+  if (form.editor().visible) session.messages().stop(1, "The entry was not accepted.");
+}
+
+void runAdd(const Options& options) {
+  Session session(options);
+  auto& form = session.form();
+  auto& grid = form.grid();
+  bool newTable = grid.dataRows() == 1;
+  for (int c = col(Column::Use); newTable && c < orvalis::kColumnCount; ++c) newTable = grid.text(1, c).empty();
+  int row = 1;
+  if (!newTable) {
+    // A new last row, as "&Insert Row" fills one.
+    grid.addRow("\t0\t1\tO");
+    row = grid.rows() - 1;
+    grid.cell(row, col(Column::Use)).textColour = orvalis::kWhite;
+    form.RenumberRows();
+  }
+  typeInto(session, row, Column::GainLoss, options.count);
+  typeInto(session, row, Column::Formula, options.formula);
+  typeInto(session, row, Column::Name, options.name);
+  if (grid.text(row, col(Column::Use)).empty()) grid.setText(row, col(Column::Use), "0");
+  if (options.use) form.MouseDown(orvalis::kLeftButton, row, col(Column::Use));
+  session.save();
+}
+
+}  // namespace
+
+void addTransformationsCommands(CLI::App& app) {
+  auto options = std::make_shared<Options>();
+  CLI::App* tr = app.add_subcommand("transformations", "Show and change the bio-transformation table");
+  tr->require_subcommand(1);
+  tr->add_option("--file", options->file, "A transformations file in place of the one in the base folder");
+
+  tr->add_subcommand("list", "Show the table as the editor shows it")->callback([options] { runList(*options); });
+
+  CLI::App* preset = tr->add_subcommand("add-preset", "Add the Phase I or Phase II transformations and save");
+  preset->add_option("LIST", options->preset, "phase1 or phase2")->required()->check(CLI::IsMember({"phase1", "phase2"}));
+  preset->callback([options] { runAddPreset(*options); });
+
+  CLI::App* use = tr->add_subcommand("use", "Use one row (a press on its \"Use ?\" cell), all rows or none, and save");
+  use->add_option("ROW", options->useTarget, "a row number, all or none")->required();
+  use->add_flag("--off", options->off, "stop using the row instead");
+  use->callback([options] { runUse(*options); });
+
+  CLI::App* add = tr->add_subcommand("add", "Add a transformation, its mass offset computed from the formula, and save");
+  add->add_option("COUNT", options->count, "times gained (or lost, negative)")->required();
+  add->add_option("FORMULA", options->formula, "formula: parts joined by +, each optionally n*formula")->required();
+  add->add_option("NAME", options->name, "name of the transformation")->required();
+  add->add_flag("--use", options->use, "mark the new row as used");
+  add->callback([options] { runAdd(*options); });
+}
 
 }  // namespace orvalis_mrm
