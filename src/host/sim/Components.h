@@ -3,9 +3,17 @@
 // "Velmora.application", "Velmora.FormulaMassCalculator", "Velmora.DataFolderService",
 // "Velmora.DelimitedTextReader".
 
+#include <memory>
+
+#include "host/HostApplication.h"
+#include "host/sim/StarterMethod.h"
+
 namespace host::sim {
 
 /// Registers the class factories of the stand-in in this process. Safe to call more than once.
 void registerComponents();
+
+/// A new host application object (the one the velmora program registers as running).
+std::shared_ptr<host::HostApplication> makeApplication();
 
 }  // namespace host::sim

@@ -1,0 +1,40 @@
+#pragma once
+// Reading and writing acquisition-method files (.dam): JSON documents described field by field
+// in docs/method-files.md. The whole file is read and checked before an object is made, so a
+// method in memory always satisfies the limits the file format states.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "host/sim/MethodObjects.h"
+
+namespace host::sim {
+
+/// The "format" member of every method file, and the one "version" this stand-in reads.
+inline constexpr const char* kMethodFormat = "Velmora acquisition method";
+inline constexpr int kMethodVersion = 1;
+/// Largest method file read, and deepest JSON nesting accepted (device members included).
+inline constexpr std::size_t kMaxMethodFileBytes = 64u * 1024u * 1024u;
+inline constexpr int kMaxJsonDepth = 64;
+
+/// The method in `bytes`; `source` names it in failures (usually the path).
+/// @throw Error 321 "Invalid file format: <source>: ..." naming the line and column of a JSON
+/// syntax error, or the member that is missing, of the wrong type, out of range or unknown.
+std::shared_ptr<AcqMethod> parseMethod(std::string_view bytes, const std::string& source);
+
+/// The method in the file at `path`. @throw Error: the platform's file failures, or as parseMethod.
+std::shared_ptr<AcqMethod> loadMethodFile(const std::string& path);
+
+/// The method as a JSON document, members in the documented order.
+nlohmann::ordered_json methodToJson(const AcqMethod& method);
+/// The document as saved: indented by two blanks, ending with a line feed.
+std::string methodToJsonText(const AcqMethod& method);
+
+/// The double whose shortest decimal form is the float's shortest decimal form (35.1f -> 35.1),
+/// so that single-precision values read back as they were written.
+double decimalOfFloat(float value);
+
+}  // namespace host::sim

@@ -1,0 +1,71 @@
+#include "host/sim/DataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "TempHome.h"
+#include "host/sim/Components.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
+
+namespace host::sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::shared_ptr<host::DataFolderService> service() {
+  registerComponents();
+  return platform::com::queryFace<host::DataFolderService>(
+      platform::com::createInstance(host::kDataFolderServiceProgId));
+}
+
+TEST(DataFolders, FirstUseCreatesTheDefaultProjectAndItsMethodFolder) {
+  test::TempHome home;
+  fs::remove_all(home.dir());  // the data folder itself is missing at first start
+  auto folders = service();
+  const std::string project = folders->GetProjectPath("");
+  EXPECT_EQ(project, home.dir() + "Projects/Default/");
+  EXPECT_TRUE(fs::is_directory(project));
+  EXPECT_TRUE(fs::is_directory(project + "Acquisition Methods"));
+  EXPECT_EQ(folders->GetMethodBrowsePath(""), project + "Acquisition Methods/");
+  // The plug-in keeps the text before the first "Projects" as its base folder.
+  EXPECT_EQ(project.substr(0, project.find("Projects")), home.dir());
+}
+
+TEST(DataFolders, VelmoraProjectNamesAnotherProject) {
+  test::TempHome home;
+  setenv("VELMORA_PROJECT", "Metabolites 2", 1);
+  auto folders = service();
+  EXPECT_EQ(folders->GetProjectPath(""), home.dir() + "Projects/Metabolites 2/");
+  EXPECT_EQ(folders->GetMethodBrowsePath(""), home.dir() + "Projects/Metabolites 2/Acquisition Methods/");
+  EXPECT_TRUE(fs::is_directory(home.dir() + "Projects/Metabolites 2/Acquisition Methods"));
+}
+
+TEST(DataFolders, NamesThatWouldLeaveTheProjectAreRefused) {
+  test::TempHome home;
+  auto folders = service();
+  for (const char* name : {"..", "a/b", "."}) {
+    setenv("VELMORA_PROJECT", name, 1);
+    EXPECT_THROW(folders->GetProjectPath(""), platform::Error) << name;
+  }
+  unsetenv("VELMORA_PROJECT");
+  for (const char* sub : {"../x", "/etc", "a/../../b"}) EXPECT_THROW(folders->GetProjectPath(sub), platform::Error) << sub;
+  EXPECT_EQ(folders->GetProjectPath("Results/2024"), home.dir() + "Projects/Default/Results/2024/");
+}
+
+TEST(DataFolders, AFileWhereTheProjectFolderShouldBeIsAFailure) {
+  test::TempHome home;
+  fs::create_directories(home.dir() + "Projects");
+  home.write("Projects/Default", "not a folder");
+  try {
+    service()->GetProjectPath("");
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(e.description().find("Projects/Default"), std::string::npos) << e.description();
+  }
+}
+
+}  // namespace
+}  // namespace host::sim

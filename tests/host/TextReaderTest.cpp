@@ -1,0 +1,87 @@
+#include "host/sim/TextReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TempHome.h"
+#include "host/sim/Components.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+
+namespace host::sim {
+namespace {
+
+std::shared_ptr<host::DelimitedTextReader> reader() {
+  registerComponents();
+  return platform::com::queryFace<host::DelimitedTextReader>(
+      platform::com::createInstance(host::kDelimitedTextReaderProgId));
+}
+
+// Every line of the file as the caller walks it: ReadLine until AtEnd is -1.
+std::vector<std::vector<std::string>> readAll(host::DelimitedTextReader& r, const std::string& path) {
+  r.OpenFile(path);
+  std::vector<std::vector<std::string>> lines;
+  while (r.AtEnd() != -1) lines.push_back(r.ReadLine().values());
+  r.CloseFile();
+  return lines;
+}
+
+using Lines = std::vector<std::vector<std::string>>;
+
+TEST(TextReader, SplitsLinesAndFields) {
+  test::TempHome home;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"crlf", "Row\tUse\r\n1\t1\r\n", {{"Row", "Use"}, {"1", "1"}}},
+      {"lf, no final end", "a\tb\nc", {{"a", "b"}, {"c"}}},
+      {"trailing tab keeps its empty field", "a\tb\t\r\n", {{"a", "b", ""}}},
+      {"empty line", "a\r\n\r\nb\r\n", {{"a"}, {""}, {"b"}}},
+      {"empty fields", "\t\t\n", {{"", "", ""}}},
+      {"lone CR stays text", "a\rb\n", {{"a\rb"}}},
+      {"ansi to utf-8", "Glucuronid\xe9\t\x80\r\n", {{"Glucuronid\xc3\xa9", "\xe2\x82\xac"}}},
+      {"empty file", "", {}},
+  };
+  auto r = reader();
+  for (const auto& c : cases) EXPECT_EQ(readAll(*r, home.write("t.txt", c.bytes)), c.expected) << c.name;
+}
+
+TEST(TextReader, AtEndTurnsAfterTheLastLineAndStaysThere) {
+  test::TempHome home;
+  auto r = reader();
+  r->OpenFile(home.write("t.txt", "x\r\ny\r\n"));
+  EXPECT_EQ(r->AtEnd(), 0);
+  EXPECT_EQ(r->ReadLine().at(1), "x");
+  EXPECT_EQ(r->AtEnd(), 0);
+  EXPECT_EQ(r->ReadLine().at(1), "y");
+  EXPECT_EQ(r->AtEnd(), -1);
+  const platform::Fields past = r->ReadLine();
+  EXPECT_EQ(past.values(), std::vector<std::string>{""});
+  EXPECT_EQ(r->AtEnd(), -1);
+  // Opening again starts over.
+  r->OpenFile(home.dir() + "t.txt");
+  EXPECT_EQ(r->ReadLine().at(1), "x");
+}
+
+TEST(TextReader, FailuresOfOpenAndReadingWithoutAFile) {
+  test::TempHome home;
+  auto r = reader();
+  try {
+    r->OpenFile(home.dir() + "missing.txt");
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), platform::number(platform::Failure::FileNotFound));
+  }
+  EXPECT_THROW(r->OpenFile(home.dir()), platform::Error);  // a folder
+  EXPECT_THROW(r->ReadLine(), platform::Error);
+  EXPECT_EQ(r->AtEnd(), -1);
+}
+
+}  // namespace
+}  // namespace host::sim
