@@ -1,0 +1,147 @@
+// The Qt toolkit: what its message boxes, file dialog and progress window show and return.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+
+#include <fstream>
+#include <string>
+
+#include "entry/QtTestSupport.h"
+#include "support/TempFolder.h"
+#include "ui/QtToolkit.h"
+#include "ui/Twips.h"
+
+namespace {
+
+using orvalis::ui::QtToolkit;
+
+TEST(QtToolkitTest, FilterPairsBecomeQtNameFilters) {
+  struct Case {
+    const char* filter;
+    QStringList expected;
+  } cases[] = {
+      {"Velmora Acquisition Method Files (*.dam)|*.dam", {"Velmora Acquisition Method Files (*.dam)"}},
+      {"Text (*.txt)|*.txt|All Files|*.*", {"Text (*.txt)", "All Files (*.*)"}},
+      {"Methods|*.dam;*.dat", {"Methods (*.dam *.dat)"}},
+      {"Mislabelled (*.txt)|*.dam", {"Mislabelled (*.txt) (*.dam)"}},
+      {"Only a description", {"Only a description"}},
+      {"|*.dam", {"(*.dam)"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orvalis::ui::qtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST(QtToolkitTest, MessageBoxHasTitleTextOneOkButtonAndNoIcon) {
+  test::qtApp();
+  QtToolkit kit;
+  struct Seen {
+    QString title, text;
+    int buttons = 0;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    bool okDefault = false;
+    Qt::TextFormat format = Qt::AutoText;
+  } seen;
+  test::ModalCloser closer([&](QWidget* window) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    ASSERT_NE(box, nullptr);
+    seen = {box->windowTitle(), box->text(), static_cast<int>(box->buttons().size()), box->icon(),
+            static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::Ok), box->textFormat()};
+    box->button(QMessageBox::Ok)->click();
+  });
+  // Markup-like text is shown as typed.
+  kit.showMessage("Title  Error", "<b>1 < 2</b>");
+  ASSERT_EQ(closer.seen.size(), 1u);
+  EXPECT_EQ(seen.title.toStdString(), "Title  Error");
+  EXPECT_EQ(seen.text.toStdString(), "<b>1 < 2</b>");
+  EXPECT_EQ(seen.buttons, 1);
+  EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+  EXPECT_TRUE(seen.okDefault);
+  EXPECT_EQ(seen.format, Qt::PlainText);
+
+  kit.showPlainMessage("");  // an empty text still shows the box
+  EXPECT_EQ(closer.seen.size(), 2u);
+}
+
+TEST(QtToolkitTest, FileDialogShowsTheRequestAndReturnsTheChoiceOrNothing) {
+  test::qtApp();
+  test::TempFolder folder;
+  const std::string method = folder.write("Starter.dam", "{}");
+  folder.write("other.txt", "");
+  QtToolkit kit;
+  platform::FileDialogRequest request{"Select a starter acquisition method.", folder.path(),
+                                      "Velmora Acquisition Method Files (*.dam)|*.dam", 1, ""};
+  QString title, directory, selectedFilter;
+  QStringList filters;
+  bool accept = true;
+  test::ModalCloser closer([&](QWidget* window) {
+    auto* dialog = qobject_cast<QFileDialog*>(window);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    directory = dialog->directory().absolutePath();
+    filters = dialog->nameFilters();
+    selectedFilter = dialog->selectedNameFilter();
+    if (accept) {
+      dialog->selectFile(QString::fromStdString(method));
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept takes the selection
+    }
+  });
+  EXPECT_EQ(kit.openFileDialog(request), method);
+  EXPECT_EQ(title.toStdString(), request.title);
+  EXPECT_EQ(directory.toStdString(), folder.path());
+  EXPECT_EQ(filters, QStringList{"Velmora Acquisition Method Files (*.dam)"});
+  EXPECT_EQ(selectedFilter.toStdString(), "Velmora Acquisition Method Files (*.dam)");
+
+  accept = false;  // cancelled: the empty text
+  EXPECT_EQ(kit.openFileDialog(request), "");
+  EXPECT_EQ(closer.seen.size(), 2u);
+}
+
+TEST(QtToolkitTest, ProgressWindowAppearsOnlyForLongRunsAndClosesAtTheEnd) {
+  test::qtApp();
+  {
+    QtToolkit quick;  // a run shorter than the delay shows nothing
+    quick.reportProgress(1, 3);
+    quick.reportProgress(2, 3);
+    EXPECT_EQ(quick.progressWindow(), nullptr);
+    quick.reportProgress(3, 3);
+    EXPECT_EQ(quick.progressWindow(), nullptr);
+  }
+  QtToolkit kit(0);  // every run counts as long
+  kit.reportProgress(1, 3);
+  ASSERT_NE(kit.progressWindow(), nullptr);
+  EXPECT_TRUE(kit.progressWindow()->isVisible());
+  EXPECT_EQ(kit.progressWindow()->labelText().toStdString(), "1 methods written out of 3 methods to write");
+  kit.reportProgress(2, 3);
+  EXPECT_EQ(kit.progressWindow()->value(), 2);
+  EXPECT_EQ(kit.progressWindow()->maximum(), 3);
+  kit.reportProgress(3, 3);
+  EXPECT_EQ(kit.progressWindow(), nullptr);
+  // A new run starts afresh.
+  kit.reportProgress(1, 2);
+  ASSERT_NE(kit.progressWindow(), nullptr);
+  EXPECT_EQ(kit.progressWindow()->maximum(), 2);
+}
+
+TEST(QtToolkitTest, KeysAreUpWhenNothingIsPressed) {
+  test::qtApp();
+  QtToolkit kit;
+  for (int key : {platform::VK_SHIFT, platform::VK_INSERT, 0x41}) EXPECT_GE(kit.keyState(key), 0) << key;
+}
+
+TEST(TwipsTest, InchOfTwipsIsTheScreensLogicalDpi) {
+  test::qtApp();
+  const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+  EXPECT_EQ(orvalis::ui::twipsToPixels(1440), dpi);
+  EXPECT_EQ(orvalis::ui::twipsToPixels(0), 0);
+  EXPECT_EQ(orvalis::ui::twipsToPixels(-2880), -2 * dpi);
+  EXPECT_EQ(orvalis::ui::twipsRect(1440, 720, 2880, 15), QRect(dpi, qRound(dpi / 2.0), 2 * dpi, orvalis::ui::twipsToPixels(15)));
+}
+
+}  // namespace
