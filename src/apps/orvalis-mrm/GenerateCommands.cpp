@@ -1,7 +1,209 @@
+// orvalis-mrm generate / transitions: the "Make Methods" run without the dialog. The saved
+// preferences fill the dialog's fields as the dialog would show them, the options replace some,
+// and the same checks run in the same order with the same messages.
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "Commands.h"
+#include "common/MDialogUtils.h"
+#include "generation/LaunchCheck.h"
+#include "generation/MVelmoraProcessing.h"
+#include "generation/TransitionExport.h"
+#include "host/HostApplication.h"
+#include "host/HostExperiment.h"
+#include "host/HostPeriod.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
+#include "platform/LocaleNumbers.h"
+#include "settings/CRegistry.h"
+#include "settings/MProcPrefs.h"
 
 namespace orvalis_mrm {
+namespace {
 
-void addGenerateCommands(CLI::App& app) { (void)app; }
+/// The options both commands share: each replaces one field of the dialog.
+struct RunOptions {
+  std::optional<std::string> parent, starter, name, dwell, max, commonFragments, commonNL;
+  std::vector<std::string> fragments;
+  bool mrm = false, ida = false, orvalis = false, internal = false;
+  bool dryRun = false;
+  std::string format = "tsv";
+};
+
+void addRunOptions(CLI::App* cmd, RunOptions& o) {
+  cmd->add_option("--parent", o.parent, "parent m/z (in your locale's number format)");
+  cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE; given once or more, replaces all five slots in order")
+      ->type_name("MZ:CE");
+  cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode");
+  cmd->add_option("--name", o.name, "name of the new method(s), without folder or extension");
+  cmd->add_option("--dwell", o.dwell, "MRM dwell time in ms");
+  cmd->add_option("--max", o.max, "maximum MRM transitions per method (1 to 300)")->type_name("N");
+  auto* mrm = cmd->add_flag("--mrm", o.mrm, "build MRM methods");
+  auto* ida = cmd->add_flag("--ida", o.ida, "build one IDA method (parent and metabolites in the inclusion list)");
+  mrm->excludes(ida);
+  auto* orv = cmd->add_flag("--orvalis", o.orvalis, "use Orvalis' current transformation settings");
+  auto* internal = cmd->add_flag("--internal", o.internal, "use the internal transformation table");
+  orv->excludes(internal);
+  cmd->add_option("--common-fragments", o.commonFragments, "include common fragments")->check(CLI::IsMember({"on", "off"}));
+  cmd->add_option("--common-nl", o.commonNL, "include common neutral losses")->check(CLI::IsMember({"on", "off"}));
+}
+
+std::string shown(double v) { return platform::formatGeneral(v, platform::currentLocale()); }
+
+// The mode the dialog takes when a starter is chosen: MRM when its first experiment is MRM.
+// A starter that cannot be read leaves the mode alone; the checks report it.
+std::optional<bool> starterIsMrm(const std::string& path, const std::shared_ptr<orvalis::MProcPrefs>& prefs) {
+  try {
+    orvalis::MVelmoraProcessing probe(prefs);
+    platform::com::ObjectPtr object;
+    try {
+      object = platform::com::getRunning(host::kHostApplicationProgId);
+    } catch (const platform::Error&) {
+      object = platform::com::createInstance(host::kHostApplicationProgId);
+    }
+    auto app = platform::com::queryFace<host::HostApplication>(object);
+    auto method = app->MethodService()->OpenMethod(path);
+    auto ms = probe.ExtractMSMethod(*method);
+    return ms->GetPeriod(0)->GetExperiment(0)->GetScanType() == host::kScanTypeMrm;
+  } catch (const platform::Error&) {
+    return std::nullopt;
+  }
+}
+
+struct PreparedRun {
+  std::shared_ptr<orvalis::MProcPrefs> prefs;
+  std::unique_ptr<orvalis::MVelmoraProcessing> run;
+};
+
+PreparedRun prepare(const RunOptions& o, bool saveSettings) {
+  const auto& locale = platform::currentLocale();
+  auto prefs = std::make_shared<orvalis::MProcPrefs>();
+  orvalis::SetCurrentPrefs(prefs);
+
+  // The dialog's fields as it would show them after loading.
+  orvalis::LaunchInput in;
+  const bool orvalisAvailable = MDialogUtils::FileExists(orvalis::OrvalisTransformationsPath());
+  in.useOrvalis = orvalisAvailable && prefs->BUseOrvalisSettings();
+  in.parentMass = shown(prefs->ParentMass());
+  for (int n = 0; n < orvalis::kFragmentSlots; ++n) {
+    const auto slot = static_cast<std::size_t>(n);
+    if (prefs->FragmentMass(n) > 0) {
+      in.fragmentMass[slot] = shown(prefs->FragmentMass(n));
+      in.fragmentCE[slot] = shown(prefs->FragmentCE(n));
+    }
+  }
+  in.starterMethod = prefs->StarterMethod();
+  in.newMethod = prefs->NewMethod();
+  in.maxMRM = platform::formatInteger(prefs->MaxMRM());
+  in.dwellTime = shown(prefs->DwellTime());
+  in.mrmMode = !prefs->BuildInclusionList();
+  in.includeFragments = prefs->IncludeCommonFragments();
+  in.includeNL = prefs->IncludeCommonNL();
+
+  // The options, as the user would type them into the fields.
+  if (o.orvalis) {
+    if (!orvalisAvailable)
+      throw platform::Error(orvalis::kLaunchCheckFailed,
+                            "Use Orvalis Current Settings is not available: the registry names no existing Orvalis "
+                            "transformations file (\"" + std::string(orvalis::kTransformationOptionsValue) + "\").");
+    in.useOrvalis = true;
+  }
+  if (o.internal) in.useOrvalis = false;
+  if (o.parent) in.parentMass = *o.parent;
+  if (!o.fragments.empty()) {
+    for (std::size_t slot = 0; slot < in.fragmentMass.size(); ++slot) {
+      in.fragmentMass[slot].clear();
+      in.fragmentCE[slot].clear();
+      if (slot >= o.fragments.size()) continue;
+      const std::string& f = o.fragments[slot];
+      const auto colon = f.find(':');
+      in.fragmentMass[slot] = f.substr(0, colon);
+      if (colon != std::string::npos) in.fragmentCE[slot] = f.substr(colon + 1);
+    }
+  }
+  if (o.starter) {
+    in.starterMethod = *o.starter;
+    if (!o.mrm && !o.ida)
+      if (auto mrm = starterIsMrm(*o.starter, prefs)) in.mrmMode = *mrm;
+  }
+  if (o.mrm) in.mrmMode = true;
+  if (o.ida) in.mrmMode = false;
+  if (o.name) in.newMethod = *o.name;
+  if (o.dwell) in.dwellTime = *o.dwell;
+  if (o.max) in.maxMRM = *o.max;
+  if (o.commonFragments) in.includeFragments = *o.commonFragments == "on";
+  if (o.commonNL) in.includeNL = *o.commonNL == "on";
+
+  // The mode buttons keep BuildInclusionList equal to the selected mode.
+  prefs->BuildInclusionList(!in.mrmMode);
+  auto run = orvalis::CheckAndPrepareRun(in, prefs, locale, saveSettings);
+  return {prefs, std::move(run)};
+}
+
+std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
+  const char* what = prefs.BuildInclusionList() ? " inclusion entr" : " transition";
+  const char* plural = prefs.BuildInclusionList() ? (count == 1 ? "y" : "ies") : (count == 1 ? "" : "s");
+  return std::to_string(count) + what + plural;
+}
+
+void checkFragmentCount(const RunOptions& o) {
+  if (o.fragments.size() > static_cast<std::size_t>(orvalis::kFragmentSlots))
+    throw CLI::ValidationError("--fragment", "at most " + std::to_string(orvalis::kFragmentSlots) + " fragments");
+}
+
+void generate(const RunOptions& o) {
+  checkFragmentCount(o);
+  auto [prefs, run] = prepare(o, !o.dryRun);
+  if (o.dryRun) {
+    run->BuildTransitionList();
+    const std::string folder = MDialogUtils::GetPathDirectory(prefs->StarterMethod());
+    for (const auto& [name, count] : orvalis::PlannedMethods(*run, *prefs))
+      std::cout << "would write " << folder << name << " (" << countText(*prefs, count) << ")\n";
+    std::cout << orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(*run, *prefs));
+    return;
+  }
+  run->GetAndProcess();
+  const auto& paths = run->WrittenMethods();
+  const auto& counts = run->WrittenCounts();
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    std::cout << "wrote " << paths[i] << " (" << countText(*prefs, counts.at(i)) << ")\n";
+}
+
+void transitions(const RunOptions& o) {
+  checkFragmentCount(o);
+  auto [prefs, run] = prepare(o, false);
+  run->BuildTransitionList();
+  const auto rows = orvalis::DescribeTransitions(*run, *prefs);
+  if (o.format == "skyline")
+    std::cout << orvalis::TransitionsAsSkyline(rows, prefs->NewMethod());
+  else if (o.format == "openms")
+    std::cout << orvalis::TransitionsAsOpenMs(rows);
+  else
+    std::cout << orvalis::TransitionsAsTsv(rows);
+}
+
+}  // namespace
+
+void addGenerateCommands(CLI::App& app) {
+  auto genOptions = std::make_shared<RunOptions>();
+  auto* gen = app.add_subcommand("generate",
+                                 "check the saved preferences (with the options given) as \"Make Methods\" does, save "
+                                 "them and write the new methods beside the starter");
+  addRunOptions(gen, *genOptions);
+  gen->add_flag("--dry-run", genOptions->dryRun, "run the checks and print what would be written; write nothing");
+  gen->callback([genOptions] { generate(*genOptions); });
+
+  auto listOptions = std::make_shared<RunOptions>();
+  auto* list = app.add_subcommand("transitions",
+                                  "print the transition list a run would write (the same checks; nothing is saved)");
+  addRunOptions(list, *listOptions);
+  list->add_option("--format", listOptions->format, "tsv (default), skyline (CSV transition list) or openms (TSV)")
+      ->check(CLI::IsMember({"tsv", "skyline", "openms"}));
+  list->callback([listOptions] { transitions(*listOptions); });
+}
 
 }  // namespace orvalis_mrm

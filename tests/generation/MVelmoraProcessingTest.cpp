@@ -1,0 +1,447 @@
+#include "generation/MVelmoraProcessing.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "GenerationFixture.h"
+#include "platform/Error.h"
+
+namespace {
+
+using orvalis::MVelmoraProcessing;
+using orvalis::Transition;
+using orvalis::TransitionSource;
+
+class ProcessingTest : public gentest::GenerationFixture {
+ protected:
+  std::unique_ptr<MVelmoraProcessing> make() { return std::make_unique<MVelmoraProcessing>(prefs); }
+
+  /// Runs GetAndProcess and returns the failure it raised.
+  platform::Error runFailing(MVelmoraProcessing& p) {
+    try {
+      p.GetAndProcess();
+    } catch (const platform::Error& e) {
+      return e;
+    }
+    ADD_FAILURE() << "GetAndProcess did not fail";
+    return platform::Error(0, "");
+  }
+
+  /// One fragment, only common fragments, `offsets` used rows of 1.0, 2.0, ...: 1 + offsets transitions.
+  void setUpTransitions(int offsets, double fragmentCe = 20) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 1; i <= offsets; ++i) rows.push_back(used(std::to_string(i) + ".000"));
+    writeTransformations(rows);
+    prefs->FragmentMass(0, 100);
+    prefs->FragmentCE(0, fragmentCe);
+    prefs->IncludeCommonNL(false);
+  }
+};
+
+TEST_F(ProcessingTest, OffsetsAreTheUsedDistinctValuesInFileOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {"header only", {}, {}},
+      {"one used", {used("15.995")}, {15.995}},
+      {"unused flags", {{"1", "0", "1", "O", "15.995"}, {"2", "", "1", "O", "1.0"}, {"3", " 1", "1", "O", "2.0"}, {"4", "01", "1", "O", "3.0"}}, {}},
+      {"same text at one decimal", {used("15.995"), used("16.031"), used("-15.995")}, {15.995, -15.995}},
+      {"not a number is 0 once", {used("abc"), used("0.020"), used("176.032")}, {0.0, 176.032}},
+      {"decimal comma read to the comma", {used("15,995")}, {15.0}},
+      {"blanks before the number", {used("  42.011")}, {42.011}},
+      {"short lines do not fail", {{"1"}, {"2", "1"}, used("79.957")}, {0.0, 79.957}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeTransformations(c.rows);
+    auto p = make();
+    EXPECT_EQ(p->LoadTransformationOffsets(), static_cast<int32_t>(c.expected.size()));
+    EXPECT_EQ(p->Offsets(), c.expected);
+    EXPECT_EQ(p->OffsetNames().size(), c.expected.size());
+  }
+}
+
+TEST_F(ProcessingTest, MissingTransformationsFileGivesNoOffsets) {
+  auto p = make();
+  EXPECT_EQ(p->LoadTransformationOffsets(), 0);
+  prefs->FragmentMass(0, 100);
+  prefs->FragmentMass(2, 80);
+  p->BuildTransitionList();
+  ASSERT_EQ(p->Transitions().size(), 2u);
+  EXPECT_EQ(p->Transitions()[1].Q3, 80);
+}
+
+TEST_F(ProcessingTest, MrmListOrderAndOrigins) {
+  writeTransformations({used("16.000", "Oxidation"), used("-14.000", "Demethylation")});
+  prefs->FragmentMass(0, 100);
+  prefs->FragmentCE(0, 20);
+  prefs->FragmentMass(1, 0);  // an empty slot between two fragments
+  prefs->FragmentMass(2, 150);
+  prefs->FragmentCE(2, 30);
+  prefs->FragmentMass(3, 100);  // same mass again: its CE loses
+  prefs->FragmentCE(3, 99);
+  auto p = make();
+  p->BuildTransitionList();
+  const std::vector<std::array<double, 3>> expected = {
+      {300, 100, 20}, {316, 116, 20}, {316, 100, 20}, {286, 86, 20}, {286, 100, 20},
+      {300, 150, 30}, {316, 166, 30}, {316, 150, 30}, {286, 136, 30}, {286, 150, 30},
+  };
+  ASSERT_EQ(p->Transitions().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p->Transitions()[i].Q1, expected[i][0]);
+    EXPECT_EQ(p->Transitions()[i].Q3, expected[i][1]);
+    EXPECT_EQ(p->Transitions()[i].CE, expected[i][2]);
+  }
+  EXPECT_EQ(p->OffsetNames(), (std::vector<std::string>{"Oxidation", "Demethylation"}));
+  EXPECT_EQ(p->Origins()[0].source, TransitionSource::Parent);
+  EXPECT_EQ(p->Origins()[3].source, TransitionSource::CommonNeutralLoss);
+  EXPECT_EQ(p->Origins()[3].offsetIndex, 1);
+  EXPECT_EQ(p->Origins()[9].source, TransitionSource::CommonFragment);
+  EXPECT_EQ(p->Origins()[9].fragmentSlot, 2);
+}
+
+TEST_F(ProcessingTest, FlagsDecideWhichMassesAreOffered) {
+  writeTransformations({used("16.000"), used("32.000")});
+  struct Case {
+    bool fragments, nl, ida;
+    std::vector<std::pair<double, double>> expected;
+  };
+  const std::vector<Case> cases = {
+      {true, true, true, {{300, 300}, {316, 316}, {316, 300}, {332, 332}, {332, 300}}},
+      {true, false, true, {{300, 300}, {316, 300}, {332, 300}}},
+      {false, true, true, {{300, 300}, {316, 316}, {332, 332}}},
+      {false, false, true, {{300, 300}}},
+      {false, false, false, {{300, 100}}},
+      {false, true, false, {{300, 100}, {316, 116}, {332, 132}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fragments << c.nl << c.ida);
+    prefs->IncludeCommonFragments(c.fragments);
+    prefs->IncludeCommonNL(c.nl);
+    prefs->BuildInclusionList(c.ida);
+    prefs->FragmentMass(0, 100);
+    auto p = make();
+    p->BuildTransitionList();
+    std::vector<std::pair<double, double>> got;
+    for (const auto& t : p->Transitions()) got.emplace_back(t.Q1, t.Q3);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+// The hash de-duplication must give exactly what a first-wins scan with == gives.
+TEST_F(ProcessingTest, DeduplicationEqualsPlainListScan) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> pool = {0.0, -0.0, nan, 1.5, -1.5, 300.0, 300.0000000000001, 1e-300, 16.0, 0.1 + 0.2, 0.3};
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+  auto p = make();
+  std::vector<Transition> reference;
+  for (int i = 0; i < 5000; ++i) {
+    const Transition t{pool[pick(rng)], pool[pick(rng)], static_cast<double>(i)};
+    p->AddTransition(t.Q1, t.Q3, t.CE);
+    bool found = false;
+    for (const auto& r : reference) found = found || (r.Q1 == t.Q1 && r.Q3 == t.Q3);
+    if (!found) reference.push_back(t);
+  }
+  ASSERT_EQ(p->Transitions().size(), reference.size());
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(p->Transitions()[i].Q1), std::bit_cast<uint64_t>(reference[i].Q1)) << i;
+    EXPECT_EQ(std::bit_cast<uint64_t>(p->Transitions()[i].Q3), std::bit_cast<uint64_t>(reference[i].Q3)) << i;
+    EXPECT_EQ(p->Transitions()[i].CE, reference[i].CE) << i;
+  }
+}
+
+TEST_F(ProcessingTest, MrmMethodsSplitByMaximum) {
+  struct Case {
+    int transitions, max;
+    std::vector<int> counts;
+  };
+  const std::vector<Case> cases = {{10, 5, {5, 5}}, {11, 5, {5, 5, 1}}, {3, 5, {3}}, {4, 1, {1, 1, 1, 1}}, {300, 300, {300}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.transitions << "/" << c.max);
+    setUpTransitions(c.transitions - 1);
+    prefs->MaxMRM(c.max);
+    app->service->disk = {};
+    kit->progress.clear();
+    auto p = make();
+    p->GetAndProcess();
+    ASSERT_EQ(p->Transitions().size(), static_cast<std::size_t>(c.transitions));
+    ASSERT_EQ(app->service->disk.saves.size(), c.counts.size());
+    EXPECT_EQ(p->WrittenCounts(), std::vector<int32_t>(c.counts.begin(), c.counts.end()));
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < c.counts.size(); ++j) {
+      const auto& [path, saved] = app->service->disk.saves[j];
+      EXPECT_EQ(path, methodFolder() + "New" + (j == 0 ? "" : " " + std::to_string(j + 1)) + ".dam");
+      EXPECT_EQ(p->WrittenMethods()[j], path);
+      ASSERT_EQ(saved.ranges.size(), static_cast<std::size_t>(c.counts[j]));
+      for (const auto& r : saved.ranges) {
+        const auto& t = p->Transitions()[next++];
+        EXPECT_EQ(r.q1, t.Q1);
+        EXPECT_EQ(r.q3, t.Q3);
+        EXPECT_EQ(r.middle, 0);
+        EXPECT_EQ(r.dwell, 25);
+        EXPECT_EQ(r.ceStart, 20);
+        EXPECT_EQ(r.ceStop, 20);
+      }
+      EXPECT_EQ(kit->progress.at(j).done, static_cast<int>(j + 1));
+      EXPECT_EQ(kit->progress.at(j).total, static_cast<int>(c.counts.size()));
+    }
+    EXPECT_EQ(next, p->Transitions().size());
+  }
+  EXPECT_GT(kit->pumps, 0);
+}
+
+TEST_F(ProcessingTest, OnlyFirstPeriodWithRoundedDuration) {
+  for (const auto& [duration, rounded] : std::vector<std::pair<double, double>>{{2.5, 2}, {3.5, 4}, {7.4, 7}}) {
+    SCOPED_TRACE(duration);
+    app->service->files[prefs->StarterMethod()] = fake::StarterSpec{.duration = duration, .periods = 3};
+    app->service->disk = {};
+    prefs->FragmentMass(0, 100);
+    prefs->FragmentCE(0, 20);
+    make()->GetAndProcess();
+    const auto saved = app->service->disk.at(methodFolder() + "New.dam");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->periodCount, 1);
+    EXPECT_EQ(saved->durations, std::vector<double>{rounded});
+  }
+}
+
+TEST_F(ProcessingTest, StarterWithoutFolderSavesBareNames) {
+  prefs->StarterMethod("starter.dam");
+  app->service->files["starter.dam"] = fake::StarterSpec{};
+  prefs->FragmentMass(0, 100);
+  prefs->FragmentCE(0, 20);
+  auto p = make();
+  p->GetAndProcess();
+  EXPECT_EQ(p->WrittenMethods(), std::vector<std::string>{"New.dam"});
+}
+
+TEST_F(ProcessingTest, CeLimits) {
+  struct Case {
+    double ce;
+    int number;  // 0: accepted
+    std::string message;
+  };
+  const std::string limits = ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0.";
+  const std::vector<Case> cases = {
+      {5, 0, ""},
+      {130, 0, ""},
+      {4.99, 1, limits},
+      {130.01, 1, limits},
+      {std::numeric_limits<double>::quiet_NaN(), 1, limits},
+      {1e39, 6, ""},
+      {-1e39, 6, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ce);
+    app->service->disk = {};
+    prefs->FragmentMass(0, 100);
+    prefs->FragmentCE(0, c.ce);
+    auto p = make();
+    if (c.number == 0) {
+      p->GetAndProcess();
+      const auto saved = app->service->disk.at(methodFolder() + "New.dam");
+      ASSERT_TRUE(saved);
+      EXPECT_EQ(saved->ranges.at(0).ceStart, static_cast<float>(c.ce));
+      continue;
+    }
+    const auto e = runFailing(*p);
+    EXPECT_EQ(e.number(), c.number);
+    if (!c.message.empty()) EXPECT_EQ(e.description(), c.message);
+    EXPECT_TRUE(app->service->disk.saves.empty());
+  }
+}
+
+TEST_F(ProcessingTest, LimitsShownWithOneDecimal) {
+  app->service->files[prefs->StarterMethod()] = fake::StarterSpec{.ceMin = 2.25f, .ceMax = 99.96f};
+  prefs->FragmentMass(0, 100);
+  prefs->FragmentCE(0, 1);
+  auto p = make();
+  EXPECT_EQ(runFailing(*p).description(), ":GetAndProcess   Invalid CE value, min = 2.3, max = 100.0.");
+}
+
+TEST_F(ProcessingTest, FailureStopsTheRunAndKeepsEarlierMethods) {
+  // Two fragments, one method each; the second fragment's CE is out of range.
+  prefs->MaxMRM(1);
+  prefs->FragmentMass(0, 100);
+  prefs->FragmentCE(0, 20);
+  prefs->FragmentMass(1, 120);
+  prefs->FragmentCE(1, 200);
+  auto p = make();
+  EXPECT_EQ(runFailing(*p).number(), 1);
+  ASSERT_EQ(app->service->disk.saves.size(), 1u);
+  EXPECT_EQ(app->service->disk.saves[0].first, methodFolder() + "New.dam");
+
+  // A save that fails is reported with the prefix; the ones before stay.
+  prefs->FragmentCE(1, 30);
+  app->service->disk = {};
+  app->service->disk.faults.failSaveNumber = 2;
+  auto q = make();
+  const auto e = runFailing(*q);
+  EXPECT_EQ(e.number(), platform::number(platform::Failure::PermissionDenied));
+  EXPECT_EQ(e.description().rfind(":GetAndProcess   ", 0), 0u);
+  EXPECT_EQ(app->service->disk.saves.size(), 1u);
+}
+
+TEST_F(ProcessingTest, HostFailuresCarryThePrefix) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int number;
+    std::string description;
+  };
+  const std::vector<Case> cases = {
+      {"not MRM", [&] { app->service->files[prefs->StarterMethod()].scanType = 0; }, 444,
+       ":GetAndProcess   The first experiment in the starter method must be an MRM experiment."},
+      {"starter missing", [&] { app->service->files.clear(); }, platform::number(platform::Failure::FileNotFound), ""},
+      {"no MS method", [&] { app->service->files[prefs->StarterMethod()].msMethod = false; }, platform::number(platform::Failure::OutOfRange), ""},
+      {"no transition", [&] { prefs->FragmentMass(0, 0); }, platform::number(platform::Failure::OutOfRange), ""},
+      {"duration beyond 32 bits", [&] { app->service->files[prefs->StarterMethod()].duration = 3e9; }, platform::number(platform::Failure::Overflow), ""},
+      {"name with a folder", [&] { prefs->NewMethod("../escape"); }, 5,
+       ":GetAndProcess   The new method name must not contain a path separator or be '.' or '..'."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->service->files[prefs->StarterMethod()] = fake::StarterSpec{};
+    app->service->disk = {};
+    prefs->FragmentMass(0, 100);
+    prefs->FragmentCE(0, 20);
+    prefs->NewMethod("New");
+    c.arrange();
+    auto p = make();
+    const auto e = runFailing(*p);
+    EXPECT_EQ(e.number(), c.number);
+    EXPECT_EQ(e.description().rfind(":GetAndProcess   ", 0), 0u) << e.description();
+    if (!c.description.empty()) EXPECT_EQ(e.description(), c.description);
+    EXPECT_TRUE(app->service->disk.saves.empty());
+  }
+}
+
+const fake::StarterSpec kIdaStarter{.duration = 4.5, .periods = 2, .scanType = 0, .idaFace = true};
+
+class IdaTest : public ProcessingTest {
+ protected:
+  void SetUp() override {
+    ProcessingTest::SetUp();
+    prefs->BuildInclusionList(true);
+    app->service->files[prefs->StarterMethod()] = kIdaStarter;
+  }
+};
+
+TEST_F(IdaTest, OneMethodWithEveryQ1) {
+  writeTransformations({used("16.000"), used("32.000")});
+  auto p = make();
+  p->GetAndProcess();
+  ASSERT_EQ(app->service->disk.saves.size(), 1u);
+  const auto& [path, saved] = app->service->disk.saves[0];
+  EXPECT_EQ(path, methodFolder() + "New.dam");
+  EXPECT_EQ(saved.periodCount, 1);
+  std::vector<double> masses;
+  for (const auto& e : saved.inclusion) {
+    masses.push_back(e.mass);
+    EXPECT_EQ(e.a, 1);
+    EXPECT_EQ(e.b, 0);
+    EXPECT_EQ(e.c, 0);
+  }
+  EXPECT_EQ(masses, (std::vector<double>{300, 316, 316, 332, 332}));
+  EXPECT_EQ(saved.durations, std::vector<double>(5, 4.0));
+  ASSERT_EQ(saved.criteria.count(123), 1u);
+  EXPECT_EQ(saved.criteria.at(123), platform::Variant(int16_t{1}));
+  EXPECT_EQ(p->WrittenCounts(), std::vector<int32_t>{5});
+}
+
+TEST_F(IdaTest, RefusedEntriesAreSkippedAndCriterionOnlyWithCriteria) {
+  writeTransformations({used("16.000")});
+  app->service->files[prefs->StarterMethod()].hasCriteria = 0;
+  app->service->disk.faults.refusedInclusion = {316};
+  make()->GetAndProcess();
+  const auto saved = app->service->disk.at(methodFolder() + "New.dam");
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->inclusion.size(), 1u);
+  EXPECT_EQ(saved->inclusion[0].mass, 300);
+  EXPECT_EQ(saved->durations.size(), 3u);  // set after every entry, refused ones included
+  EXPECT_TRUE(saved->criteria.empty());
+}
+
+TEST_F(IdaTest, FailuresAreReported) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {"save fails", [&] { app->service->disk.faults.failSaveNumber = 1; }, platform::number(platform::Failure::PermissionDenied)},
+      {"no IDA face", [&] { app->service->files[prefs->StarterMethod()].idaFace = false; }, platform::number(platform::Failure::NoInterface)},
+      {"no inclusion face", [&] { app->service->files[prefs->StarterMethod()].inclusionFace = false; }, platform::number(platform::Failure::NoInterface)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->service->files[prefs->StarterMethod()] = kIdaStarter;
+    app->service->disk = {};
+    c.arrange();
+    auto p = make();
+    const auto e = runFailing(*p);
+    EXPECT_EQ(e.number(), c.number);
+    EXPECT_EQ(e.description().rfind(":GetAndProcess   ", 0), 0u);
+    EXPECT_TRUE(app->service->disk.saves.empty());
+    EXPECT_TRUE(p->WrittenMethods().empty());
+  }
+}
+
+TEST_F(ProcessingTest, IsIdaMethodNeverFails) {
+  struct Case {
+    const char* name;
+    std::function<void(fake::StarterSpec&)> arrange;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"IDA", [](auto& s) { s.idaFace = true; }, true},
+      {"MRM without IDA face", [](auto&) {}, false},
+      {"criteria flag 0", [](auto& s) { s.idaFace = true; s.hasCriteria = 0; }, false},
+      {"criteria without inclusion face", [](auto& s) { s.idaFace = true; s.inclusionFace = false; }, false},
+      {"no MS method", [](auto& s) { s.idaFace = true; s.msMethod = false; }, false},
+      {"no period", [](auto& s) { s.idaFace = true; s.periods = 0; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::StarterSpec spec;
+    c.arrange(spec);
+    app->service->files[prefs->StarterMethod()] = spec;
+    std::string other = "/somewhere/else.dam";  // the preference decides, not the argument
+    EXPECT_EQ(make()->IsIDAMethod2(other), c.expected);
+  }
+  app->service->files.clear();
+  std::string name = prefs->StarterMethod();
+  EXPECT_FALSE(make()->IsIDAMethod2(name));
+}
+
+TEST_F(ProcessingTest, ConnectsToTheRunningHostFirst) {
+  auto running = std::make_shared<fake::Application>();
+  running->service->files[prefs->StarterMethod()] = fake::StarterSpec{.idaFace = true};
+  std::string name = prefs->StarterMethod();
+  {
+    platform::com::RunningRegistration reg(host::kHostApplicationProgId, running);
+    EXPECT_TRUE(make()->IsIDAMethod2(name));
+    EXPECT_EQ(app->service->opens, 0);
+  }
+  EXPECT_FALSE(make()->IsIDAMethod2(name));  // a new instance: the fake's MRM starter
+  EXPECT_EQ(app->service->opens, 1);
+
+  platform::com::unregisterClass(host::kHostApplicationProgId);
+  try {
+    make();
+    ADD_FAILURE() << "construction without a host succeeded";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), platform::number(platform::Failure::CannotCreateObject));
+  }
+}
+
+}  // namespace
