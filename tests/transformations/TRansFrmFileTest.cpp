@@ -1,0 +1,172 @@
+// Loading, saving and closing the editor's table.
+
+#include <sys/stat.h>
+
+#include "EditorFixture.h"
+#include "common/CommonFuct.h"
+
+namespace test {
+namespace {
+
+using orvalis::Column;
+using orvalis::Picture;
+using orvalis::TRansFrm;
+using orvalis::col;
+
+const std::string kIncomplete =
+    "The transformation set could not be saved. Please ensure that all requested information was entered.";
+
+class TRansFrmFile : public EditorTest {};
+
+TEST_F(TRansFrmFile, MissingFileGivesTheNewFormAndItsSaveIsRefused) {
+  TRansFrm form;
+  form.Load();
+  EXPECT_EQ(form.grid().rows(), 2);
+  EXPECT_EQ(rowTexts(form, 1), std::vector<std::string>(6));
+  EXPECT_EQ(form.curRow(), 0);
+  EXPECT_TRUE(kit->calls.empty());
+
+  EXPECT_FALSE(form.SaveBtn_Click());
+  ASSERT_EQ(kit->messages.size(), 1u);
+  EXPECT_EQ(kit->messages[0].text, kIncomplete);
+  EXPECT_EQ(kit->messages[0].title, std::string(CommonFuct::kScriptTitle) + " Error");
+  EXPECT_FALSE(form.closed());
+  EXPECT_FALSE(TempFolder::read(filePath()).has_value());
+}
+
+TEST_F(TRansFrmFile, TitleOnlyFileOpensWithoutRowsAndSavesAsItWas) {
+  writeFile({});
+  TRansFrm form;
+  form.Load();
+  EXPECT_EQ(form.grid().dataRows(), 0);
+  EXPECT_EQ(form.curRow(), 1);
+  EXPECT_TRUE(form.SaveBtn_Click());
+  EXPECT_TRUE(form.closed());
+  EXPECT_EQ(fileBytes(), titleLine() + "\r\n");
+}
+
+TEST_F(TRansFrmFile, LoadRenumbersAndShowsTheCheckOnlyForOne) {
+  writeFile({"7\t1\t1\tO\t15.995\toxidation", "3\t0\t2\tO\t31.990\tdi-oxidation", "5\t\t-1\tCH2\t-14.016\tx",
+             "9\tyes\t1\tH2\t2.016\ty"});
+  TRansFrm form;
+  form.Load();
+  ASSERT_EQ(form.grid().dataRows(), 4);
+  const std::vector<Picture> pictures{Picture::Check, Picture::None, Picture::None, Picture::None};
+  for (int r = 1; r <= 4; ++r) {
+    const auto& use = form.grid().cell(r, col(Column::Use));
+    EXPECT_EQ(form.grid().text(r, 0), std::to_string(r));
+    EXPECT_EQ(use.picture, pictures[r - 1]) << r;
+    EXPECT_EQ(use.textColour, orvalis::kWhite) << r;
+  }
+  EXPECT_EQ(form.grid().text(3, col(Column::MassOffset)), "-14.016");
+  EXPECT_EQ(form.curRow(), 1);
+}
+
+TEST_F(TRansFrmFile, SaveWritesTheFormatAndKeepsAnsiText) {
+  // A name with "é" (0xE9 in Windows-1252) and a line numbered out of order.
+  writeFile({"4\t1\t1\tO\t15.995\tn\xE9", "2\t0\t-1\tCH2\t-14.016\tdemethylation\textra"});
+  TRansFrm form;
+  form.Load();
+  EXPECT_EQ(form.grid().text(1, col(Column::Name)), "n\xC3\xA9");
+  ASSERT_TRUE(form.SaveBtn_Click());
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t1\t1\tO\t15.995\tn\xE9", "2\t0\t-1\tCH2\t-14.016\tdemethylation"}));
+}
+
+TEST_F(TRansFrmFile, EmptyCellInColumnsTwoToFiveRefusesTheSaveAndLeavesTheFile) {
+  for (int missing = col(Column::GainLoss); missing <= col(Column::Name); ++missing) {
+    std::vector<std::string> fields{"1", "1", "1", "O", "15.995", "oxidation"};
+    fields[missing] = "";
+    std::string line = fields[0];
+    for (int i = 1; i < 6; ++i) line += "\t" + fields[i];
+    writeFile({"1\t0\t2\tO\t31.990\tdi-oxidation", line});
+    const std::string before = fileBytes();
+    kit->messages.clear();
+
+    TRansFrm form;
+    form.Load();
+    EXPECT_FALSE(form.SaveBtn_Click()) << missing;
+    ASSERT_EQ(kit->messages.size(), 1u);
+    EXPECT_EQ(kit->messages[0].text, kIncomplete);
+    EXPECT_EQ(fileBytes(), before) << missing;
+  }
+  // Column 0 and the use flag are not examined.
+  writeFile({"\t\t1\tO\t15.995\toxidation"});
+  TRansFrm form;
+  form.Load();
+  EXPECT_TRUE(form.SaveBtn_Click());
+}
+
+TEST_F(TRansFrmFile, ShortLineOpensWithEmptyCells) {
+  writeFile({"1\t1\t1\tO"});
+  TRansFrm form;
+  form.Load();
+  EXPECT_EQ(rowTexts(form, 1), (std::vector<std::string>{"1", "1", "1", "O", "", ""}));
+  EXPECT_TRUE(kit->calls.empty());
+}
+
+TEST_F(TRansFrmFile, SaveCommitsTheEditInProgressFirst) {
+  writeFile({"1\t1\t1\tO\t15.995\toxidation"});
+  TRansFrm form;
+  form.Load();
+  form.MouseDown(orvalis::kLeftButton, 1, col(Column::Formula));
+  form.editor().text = "Xx";
+  EXPECT_TRUE(form.SaveBtn_Click());
+  ASSERT_EQ(kit->messages.size(), 1u);
+  EXPECT_EQ(kit->messages[0].text, "The formula Xx is not a valid formula.");
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t1\t1\tXx\t0\toxidation"}));
+}
+
+TEST_F(TRansFrmFile, CancelLeavesTheFileAsItWas) {
+  writeFile({"1\t1\t1\tO\t15.995\toxidation"});
+  const std::string before = fileBytes();
+  TRansFrm form;
+  form.Load();
+  form.mnuPhaseTwo_Click();
+  form.MouseDown(orvalis::kLeftButton, 1, col(Column::Use));
+  form.CloseBtn_Click();
+  EXPECT_TRUE(form.closed());
+  EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(TRansFrmFile, FailedSaveKeepsTheOldFileAndTheFormOpen) {
+  writeFile({"1\t1\t1\tO\t15.995\toxidation"});
+  const std::string before = fileBytes();
+  ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(filePath().c_str(), 0444), 0);
+  const std::string path = filePath();
+  // The folder is not writable for the unprivileged user: the replacement cannot be made.
+  Outcome outcome = runWithoutPrivileges([&] {
+    TRansFrm form;
+    form.LoadFile(path);
+    form.grid().setText(1, col(Column::Name), "changed");
+    if (form.SaveBtn_Click()) throw platform::Error(99, "saved");
+    if (form.closed() || form.grid().text(1, col(Column::Name)) != "changed") throw platform::Error(98, "state");
+    form.SaveToFile();
+  });
+  if (!outcome.ran) GTEST_SKIP() << "cannot run without privileges here";
+  EXPECT_EQ(outcome.errorNumber, 70);  // permission denied, from the save itself
+  EXPECT_EQ(fileBytes(), before);
+}
+
+TEST_F(TRansFrmFile, ProjectPathWithoutProjectsLeavesTheNewFormAndSaveFails) {
+  class NoProjects : public host::DataFolderService {
+   public:
+    std::string GetProjectPath(const std::string&) override { return "/somewhere/else/"; }
+    std::string GetMethodBrowsePath(const std::string&) override { return "/somewhere/else/"; }
+  };
+  platform::com::registerClass(host::kDataFolderServiceProgId, [] { return std::make_shared<NoProjects>(); });
+  TRansFrm form;
+  form.Load();
+  host::sim::registerComponents();
+  EXPECT_EQ(form.curRow(), 0);
+  EXPECT_EQ(form.grid().rows(), 2);
+  EXPECT_TRUE(kit->calls.empty());
+  form.grid().addRow("1\t1\t1\tO\t15.995\tx");
+  form.grid().removeRow(1);
+  EXPECT_FALSE(form.SaveBtn_Click());  // no file to save to: reported, not taken for a success
+  EXPECT_EQ(kit->messages.size(), 1u);
+  EXPECT_FALSE(form.closed());
+}
+
+}  // namespace
+}  // namespace test
