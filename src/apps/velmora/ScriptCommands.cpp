@@ -1,8 +1,92 @@
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Commands.h"
+#include "HostSession.h"
+#include "MainWindow.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
 
 namespace velmora {
 
-void addScriptCommands(CLI::App& app) { (void)app; }
-int runMainWindow(int, char**) { return 0; }
+namespace {
+
+/// Command-line values; CLI11 keeps references to them until parsing has run the callbacks.
+struct ScriptOptions {
+  std::string progId;
+  std::vector<std::string> calls;
+  std::string libraryPath;
+};
+
+ScriptOptions& options() {
+  static ScriptOptions o;
+  return o;
+}
+
+/// Qt wants an argument vector that outlives its application object.
+struct QtArguments {
+  int argc = 1;
+  char name[8] = "velmora";
+  char* argv[2] = {name, nullptr};
+};
+
+void runScript(const ScriptOptions& o) {
+  static QtArguments args;
+  HostSession session(args.argc, args.argv);
+  const std::vector<std::string> calls = o.calls.empty() ? std::vector<std::string>{"ProcessActive"} : o.calls;
+  for (const auto& operation : calls) callScript(o.progId, operation);
+}
+
+void listScripts() {
+  for (const auto& script : platform::com::registeredScripts())
+    std::cout << script.progId << '\t' << script.scriptTitle << '\t' << script.libraryPath << '\n';
+}
+
+}  // namespace
+
+void addScriptCommands(CLI::App& app) {
+  auto& o = options();
+
+  auto* run = app.add_subcommand("run", "Run a script as the host does when the user starts it (ProcessActive)");
+  run->add_option("PROGID", o.progId, "Programmatic identifier of the script, e.g. OrvalisMRM.ProcessClass")->required();
+  run->add_option("--call", o.calls,
+                  "Call these operations by name instead (ProcessActive, ShowDesc, ShowPrefs, BatchStart, BatchEnd); "
+                  "repeat for several");
+  run->callback([&o] { runScript(o); });
+
+  auto* reg = app.add_subcommand("register", "Register a script library: load it and call its DllRegisterServer");
+  reg->add_option("PATH", o.libraryPath, "Path of the library (.so)")->required()->check(CLI::ExistingFile);
+  reg->callback([&o] {
+    platform::com::registerServer(o.libraryPath);
+    std::cout << "Registered " << o.libraryPath << '\n';
+  });
+
+  auto* unreg = app.add_subcommand("unregister", "Unregister a script library: load it and call its DllUnregisterServer");
+  unreg->add_option("PATH", o.libraryPath, "Path of the library (.so)")->required()->check(CLI::ExistingFile);
+  unreg->callback([&o] {
+    platform::com::unregisterServer(o.libraryPath);
+    std::cout << "Unregistered " << o.libraryPath << '\n';
+  });
+
+  auto* scripts = app.add_subcommand("scripts", "List the registered scripts: identifier, title, library");
+  scripts->callback(listScripts);
+}
+
+int runMainWindow(int argc, char** argv) {
+  // Called after the command line's own failure handling: a start-up failure is told here.
+  try {
+    HostSession session(argc, argv);
+    MainWindow window;
+    window.show();
+    return session.app().exec();
+  } catch (const platform::Error& e) {
+    std::cerr << "velmora: " << e.description() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "velmora: " << e.what() << '\n';
+  }
+  return 1;
+}
 
 }  // namespace velmora

@@ -1,0 +1,40 @@
+#include "HostSession.h"
+
+#include <vector>
+
+#include "FirstStart.h"
+#include "ScreenshotDriver.h"
+#include "host/HostApplication.h"
+#include "host/sim/Components.h"
+#include "ui/QtToolkit.h"
+
+namespace velmora {
+
+HostSession::HostSession(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+  m_previousToolkit = platform::setToolkit(std::make_shared<orvalis::ui::QtToolkit>());
+  // Scripts find the host as the running "Velmora.application".
+  m_running = std::make_unique<platform::com::RunningRegistration>(host::kHostApplicationProgId, host::sim::makeApplication());
+  seedDataFolderOnFirstStart();
+  if (const QString folder = screenshotFolder(); !folder.isEmpty()) {
+    m_screenshots = std::make_unique<ScreenshotDriver>(folder);
+    m_app->installEventFilter(m_screenshots.get());
+  }
+}
+
+HostSession::~HostSession() {
+  if (m_screenshots) m_app->removeEventFilter(m_screenshots.get());
+  m_screenshots.reset();
+  m_running.reset();
+  platform::setToolkit(std::move(m_previousToolkit));
+  m_app.reset();
+}
+
+void callScript(const std::string& progId, const std::string& operation) {
+  auto script = platform::com::queryFace<platform::com::Dispatch>(platform::com::createInstance(progId));
+  std::vector<platform::Variant> args;
+  script->Invoke(operation, args);
+}
+
+}  // namespace velmora
