@@ -1,8 +1,221 @@
+// velmora method new / method show, and velmora mass.
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "Commands.h"
+#include "host/FormulaMassCalculator.h"
+#include "host/sim/MethodFile.h"
+#include "host/sim/StarterMethod.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
 
 namespace velmora {
+namespace {
 
-void addMethodCommands(CLI::App& app) { (void)app; }
+using host::sim::AcqMethod;
 
+// A number written with a point whatever the locale.
+bool readNumber(const std::string& text, double& value) {
+  const char* end = text.data() + text.size();
+  const auto res = std::from_chars(text.data(), end, value);
+  return res.ec == std::errc() && res.ptr == end;
+}
+
+// "MIN,MAX" with a point as decimal separator.
+bool readCeLimits(const std::string& text, float& lo, float& hi) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  double a = 0, b = 0;
+  if (!readNumber(text.substr(0, comma), a) || !readNumber(text.substr(comma + 1), b)) return false;
+  if (!std::isfinite(a) || !std::isfinite(b) || a > b || a < -1e6 || b > 1e6) return false;
+  lo = static_cast<float>(a);
+  hi = static_cast<float>(b);
+  return true;
+}
+
+std::string fixed(double value, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+std::string padLeft(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string ceText(const host::sim::MassRange& range) {
+  for (const auto& p : range.table->parameters) {
+    if (p->name != host::sim::kCeParameter) continue;
+    if (p->start == p->stop) return fixed(p->start, 1);
+    return fixed(p->start, 1) + "-" + fixed(p->stop, 1);
+  }
+  return "-";
+}
+
+void printMethod(std::ostream& out, const std::string& path, const AcqMethod& method) {
+  out << "Method: " << path << '\n';
+  out << "Duration: " << fixed(method.duration, 3) << " min\n";
+  out << "Instrument: " << method.instrument->model << " (CE " << fixed(method.instrument->ceMin, 1) << " to "
+      << fixed(method.instrument->ceMax, 1) << ")\n";
+  out << "Device methods:\n";
+  for (std::size_t d = 0; d < method.devices.size(); ++d) {
+    const auto& device = *method.devices[d];
+    const char* kindName = host::sim::deviceKindName(device.kind);
+    out << "  " << d << ": kind " << device.kind << " (" << (kindName ? kindName : "other") << ")";
+    if (auto it = device.extra.find("name"); it != device.extra.end() && it->is_string())
+      out << " \"" << it->get<std::string>() << "\"";
+    out << '\n';
+  }
+  for (const auto& d : method.devices) {
+    const auto* ms = dynamic_cast<const host::sim::MsMethod*>(d.get());
+    if (!ms) continue;
+    for (std::size_t p = 0; p < ms->periods.size(); ++p) {
+      const auto& period = *ms->periods[p];
+      out << "Period " << p << ": " << fixed(period.duration, 3) << " min, " << period.experiments.size()
+          << " experiment(s)\n";
+      for (std::size_t e = 0; e < period.experiments.size(); ++e) {
+        const auto& ex = *period.experiments[e];
+        const char* scanName = host::sim::scanTypeName(ex.scanType);
+        out << "  Experiment " << e << ": " << (scanName ? scanName : "?") << " (scan type " << ex.scanType << "), "
+            << ex.ranges.size() << " mass range(s)\n";
+        if (ex.ranges.empty()) continue;
+        out << "    " << padLeft("#", 5) << padLeft("Q1", 11) << padLeft("Middle", 11) << padLeft("Q3", 11)
+            << padLeft("Dwell", 9) << padLeft("CE", 12) << '\n';
+        for (std::size_t r = 0; r < ex.ranges.size(); ++r) {
+          const auto& range = *ex.ranges[r];
+          out << "    " << padLeft(std::to_string(r), 5) << padLeft(fixed(range.q1, 4), 11)
+              << padLeft(fixed(range.middle, 4), 11) << padLeft(fixed(range.q3, 4), 11)
+              << padLeft(fixed(range.dwellTime, 2), 9) << padLeft(ceText(range), 12) << '\n';
+        }
+      }
+      const auto* ida = dynamic_cast<const host::sim::IdaPeriod*>(&period);
+      if (!ida) continue;
+      out << "  IDA criteria:";
+      if (ida->ida->criteria.empty()) out << " none";
+      for (const auto& [code, value] : ida->ida->criteria) out << ' ' << code << '=' << value.dump();
+      out << '\n';
+      const auto* list = dynamic_cast<const host::sim::IdaCriteriaWithList*>(ida->ida.get());
+      if (!list) {
+        out << "  Inclusion list: not offered\n";
+        continue;
+      }
+      out << "  Inclusion list: " << list->entries.size() << " entr" << (list->entries.size() == 1 ? "y" : "ies") << '\n';
+      if (list->entries.empty()) continue;
+      out << "    " << padLeft("#", 5) << padLeft("Mass", 11) << "  Values\n";
+      for (std::size_t i = 0; i < list->entries.size(); ++i) {
+        const auto& entry = list->entries[i];
+        out << "    " << padLeft(std::to_string(i), 5) << padLeft(fixed(entry.mass, 4), 11) << "  " << entry.a << ' '
+            << entry.b << ' ' << entry.c << '\n';
+      }
+    }
+  }
+}
+
+struct NewOptions {
+  std::string file;
+  std::string scan = "mrm";
+  int periods = 1;
+  double duration = 10.0;
+  std::string ceLimits = "5,130";
+  bool force = false;
+};
+
+struct ShowOptions {
+  std::string file;
+  bool json = false;
+};
+
+struct MassOptions {
+  std::vector<std::string> formulas;
+  bool average = false;
+};
+
+void runNew(const NewOptions& o) {
+  host::sim::StarterOptions starter;
+  starter.scan = o.scan == "ida" ? host::sim::StarterScan::Ida
+               : o.scan == "q1"  ? host::sim::StarterScan::Q1
+                                 : host::sim::StarterScan::Mrm;
+  starter.periods = o.periods;
+  starter.duration = o.duration;
+  readCeLimits(o.ceLimits, starter.ceMin, starter.ceMax);  // checked by the option's validator
+  std::error_code ec;
+  if (!o.force && std::filesystem::exists(o.file, ec))
+    throw platform::Error(host::sim::kErrFileExists, "File already exists: " + o.file + " (--force replaces it)");
+  host::sim::createStarterMethod(o.file, starter);
+  std::cout << "Wrote " << o.file << ": " << o.scan << ", " << o.periods << " period(s), " << o.duration << " min\n";
+}
+
+void runShow(const ShowOptions& o) {
+  const auto method = host::sim::loadMethodFile(o.file);
+  if (o.json)
+    std::cout << host::sim::methodToJsonText(*method);
+  else
+    printMethod(std::cout, o.file, *method);
+}
+
+void runMass(const MassOptions& o) {
+  auto calc = platform::com::queryFace<host::FormulaMassCalculator>(
+      platform::com::createInstance(host::kFormulaMassCalculatorProgId));
+  std::ostringstream out;
+  for (const auto& formula : o.formulas) {
+    const double mass = calc->CalculateMass(formula, o.average ? 0 : 1);
+    if (mass == 0)
+      throw platform::makeError(platform::Failure::InvalidArgument, "cannot read the formula \"" + formula + "\"");
+    out << formula << '\t' << fixed(mass, 6) << '\n';
+  }
+  std::cout << out.str();
+}
+
+}  // namespace
+
+void addMethodCommands(CLI::App& app) {
+  auto* method = app.add_subcommand("method", "Acquisition method files (.dam): make a starter, show one");
+  method->require_subcommand(1);
+
+  auto newOpts = std::make_shared<NewOptions>();
+  auto* make = method->add_subcommand("new", "Write a starter acquisition method");
+  make->add_option("FILE", newOpts->file, "The method file to write")->required();
+  make->add_option("--scan", newOpts->scan, "mrm: one MRM experiment with one mass range; ida: an IDA period with "
+                                            "criteria and an empty inclusion list; q1: a Q1 full scan")
+      ->check(CLI::IsMember({"mrm", "ida", "q1"}))
+      ->capture_default_str();
+  make->add_option("--periods", newOpts->periods, "Number of periods")
+      ->check(CLI::Range(1, static_cast<int>(host::sim::kMaxPeriods)))
+      ->capture_default_str();
+  make->add_option("--duration", newOpts->duration, "Total run time in minutes, shared evenly by the periods")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  make->add_option("--ce-limits", newOpts->ceLimits, "The instrument's collision-energy limits, MIN,MAX")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            float lo = 0, hi = 0;
+            return readCeLimits(text, lo, hi) ? std::string() : "expected MIN,MAX with MIN not above MAX: " + text;
+          },
+          "MIN,MAX"))
+      ->capture_default_str();
+  make->add_flag("--force", newOpts->force, "Replace an existing file");
+  make->callback([newOpts] { runNew(*newOpts); });
+
+  auto showOpts = std::make_shared<ShowOptions>();
+  auto* show = method->add_subcommand("show", "Show a method's periods, experiments, mass ranges and IDA criteria");
+  show->add_option("FILE", showOpts->file, "The method file")->required();
+  show->add_flag("--json", showOpts->json, "Print the method's JSON document as the host saves it");
+  show->callback([showOpts] { runShow(*showOpts); });
+
+  auto massOpts = std::make_shared<MassOptions>();
+  auto* mass = app.add_subcommand("mass", "Monoisotopic (or average) masses of chemical formulas");
+  mass->add_option("FORMULA", massOpts->formulas, "Formulas such as C6H8O6 or Ca(OH)2")->required();
+  mass->add_flag("--average", massOpts->average, "Average masses (standard atomic weights)");
+  mass->callback([massOpts] { runMass(*massOpts); });
+}
 
 }  // namespace velmora

@@ -340,8 +340,9 @@ std::shared_ptr<AcqMethod> parseMethod(std::string_view bytes, const std::string
     });
   } catch (const TooDeep&) {
     loader.fail("", "the document nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-  } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without its tag.
+  } catch (const Json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without its tag;
+    // a number beyond a double ("1e999") comes as out_of_range.406, also a fault of the text.
     std::string what = e.what();
     if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
     if (what.size() > 300) what = what.substr(0, 300) + "...";

@@ -1,0 +1,129 @@
+// Reading and writing method files: the round trip, what is kept, and a table of bad files.
+
+#include "host/sim/MethodFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempHome.h"
+#include "host/sim/StarterMethod.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
+
+namespace host::sim {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json starterJson(StarterScan scan = StarterScan::Ida) { return methodToJson(*makeStarterMethod({scan, 2, 10.0, 5.0f, 130.0f})); }
+
+TEST(MethodFile, RoundTripIsExactAndKeepsDeviceMembers) {
+  Json doc = starterJson();
+  doc["deviceMethods"][0]["vendorSettings"] = {{"nested", {1, 2.5, "x", nullptr, true}}, {"b", "\xc3\xa9"}};
+  doc["deviceMethods"][1]["name"] = std::string(1 << 20, 'm');  // a megabyte text is fine
+  doc["deviceMethods"][1]["periods"][0]["ida"]["criteria"]["200"] = 0.125;
+  const std::string text = doc.dump(2) + "\n";
+  const auto method = parseMethod(text, "test");
+  EXPECT_TRUE(methodToJsonText(*method) == text);  // not EXPECT_EQ: a megabyte diff helps nobody
+  // Criteria are written in the order of their codes.
+  doc["deviceMethods"][1]["periods"][0]["ida"]["criteria"]["-5"] = 1;
+  const auto reordered = methodToJson(*parseMethod(doc.dump(), "test"));
+  EXPECT_EQ(reordered["deviceMethods"][1]["periods"][0]["ida"]["criteria"].begin().key(), "-5");
+  EXPECT_EQ(method->devices[0]->extra["vendorSettings"]["nested"][1], 2.5);
+}
+
+TEST(MethodFile, SingleValuesReadBackAsWritten) {
+  EXPECT_EQ(decimalOfFloat(35.1f), 35.1);
+  EXPECT_EQ(decimalOfFloat(0.1f), 0.1);
+  Json doc = starterJson(StarterScan::Mrm);
+  doc["deviceMethods"][1]["periods"][0]["experiments"][0]["massRanges"][0]["parameters"][0]["start"] = 33.3;
+  const auto text = methodToJsonText(*parseMethod(doc.dump(), "test"));
+  EXPECT_NE(text.find("\"start\": 33.3,"), std::string::npos);
+}
+
+struct BadFile {
+  const char* name;
+  std::string text;  ///< the file's bytes
+  int number;
+  const char* says;  ///< part of the description
+};
+
+std::string mutated(const char* pointer, const Json& value) {
+  Json doc = starterJson();
+  doc[Json::json_pointer(pointer)] = value;
+  return doc.dump();
+}
+
+std::string without(const char* parent, const char* member) {
+  Json doc = starterJson();
+  doc[Json::json_pointer(parent)].erase(member);
+  return doc.dump();
+}
+
+TEST(MethodFile, BadFilesFailWithTheirNumberAndTheMember) {
+  const char* range0 = "/deviceMethods/1/periods/0/experiments/0/massRanges/0";
+  const std::string p0 = "/deviceMethods/1/periods/0";
+  std::string deep = "{\"a\":" + std::string(200, '[') + std::string(200, ']') + "}";
+  Json deepDoc = starterJson();
+  const BadFile cases[] = {
+      {"empty file", "", kErrInvalidFileFormat, "not a JSON document"},
+      {"not JSON", "{\n  \"format\": \n}", kErrInvalidFileFormat, "line 3, column 1"},
+      {"trailing junk", starterJson().dump() + "x", kErrInvalidFileFormat, "not a JSON document"},
+      {"array root", "[1]", kErrInvalidFileFormat, "expected an object"},
+      {"other format", mutated("/format", "Other"), kErrInvalidFileFormat, "format: expected \"Velmora acquisition method\""},
+      {"huge format text", mutated("/format", std::string(1 << 20, 'x')), kErrInvalidFileFormat, "xxx...\""},
+      {"version 2", mutated("/version", 2), kErrInvalidFileFormat, "unsupported version 2"},
+      {"version as text", mutated("/version", "1"), kErrInvalidFileFormat, "version: expected a whole number"},
+      {"version 1.0", mutated("/version", 1.0), kErrInvalidFileFormat, "unsupported version"},
+      {"missing duration", without("", "duration"), kErrInvalidFileFormat, "missing member \"duration\""},
+      {"negative duration", mutated("/duration", -1), kErrInvalidFileFormat, "duration: expected a number of at least 0"},
+      {"infinite number", R"({"format":"Velmora acquisition method","version":1,"duration":1e999})",
+       kErrInvalidFileFormat, "number overflow parsing '1e999'"},
+      {"unknown member", mutated("/extra", 1), kErrInvalidFileFormat, "unknown member \"extra\""},
+      {"kind as text", mutated("/deviceMethods/0/kind", "1"), kErrInvalidFileFormat, "deviceMethods[0].kind: expected a whole number"},
+      {"kind beyond 32 bits", mutated("/deviceMethods/0/kind", 4294967296LL), kErrInvalidFileFormat, "deviceMethods[0].kind: the number lies outside"},
+      {"periods not an array", mutated(("/deviceMethods/1/periods"), Json::object()), kErrInvalidFileFormat, "deviceMethods[1].periods: expected an array"},
+      {"too many device methods", mutated("/deviceMethods", Json(std::vector<Json>(17, Json{{"kind", 1}}))), kErrInvalidFileFormat, "more than 16 entries"},
+      {"unknown scan type", mutated((p0 + "/experiments/0/scanType").c_str(), 99), kErrInvalidFileFormat, "experiments[0].scanType: unknown scan type 99"},
+      {"missing template", without((p0 + "/experiments/0").c_str(), "template"), kErrInvalidFileFormat, "missing member \"template\""},
+      {"negative Q1", mutated((std::string(range0) + "/q1").c_str(), -5), kErrInvalidFileFormat, "massRanges[0].q1"},
+      {"CE start outside its limits", mutated((std::string(range0) + "/parameters/0/start").c_str(), 500), kErrInvalidFileFormat, "start and stop must lie within min and max"},
+      {"CE beyond single precision", mutated((std::string(range0) + "/parameters/0/max").c_str(), 1e300), kErrInvalidFileFormat, "beyond single precision"},
+      {"limits reversed", mutated("/instrument/ceLimits/min", 200), kErrInvalidFileFormat, "instrument.ceLimits: min is above max"},
+      {"duplicate parameter", mutated((std::string(range0) + "/parameters/1/name").c_str(), "CE"), kErrInvalidFileFormat, "a second parameter \"CE\""},
+      {"criterion code not a number", mutated((p0 + "/ida/criteria/abc").c_str(), 1), kErrInvalidFileFormat, "criterion code \"abc\""},
+      {"criterion code not canonical", mutated((p0 + "/ida/criteria/0123").c_str(), 1), kErrInvalidFileFormat, "criterion code \"0123\""},
+      {"criterion value text", mutated((p0 + "/ida/criteria/5").c_str(), "x"), kErrInvalidFileFormat, "criteria.5: expected a number"},
+      {"inclusion entry short", mutated((p0 + "/ida/inclusionList").c_str(), Json::array({Json{{"mass", 1.0}, {"values", {1, 0}}}})), kErrInvalidFileFormat, "inclusionList[0].values: expected three whole numbers"},
+      {"nesting too deep", mutated("/deviceMethods/0/deep", Json::parse(deep)), kErrInvalidFileFormat, "nests deeper than 64"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseMethod(c.text, "/data/m.dam");
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(e.number(), c.number) << c.name;
+      EXPECT_NE(e.description().find(c.says), std::string::npos) << c.name << ": " << e.description();
+      EXPECT_EQ(e.description().rfind("Invalid file format: /data/m.dam: ", 0), 0u) << c.name << ": " << e.description();
+      EXPECT_LT(e.description().size(), 500u) << c.name;
+    }
+  }
+}
+
+TEST(MethodFile, FileFailuresComeFromThePlatform) {
+  test::TempHome home;
+  try {
+    loadMethodFile(home.dir() + "missing.dam");
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), platform::number(platform::Failure::FileNotFound));
+  }
+  EXPECT_THROW(loadMethodFile(home.dir()), platform::Error);
+  const std::string good = home.write("good.dam", starterJson().dump());
+  EXPECT_EQ(loadMethodFile(good)->devices.size(), 2u);
+}
+
+}  // namespace
+}  // namespace host::sim

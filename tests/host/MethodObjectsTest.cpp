@@ -1,0 +1,314 @@
+// The host objects as the plug-in drives them: through the component model and the faces of
+// src/host/*.h, on starter methods written to a temporary data folder.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "TempHome.h"
+#include "host/HostApplication.h"
+#include "host/sim/Components.h"
+#include "host/sim/MethodFile.h"
+#include "host/sim/StarterMethod.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
+
+namespace host::sim {
+namespace {
+
+using platform::com::queryFace;
+
+int failureNumber(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const platform::Error& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+constexpr int kOutOfRange = platform::number(platform::Failure::OutOfRange);
+constexpr int kInvalidArgument = platform::number(platform::Failure::InvalidArgument);
+
+class MethodObjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerComponents();
+    app = queryFace<host::HostApplication>(platform::com::createInstance(host::kHostApplicationProgId));
+  }
+
+  std::string starter(const std::string& name, StarterOptions options) {
+    const std::string path = home.dir() + name;
+    createStarterMethod(path, options);
+    return path;
+  }
+
+  std::shared_ptr<host::HostAcqMethod> open(const std::string& path) { return app->MethodService()->OpenMethod(path); }
+
+  // The walk the plug-in makes to find the mass spectrometer's method.
+  static std::shared_ptr<host::HostMsMethod> msMethod(host::HostAcqMethod& method) {
+    method.ResetDeviceMethods();
+    for (;;) {
+      platform::com::ObjectPtr device;
+      int32_t kind = -1, a = 0, b = 0;
+      method.NextDeviceMethod(device, kind, a, b);
+      if (kind == host::kDeviceKindMs) return queryFace<host::HostMsMethod>(device);
+    }
+  }
+
+  test::TempHome home;
+  std::shared_ptr<host::HostApplication> app;
+};
+
+TEST_F(MethodObjects, ApplicationOffersOnlyTheMethodService) {
+  EXPECT_NE(app->MethodService(), nullptr);
+  try {
+    app->GetProperty(3);
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), kErrNoSuchMember);
+    EXPECT_NE(e.description().find("Object doesn't support this property or method"), std::string::npos);
+  }
+  // The program registers its own object as the running host.
+  platform::com::RunningRegistration running(host::kHostApplicationProgId, makeApplication());
+  EXPECT_NE(queryFace<host::HostApplication>(platform::com::getRunning(host::kHostApplicationProgId))->MethodService(),
+            nullptr);
+}
+
+TEST_F(MethodObjects, DeviceMethodsWalkToTheMassSpectrometerAndThenRunOut) {
+  auto method = open(starter("m.dam", {}));
+  method->ResetDeviceMethods();
+  platform::com::ObjectPtr device;
+  int32_t kind = -1, a = 0, b = 0;
+  method->NextDeviceMethod(device, kind, a, b);
+  EXPECT_EQ(kind, kDeviceKindLcPump);
+  EXPECT_EQ(failureNumber([&] { queryFace<host::HostMsMethod>(device); }), platform::number(platform::Failure::NoInterface));
+  method->NextDeviceMethod(device, kind, a, b);
+  EXPECT_EQ(kind, host::kDeviceKindMs);
+  EXPECT_NE(queryFace<host::HostMsMethod>(device), nullptr);
+  try {
+    method->NextDeviceMethod(device, kind, a, b);
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), kOutOfRange);
+    EXPECT_NE(e.description().find("no more device methods"), std::string::npos) << e.description();
+  }
+  // A reset starts the walk over.
+  EXPECT_NE(msMethod(*method), nullptr);
+}
+
+TEST_F(MethodObjects, MrmRefillSavesWhatTheBuilderWrote) {
+  auto method = open(starter("mrm.dam", {StarterScan::Mrm, 3, 7.5f, 5.0f, 130.0f}));
+  EXPECT_DOUBLE_EQ(method->GetDuration(), 7.5);
+  auto ms = msMethod(*method);
+  ASSERT_EQ(ms->GetPeriodCount(), 3);
+  auto period0 = ms->GetPeriod(0);
+  for (int32_t k = ms->GetPeriodCount() - 1; k >= 1; --k) ms->DeletePeriod(k);
+  EXPECT_EQ(ms->GetPeriodCount(), 1);
+  EXPECT_EQ(failureNumber([&] { ms->GetPeriod(1); }), kOutOfRange);
+  EXPECT_EQ(failureNumber([&] { ms->DeletePeriod(1); }), kOutOfRange);
+
+  auto experiment = period0->GetExperiment(0);
+  EXPECT_EQ(experiment->GetScanType(), host::kScanTypeMrm);
+  EXPECT_EQ(failureNumber([&] { period0->GetExperiment(1); }), kOutOfRange);
+
+  const std::string out1 = home.dir() + "New.dam";
+  const std::string out2 = home.dir() + "New 2.dam";
+  for (const auto& [path, count, q1] : {std::tuple{out1, 3, 300.0}, std::tuple{out2, 1, 500.0}}) {
+    experiment->ClearMassRanges();
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t index = i;
+      auto range = experiment->GetMassRange(index);
+      range->SetDwellTime(15.0);
+      range->SetMasses(q1 + i, 0, 100.0 + i);
+      int32_t found = -1;
+      auto ce = range->GetParameterTable()->FindParameter("CE", found);
+      EXPECT_EQ(found, 0);
+      float lo = 0, hi = 0;
+      ce->GetLimits(lo, hi);
+      EXPECT_EQ(lo, 5.0f);
+      EXPECT_EQ(hi, 130.0f);
+      ce->SetStartValue(20.0f + static_cast<float>(i));
+      ce->SetStopValue(20.0f + static_cast<float>(i));
+    }
+    int32_t beyond = count + 1;
+    EXPECT_EQ(failureNumber([&] { experiment->GetMassRange(beyond); }), kOutOfRange);
+    period0->SetDuration(8.0);
+    method->SaveAs(path, true);
+  }
+
+  // Each file holds its own refill; the second save did not disturb the first.
+  const auto first = loadMethodFile(out1);
+  const auto& ms1 = dynamic_cast<const MsMethod&>(*first->devices.at(1));
+  ASSERT_EQ(ms1.periods.size(), 1u);
+  EXPECT_DOUBLE_EQ(ms1.periods[0]->duration, 8.0);
+  const auto& ranges1 = ms1.periods[0]->experiments.at(0)->ranges;
+  ASSERT_EQ(ranges1.size(), 3u);
+  EXPECT_DOUBLE_EQ(ranges1[2]->q1, 302.0);
+  EXPECT_DOUBLE_EQ(ranges1[2]->q3, 102.0);
+  EXPECT_DOUBLE_EQ(ranges1[2]->middle, 0.0);
+  EXPECT_DOUBLE_EQ(ranges1[2]->dwellTime, 15.0);
+  EXPECT_EQ(ranges1[2]->table->parameters[0]->start, 22.0f);
+  EXPECT_EQ(ranges1[2]->table->parameters[0]->stop, 22.0f);
+  // Parameters besides CE come from the template unchanged.
+  EXPECT_EQ(ranges1[2]->table->parameters.size(), 2u);
+  const auto second = loadMethodFile(out2);
+  const auto& ranges2 = dynamic_cast<const MsMethod&>(*second->devices.at(1)).periods[0]->experiments.at(0)->ranges;
+  ASSERT_EQ(ranges2.size(), 1u);
+  EXPECT_DOUBLE_EQ(ranges2[0]->q1, 500.0);
+}
+
+TEST_F(MethodObjects, NewRangesTakeTheInstrumentCeLimitsAndRefuseValuesOutsideThem) {
+  auto method = open(starter("narrow.dam", {StarterScan::Mrm, 1, 10.0, 10.0f, 60.0f}));
+  auto experiment = msMethod(*method)->GetPeriod(0)->GetExperiment(0);
+  experiment->ClearMassRanges();
+  int32_t index = 0;
+  int32_t found = 0;
+  auto ce = experiment->GetMassRange(index)->GetParameterTable()->FindParameter("CE", found);
+  float lo = 0, hi = 0;
+  ce->GetLimits(lo, hi);
+  EXPECT_EQ(lo, 10.0f);
+  EXPECT_EQ(hi, 60.0f);
+  ce->SetStartValue(10.0f);  // both limits themselves are allowed
+  ce->SetStopValue(60.0f);
+  for (float bad : {9.99f, 60.01f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(failureNumber([&] { ce->SetStartValue(bad); }), kInvalidArgument) << bad;
+    EXPECT_EQ(failureNumber([&] { ce->SetStopValue(bad); }), kInvalidArgument) << bad;
+  }
+  EXPECT_EQ(failureNumber([&] { experiment->GetMassRange(index)->GetParameterTable()->FindParameter("XE", found); }),
+            kInvalidArgument);
+}
+
+TEST_F(MethodObjects, ValuesThatCannotBeSavedAreRefused) {
+  auto method = open(starter("m.dam", {}));
+  auto period = msMethod(*method)->GetPeriod(0);
+  int32_t index = 0;
+  auto range = period->GetExperiment(0)->GetMassRange(index);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(failureNumber([&] { range->SetDwellTime(nan); }), kInvalidArgument);
+  EXPECT_EQ(failureNumber([&] { range->SetDwellTime(-1); }), kInvalidArgument);
+  EXPECT_EQ(failureNumber([&] { range->SetMasses(100, 0, HUGE_VAL); }), kInvalidArgument);
+  EXPECT_EQ(failureNumber([&] { period->SetDuration(nan); }), kInvalidArgument);
+  range->SetDwellTime(0);  // a zero dwell time is the caller's choice
+  period->SetDuration(0);
+}
+
+TEST_F(MethodObjects, IdaStarterOffersBothFacesAndKeepsNewEntries) {
+  const std::string path = starter("ida.dam", {StarterScan::Ida, 2, 10.0, 5.0f, 130.0f});
+  auto method = open(path);
+  auto ms = msMethod(*method);
+  auto idaPeriod = queryFace<host::HostIdaPeriod>(ms->GetPeriod(0));
+  EXPECT_NE(idaPeriod->HasIdaCriteria(), 0);
+  auto criteria = idaPeriod->GetIdaCriteria();
+  auto inclusion = queryFace<host::HostInclusionList>(criteria);
+  criteria->SetCriterion(123, platform::Variant(int16_t{1}));
+  inclusion->AddInclusionEntry(445.25, 1, 0, 0);
+  inclusion->AddInclusionEntry(461.245, 1, 0, 0);
+  EXPECT_EQ(failureNumber([&] { inclusion->AddInclusionEntry(-1, 1, 0, 0); }), kInvalidArgument);
+  ms->DeletePeriod(1);
+  const std::string out = home.dir() + "ida new.dam";
+  method->SaveAs(out, true);
+
+  const auto saved = loadMethodFile(out);
+  const auto& ms2 = dynamic_cast<const MsMethod&>(*saved->devices.at(1));
+  ASSERT_EQ(ms2.periods.size(), 1u);
+  const auto& period = dynamic_cast<const IdaPeriod&>(*ms2.periods[0]);
+  EXPECT_EQ(period.ida->criteria.at(123), 1);
+  const auto& list = dynamic_cast<const IdaCriteriaWithList&>(*period.ida);
+  ASSERT_EQ(list.entries.size(), 2u);
+  EXPECT_DOUBLE_EQ(list.entries[1].mass, 461.245);
+  EXPECT_EQ(list.entries[1].a, 1);
+  EXPECT_EQ(list.entries[1].b, 0);
+  // The starter itself is only read.
+  EXPECT_TRUE(dynamic_cast<const IdaCriteriaWithList&>(
+                  *dynamic_cast<const IdaPeriod&>(*dynamic_cast<const MsMethod&>(*loadMethodFile(path)->devices.at(1))
+                                                       .periods[0])
+                       .ida)
+                  .entries.empty());
+}
+
+TEST_F(MethodObjects, FacesFollowTheFile) {
+  // An MRM period offers no IDA face.
+  auto mrm = open(starter("mrm.dam", {}));
+  EXPECT_EQ(failureNumber([&] { queryFace<host::HostIdaPeriod>(msMethod(*mrm)->GetPeriod(0)); }),
+            platform::number(platform::Failure::NoInterface));
+
+  // "ida" without "inclusionList": the IDA face, but criteria without the inclusion-list face;
+  // empty criteria: HasIdaCriteria is 0 until a criterion is set.
+  auto doc = methodToJson(*makeStarterMethod({StarterScan::Ida, 1, 10.0, 5.0f, 130.0f}));
+  doc["deviceMethods"][1]["periods"][0]["ida"] = {{"criteria", nlohmann::ordered_json::object()}};
+  auto method = parseMethod(doc.dump(), "test");
+  auto ida = queryFace<host::HostIdaPeriod>(msMethod(*method)->GetPeriod(0));
+  EXPECT_EQ(ida->HasIdaCriteria(), 0);
+  EXPECT_EQ(failureNumber([&] { queryFace<host::HostInclusionList>(ida->GetIdaCriteria()); }),
+            platform::number(platform::Failure::NoInterface));
+  ida->GetIdaCriteria()->SetCriterion(7, platform::Variant(int32_t{3}));
+  EXPECT_EQ(ida->HasIdaCriteria(), -1);
+}
+
+TEST_F(MethodObjects, CriteriaTakeEveryNumericKind) {
+  IdaCriteria criteria;
+  struct Case {
+    const char* name;
+    platform::Variant value;
+    int failure;
+    nlohmann::ordered_json stored;
+  };
+  const Case cases[] = {
+      {"int16", int16_t{1}, 0, 1},
+      {"int32", int32_t{-70000}, 0, -70000},
+      {"double", 2.5, 0, 2.5},
+      {"bool", true, 0, -1},
+      {"text", std::string("1"), platform::number(platform::Failure::TypeMismatch), nullptr},
+      {"empty", std::monostate{}, platform::number(platform::Failure::TypeMismatch), nullptr},
+      {"nan", std::numeric_limits<double>::quiet_NaN(), kInvalidArgument, nullptr},
+  };
+  int32_t code = 0;
+  for (const auto& c : cases) {
+    ++code;
+    EXPECT_EQ(failureNumber([&] { criteria.SetCriterion(code, c.value); }), c.failure) << c.name;
+    if (c.failure == 0)
+      EXPECT_EQ(criteria.criteria.at(code), c.stored) << c.name;
+    else
+      EXPECT_EQ(criteria.criteria.count(code), 0u) << c.name;
+  }
+}
+
+TEST_F(MethodObjects, SaveAsKeepsTheOldFileWhenItCannotWriteAndHonoursTheFlag) {
+  const std::string path = starter("m.dam", {});
+  auto method = open(path);
+  const std::string before = platform::readWholeFile(path);
+  EXPECT_NE(failureNumber([&] { method->SaveAs(home.dir() + "no such folder/x.dam", true); }), 0);
+  EXPECT_EQ(failureNumber([&] { method->SaveAs(path, false); }), kErrFileExists);
+  EXPECT_EQ(platform::readWholeFile(path), before);
+  method->SaveAs(path, true);  // still usable after the failures
+  EXPECT_EQ(platform::readWholeFile(path), before);
+}
+
+TEST(StarterMethods, OptionsShapeTheMethod) {
+  const auto q1 = makeStarterMethod({StarterScan::Q1, 4, 12.0, 1.0f, 200.0f});
+  EXPECT_DOUBLE_EQ(q1->duration, 12.0);
+  EXPECT_EQ(q1->instrument->ceMin, 1.0f);
+  const auto& ms = dynamic_cast<const MsMethod&>(*q1->devices.at(1));
+  ASSERT_EQ(ms.periods.size(), 4u);
+  for (const auto& p : ms.periods) {
+    EXPECT_DOUBLE_EQ(p->duration, 3.0);
+    EXPECT_EQ(p->experiments.at(0)->scanType, static_cast<int16_t>(ScanType::Q1Scan));
+    EXPECT_EQ(dynamic_cast<const IdaPeriod*>(p.get()), nullptr);
+  }
+  const auto ida = makeStarterMethod({StarterScan::Ida, 1, 10.0, 5.0f, 130.0f});
+  const auto& idaMs = dynamic_cast<const MsMethod&>(*ida->devices.at(1));
+  EXPECT_NE(idaMs.periods[0]->experiments.at(0)->scanType, host::kScanTypeMrm);
+
+  for (const StarterOptions& bad : {StarterOptions{StarterScan::Mrm, 0, 10.0, 5.0f, 130.0f},
+                                    StarterOptions{StarterScan::Mrm, 1, 0.0, 5.0f, 130.0f},
+                                    StarterOptions{StarterScan::Mrm, 1, 10.0, 50.0f, 20.0f}})
+    EXPECT_EQ(failureNumber([&] { makeStarterMethod(bad); }), kInvalidArgument);
+}
+
+}  // namespace
+}  // namespace host::sim
