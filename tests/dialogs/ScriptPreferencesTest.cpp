@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "common/CommonFuct.h"
 #include "dialogs/DialogFixture.h"
+#include "dialogs/ShowScriptPreferences.h"
 #include "platform/Error.h"
 #include "ui/Twips.h"
 
@@ -168,18 +170,6 @@ TEST_F(LoadTest, NoSettingsFileShowsTheConstructionValues) {
   EXPECT_TRUE(checked(*dialog, "IncludeNLChk"));
 }
 
-TEST_F(LoadTest, AFailureOfTheLoadReachesTheCaller) {
-  writeSettings({});  // an empty settings file cannot be read
-  ScriptPreferences dialog;
-  try {
-    dialog.Load();
-    FAIL() << "the load passed over an unreadable settings file";
-  } catch (const platform::Error& e) {
-    EXPECT_EQ(e.number(), 44);
-  }
-  EXPECT_TRUE(kit->messages.empty());
-}
-
 // The registry decides whether the sibling tool's set can be chosen.
 struct SourceCase {
   const char* name;
@@ -230,6 +220,23 @@ TEST_F(LoadTest, SetBioTransformationsOnlyWithInternalSettings) {
   EXPECT_TRUE(enabled(*dialog, "SetTrBtn"));
   // The handlers leave the preference alone: "Make Methods" takes it from the option.
   EXPECT_FALSE(orvalis::CurrentPrefs()->BUseOrvalisSettings());
+}
+
+TEST_F(LoadTest, SetBioTransformationsOpensTheEditorOwnedByTheDialog) {
+  auto dialog = loadedDialog();
+  QWidget* editorOwner = nullptr;
+  QTimer timer;  // dies with the test, so a shot that never fired cannot fire later
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* editor = QApplication::activeModalWidget();
+    if (!editor) return;
+    editorOwner = editor->parentWidget();
+    editor->close();
+  });
+  timer.start(0);
+  control<QPushButton>(*dialog, "SetTrBtn")->click();
+  EXPECT_EQ(editorOwner, dialog.get());
+  EXPECT_TRUE(kit->messages.empty());
 }
 
 using StarterTest = DialogTest;
@@ -352,6 +359,43 @@ TEST_F(CloseTest, CloseButtonSetsTheFlagTheCloseBoxDoesNot) {
   // Closing saves nothing and keeps the preferences object.
   EXPECT_NE(orvalis::CurrentPrefs(), nullptr);
   EXPECT_FALSE(test::TempFolder::read(settingsPath()).has_value());
+}
+
+TEST_F(CloseTest, ShowScriptPreferencesShowsTheLoadedDialogModallyUntilClosed) {
+  writeSettings({"Parent Mass:\t300"});
+  std::string shownTitle;
+  QString shownParent;
+  bool wasModal = false;
+  // Runs inside the modal loop: look at the dialog, then press "Close".
+  QTimer timer;  // dies with the test, so a shot that never fired cannot fire later
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<ScriptPreferences*>(QApplication::activeModalWidget());
+    wasModal = dialog != nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!dialog) dialog = qobject_cast<ScriptPreferences*>(w);
+    if (!dialog) return;
+    shownTitle = dialog->windowTitle().toStdString();
+    shownParent = textOf(*dialog, "ParMassTxt");
+    control<QPushButton>(*dialog, "CancelBtn")->click();
+  });
+  timer.start(0);
+  orvalis::ShowScriptPreferences();
+  EXPECT_TRUE(wasModal);
+  EXPECT_EQ(shownTitle, "Build IDA/MRM  Methods for Bio-Transformations 1.2  Preferences");
+  EXPECT_EQ(shownParent.toStdString(), "300");
+  EXPECT_TRUE(orvalis::g_prefsClosed);
+}
+
+TEST_F(CloseTest, ShowScriptPreferencesPassesLoadFailuresOn) {
+  writeSettings({});  // an empty settings file cannot be read
+  try {
+    orvalis::ShowScriptPreferences();
+    FAIL() << "the load passed over an unreadable settings file";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), 44);
+  }
+  EXPECT_TRUE(kit->messages.empty());  // the caller reports it, not the dialog
 }
 
 }  // namespace
