@@ -1,0 +1,102 @@
+// velmora in a real X window under Xvfb: the script registered and run, its description window,
+// its preferences dialog and the host's main window saved as screenshots under the build folder
+// (artifacts/xvfb), so that what a user sees can be looked at.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The build folder: ORV_BINARY_DIR, else the folder above this program's bin/.
+fs::path buildDir() {
+  if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir) return dir;
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+/// Standard output of a shell command, and its exit status.
+std::pair<std::string, int> run(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {"", -1};
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = ::pclose(pipe);
+  return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+/// Width and height from a PNG's header; {0, 0} when the file is no PNG.
+std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<unsigned char, 24> head{};
+  in.read(reinterpret_cast<char*>(head.data()), head.size());
+  const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!in || !std::equal(std::begin(signature), std::end(signature), head.begin())) return {0, 0};
+  auto be32 = [&](int at) { return unsigned(head[at]) << 24 | unsigned(head[at + 1]) << 16 | unsigned(head[at + 2]) << 8 | head[at + 3]; };
+  return {be32(16), be32(20)};
+}
+
+TEST(XvfbScreenshotTest, ScriptWindowsAndMainWindowAppearInARealXServer) {
+  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null").second != 0)
+    GTEST_SKIP() << "Xvfb is not installed";
+  const fs::path velmora = buildDir() / "bin" / "velmora";
+  const fs::path plugin = buildDir() / "lib" / "libMakeOrvalisMethods.so";
+  ASSERT_TRUE(fs::exists(velmora)) << velmora;
+  ASSERT_TRUE(fs::exists(plugin)) << plugin;
+
+  const fs::path shots = buildDir() / "artifacts" / "xvfb";
+  fs::remove_all(shots);
+  test::TempFolder home;
+  // Register, run two operations of the script, then open the host's main window; each window
+  // is saved and closed by velmora itself.
+  const std::string steps = "\"$0\" register \"$1\" >/dev/null && \"$0\" run OrvalisMRM.ProcessClass --call ShowDesc "
+                            "--call ShowPrefs && \"$0\"";
+  const std::string command = "env VELMORA_HOME=" + quoted(home.path()) + " VELMORA_SCREENSHOT=" + quoted(shots.string()) +
+                              " QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " +
+                              quoted(steps) + " " + quoted(velmora.string()) + " " + quoted(plugin.string()) + " 2>&1";
+  const auto [output, status] = run(command);
+  ASSERT_EQ(status, 0) << output;
+
+  const std::regex line(R"(screenshot (\S+\.png) \((.*)\))");
+  std::vector<std::string> titles;
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+    titles.push_back((*it)[2]);
+    const fs::path png = (*it)[1].str();
+    EXPECT_EQ(png.parent_path(), shots);
+    EXPECT_EQ(pngSize(png), std::make_pair(1280u, 1024u)) << png;
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Build IDA/MRM  Methods for Bio-Transformations Description",
+                                              "Build IDA/MRM  Methods for Bio-Transformations 1.2  Preferences",
+                                              "Velmora"}))
+      << output;
+
+  // The first start left the examples the dialog works on.
+  const fs::path methods = fs::path(home.path()) / "Projects" / "Default" / "Acquisition Methods";
+  EXPECT_TRUE(fs::exists(methods / "Example MRM.dam"));
+  EXPECT_TRUE(fs::exists(methods / "Example IDA.dam"));
+  const auto settings = test::TempFolder::read(home.file("OrvalisMRM Settings.txt"));
+  ASSERT_TRUE(settings.has_value());
+  EXPECT_NE(settings->find("New Method Name:\tExample New\r\n"), std::string::npos) << *settings;
+}
+
+}  // namespace
