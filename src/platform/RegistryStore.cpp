@@ -97,38 +97,53 @@ bool isValidUtf8(std::string_view s) {
   return true;
 }
 
+// The converters below work on raw buffers: root files hold values of many megabytes.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  const auto unitAt = [&](std::size_t i) -> uint32_t {
-    const auto lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
-    const auto hi = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
-    return static_cast<uint32_t>(lo | (hi << 8));
-  };
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t units = bytes.size() / 2;
+  const std::size_t lo = bigEndian ? 1 : 0;
+  const std::size_t hi = 1 - lo;
+  std::string out(units * 3, '\0');
+  char* o = out.data();
   constexpr uint32_t kReplacement = 0xFFFD;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const uint32_t u = unitAt(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t low = unitAt(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
+  for (std::size_t k = 0; k < units; ++k) {
+    uint32_t u = static_cast<uint32_t>(in[2 * k + lo] | (in[2 * k + hi] << 8));
+    if (u < 0x80) {
+      *o++ = static_cast<char>(u);
+      continue;
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      const uint32_t low = k + 1 < units ? static_cast<uint32_t>(in[2 * k + 2 + lo] | (in[2 * k + 2 + hi] << 8)) : 0;
+      if (u <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+        ++k;
+      } else {
+        u = kReplacement;
       }
     }
-    appendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
+    std::string seq;
+    appendUtf8(seq, u);
+    for (char c : seq) *o++ = c;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
 std::string utf8ToUtf16le(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() * 2 + 2);
-  const auto put = [&out](uint32_t unit) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>((unit >> 8) & 0xFF);
+  std::string out(s.size() * 2, '\0');  // every UTF-8 sequence needs at least as many bytes
+  char* o = out.data();
+  const auto put = [&o](uint32_t unit) {
+    *o++ = static_cast<char>(unit & 0xFF);
+    *o++ = static_cast<char>((unit >> 8) & 0xFF);
   };
   for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      *o++ = static_cast<char>(b);
+      *o++ = '\0';
+      ++i;
+      continue;
+    }
     uint32_t cp = 0;
     if (!nextUtf8(s, i, cp)) {
       cp = 0xFFFD;
@@ -142,6 +157,7 @@ std::string utf8ToUtf16le(std::string_view s) {
       put(cp);
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
@@ -172,13 +188,15 @@ std::string decodeRegBytes(std::string_view bytes) {
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+  while (start < text.size()) {
+    const auto end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
 }
 
@@ -304,6 +322,7 @@ Entry* findEntry(Section& s, std::string_view name) {
 
 void putEntry(Section& s, Entry e) {
   if (Entry* old = findEntry(s, e.name)) {
+    e.name = std::move(old->name);  // a value keeps the spelling of its name, as keys do
     *old = std::move(e);
     return;
   }
@@ -360,19 +379,24 @@ struct Parsed {
 bool readQuoted(std::string_view s, std::size_t& i, std::string& out) {
   ++i;
   while (i < s.size()) {
-    const char c = s[i];
-    if (c == '"') {
+    const auto stop = s.find_first_of("\"\\", i);
+    if (stop == std::string_view::npos) break;
+    out.append(s.substr(i, stop - i));
+    i = stop;
+    if (s[i] == '"') {
       ++i;
       return true;
     }
-    if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+    if (i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
       out += s[i + 1];
       i += 2;
-      continue;
+    } else {
+      out += '\\';
+      ++i;
     }
-    out += c;
-    ++i;
   }
+  out.append(s.substr(std::min(i, s.size())));
+  i = s.size();
   return false;
 }
 
@@ -506,9 +530,14 @@ Parsed parse(std::string_view text) {
           std::string data = line.substr(at + 1);
           // Hex data continues on the next line after a trailing backslash.
           if (startsWithNoCase(trimmed(data), "hex")) {
-            while (!data.empty() && trimmed(data).back() == '\\' && i < lines.size()) {
-              const auto t = trimmed(data);
-              data = std::string(t.substr(0, t.size() - 1)) + std::string(trimmed(lines[i]));
+            const auto dropTrailingBlanks = [&data] {
+              while (!data.empty() && (data.back() == ' ' || data.back() == '\t')) data.pop_back();
+            };
+            dropTrailingBlanks();
+            while (!data.empty() && data.back() == '\\' && i < lines.size()) {
+              data.pop_back();
+              data += trimmed(lines[i]);
+              dropTrailingBlanks();
               op.text += "\r\n";
               op.text += lines[i];
               ++i;
@@ -591,10 +620,16 @@ Document parseDocument(std::string_view bytes) {
 // ---------------------------------------------------------------- writing
 
 std::string regQuoted(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
+  std::string out;
+  out.reserve(s.size() + 2);
+  out += '"';
+  for (std::size_t i = 0; i < s.size();) {
+    const auto stop = std::min(s.find_first_of("\"\\", i), s.size());
+    out.append(s.substr(i, stop - i));
+    if (stop == s.size()) break;
+    out += '\\';
+    out += s[stop];
+    i = stop + 1;
   }
   out += '"';
   return out;

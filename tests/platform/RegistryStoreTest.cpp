@@ -1,0 +1,343 @@
+#include "platform/RegistryStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ErrorTable.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using platform::registry::REG_DWORD;
+using platform::registry::REG_SZ;
+using platform::registry::Root;
+using platform::registry::Store;
+using platform::registry::Value;
+
+constexpr const char* kSettings = "Software\\VB and VBA Program Settings\\Orvalis\\Settings";
+
+std::string fixture(const std::string& name) {
+  return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+}
+
+std::string sz(const std::string& ansi) { return ansi + '\0'; }
+
+std::string dword(uint32_t v) {
+  std::string b;
+  for (int k = 0; k < 4; ++k) b += static_cast<char>((v >> (8 * k)) & 0xFF);
+  return b;
+}
+
+std::string utf16le(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+// Every value of a root: "key path|value name" -> value, keys spelled as stored.
+using Snapshot = std::map<std::string, std::pair<uint32_t, std::string>>;
+
+void collect(const Store& store, Root root, const std::string& path, Snapshot& out) {
+  for (const auto& name : store.valueNames(root, path)) {
+    const auto v = store.queryValue(root, path, name);
+    EXPECT_TRUE(v.has_value()) << path << " " << name;
+    if (v) out[path + "|" + name] = {v->type, v->data};
+  }
+  for (const auto& sub : store.subKeys(root, path)) collect(store, root, path.empty() ? sub : path + "\\" + sub, out);
+}
+
+Snapshot snapshot(const Store& store, Root root) {
+  Snapshot s;
+  collect(store, root, "", s);
+  return s;
+}
+
+class RegistryStoreTest : public ::testing::Test {
+ protected:
+  std::string rootFile(Root root) const { return m_folder.path() + "/" + platform::registry::rootName(root) + ".reg"; }
+
+  test::ScopedVelmoraHome m_home;
+  test::TempFolder m_folder;
+  Store m_store{m_folder.path()};
+};
+
+TEST_F(RegistryStoreTest, WindowsExportIsReadWholeAndKeptOnRewrite) {
+  m_store.importFile(fixture("exported.reg"));
+  const Root cu = Root::CurrentUser;
+
+  const std::map<std::string, Value> expected = {
+      {"", {REG_SZ, sz("Orvalis settings")}},
+      {"Transformation Options", {REG_SZ, sz("C:\\Users\\Anna\\Documents\\Orvalis\\Transformations S\xFC\xDF.txt")}},
+      {"Window Left", {REG_DWORD, dword(0x4b0)}},
+      {"Offset", {REG_DWORD, dword(0xffffff85)}},
+      {"Data Path", {2, utf16le("%USERPROFILE%\\Orvalis") + std::string("\0\0", 2)}},
+      {"Recent Files", {7, utf16le("a.txt") + std::string("\0\0", 2) + utf16le("b.txt") + std::string("\0\0\0\0", 4)}},
+      {"Say \"hi\"", {REG_SZ, sz("a \"quoted\" word")}},
+      {"Blob", {3, "\x01\x02\xFF"}},
+  };
+  for (const auto& [name, value] : expected) {
+    SCOPED_TRACE(name);
+    const auto got = m_store.queryValue(cu, kSettings, name);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(value.type, got->type);
+    EXPECT_EQ(value.data, got->data);
+  }
+  EXPECT_EQ(sz(""), m_store.queryValue(cu, std::string(kSettings) + "\\Recent", "Empty")->data);
+
+  // Any further write rewrites the root file; nothing it held may change.
+  const Snapshot before = snapshot(m_store, cu);
+  EXPECT_EQ(9u, before.size());
+  m_store.setValue(cu, "Software\\Other", "x", {REG_SZ, sz("y")});
+  Snapshot after = snapshot(m_store, cu);
+  after.erase("Software\\Other|x");
+  EXPECT_EQ(before, after);
+
+  // The root file is itself an export: UTF-16LE with a byte-order mark, CR LF.
+  const std::string bytes = test::TempFolder::read(rootFile(cu)).value();
+  const std::string head = "\xFF\xFE" + utf16le("Windows Registry Editor Version 5.00\r\n\r\n");
+  EXPECT_EQ(head, bytes.substr(0, head.size()));
+  Store reread(m_folder.path());
+  EXPECT_EQ(snapshot(m_store, cu), snapshot(reread, cu));
+}
+
+TEST_F(RegistryStoreTest, Regedit4AnsiFileIsImported) {
+  const std::string path = m_folder.write(
+      "old.reg",
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n\"Name\"=\"Caf\xE9 \\\\ \\\"x\\\"\"\r\n"
+      "\"Count\"=dword:0000002A\r\n@=\"default\"\r\n\r\n[HKCU\\Software\\Short]\r\n\"k\"=\"v\"\r\n");
+  m_store.importFile(path);
+  EXPECT_EQ(sz("Caf\xE9 \\ \"x\""), m_store.queryValue(Root::LocalMachine, "Software\\Test", "Name")->data);
+  EXPECT_EQ(dword(42), m_store.queryValue(Root::LocalMachine, "Software\\Test", "Count")->data);
+  EXPECT_EQ(sz("default"), m_store.queryValue(Root::LocalMachine, "Software\\Test", "")->data);
+  EXPECT_EQ(sz("v"), m_store.queryValue(Root::CurrentUser, "Software\\Short", "k")->data);
+}
+
+TEST_F(RegistryStoreTest, KeysAndValuesCompareWithoutLetterCase) {
+  const Root cu = Root::CurrentUser;
+  m_store.createKey(cu, "Software\\Vendor\\Tool\\Settings");
+  for (const char* k : {"Software", "software\\VENDOR", "Software\\Vendor\\Tool\\Settings", ""})
+    EXPECT_TRUE(m_store.keyExists(cu, k)) << k;
+  EXPECT_FALSE(m_store.keyExists(cu, "Software\\Vendor\\Tool\\Settings\\More"));
+  EXPECT_FALSE(m_store.keyExists(Root::LocalMachine, "Software"));
+
+  m_store.setValue(cu, "SOFTWARE\\vendor\\tool\\settings", "Path", {REG_SZ, sz("a")});
+  m_store.setValue(cu, "Software\\Vendor\\Tool\\Settings", "PATH", {REG_SZ, sz("b")});
+  EXPECT_EQ(std::vector<std::string>{"Path"}, m_store.valueNames(cu, "Software\\Vendor\\Tool\\Settings"));
+  EXPECT_EQ(sz("b"), m_store.queryValue(cu, "software\\vendor\\tool\\settings", "path")->data);
+  EXPECT_EQ(std::vector<std::string>{"Tool"}, m_store.subKeys(cu, "Software\\Vendor"));
+
+  EXPECT_TRUE(m_store.deleteValue(cu, "Software\\Vendor\\Tool\\Settings", "path"));
+  EXPECT_FALSE(m_store.deleteValue(cu, "Software\\Vendor\\Tool\\Settings", "path"));
+  EXPECT_TRUE(m_store.deleteKey(cu, "software\\vendor\\tool"));
+  EXPECT_FALSE(m_store.keyExists(cu, "Software\\Vendor\\Tool\\Settings"));
+  EXPECT_TRUE(m_store.keyExists(cu, "Software\\Vendor"));
+  EXPECT_FALSE(m_store.deleteKey(cu, "Software\\Vendor\\Tool"));
+}
+
+TEST_F(RegistryStoreTest, ImportedDeletionsRemoveKeysAndValues) {
+  const Root cu = Root::CurrentUser;
+  m_store.setValue(cu, "Software\\A\\B", "keep", {REG_SZ, sz("1")});
+  m_store.setValue(cu, "Software\\A\\B", "drop", {REG_SZ, sz("2")});
+  m_store.setValue(cu, "Software\\Gone\\Deep", "x", {REG_SZ, sz("3")});
+  const std::string path = m_folder.write("del.reg",
+                                          "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\A\\B]\n"
+                                          "\"DROP\"=-\n\n[-HKEY_CURRENT_USER\\software\\gone]\n");
+  m_store.importFile(path);
+  EXPECT_TRUE(m_store.queryValue(cu, "Software\\A\\B", "keep").has_value());
+  EXPECT_FALSE(m_store.queryValue(cu, "Software\\A\\B", "drop").has_value());
+  EXPECT_FALSE(m_store.keyExists(cu, "Software\\Gone"));
+}
+
+TEST_F(RegistryStoreTest, ExportedKeyImportsIntoAnotherStoreWithTheSameValues) {
+  m_store.importFile(fixture("exported.reg"));
+  m_store.setValue(Root::CurrentUser, "Software\\Elsewhere", "not exported", {REG_SZ, sz("z")});
+  m_store.setValue(Root::CurrentUser, kSettings, "Lines", {REG_SZ, sz("one\r\ntwo")});  // kept as bytes
+  const std::string text = m_store.exportKey(Root::CurrentUser, "software\\vb and vba program settings\\orvalis");
+  EXPECT_EQ(0u, text.find("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA "
+                          "Program Settings\\Orvalis]\r\n"));
+  EXPECT_EQ(std::string::npos, text.find("Elsewhere"));
+
+  test::TempFolder other;
+  Store copy(other.path() + "/registry");
+  copy.importFile(other.write("copy.reg", text));
+  Snapshot original = snapshot(m_store, Root::CurrentUser);
+  original.erase("Software\\Elsewhere|not exported");
+  EXPECT_EQ(original, snapshot(copy, Root::CurrentUser));
+
+  try {
+    (void)m_store.exportKey(Root::CurrentUser, "Software\\Missing");
+    FAIL() << "exported a missing key";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(std::string::npos, e.description().find("Software\\Missing")) << e.description();
+  }
+}
+
+TEST_F(RegistryStoreTest, BadImportIsRefusedWholeWithItsLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* expectedInDescription;
+  };
+  const std::string h = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\T]\r\n\"ok\"=\"1\"\r\n";
+  const Case cases[] = {
+      {"no header", "[HKEY_CURRENT_USER\\Software\\T]\r\n\"ok\"=\"1\"\r\n", "not a registry file"},
+      {"unbalanced bracket", h + "[HKEY_CURRENT_USER\\Software\\U\r\n", "line 5"},
+      {"unclosed quote", h + "\"name=\"x\"\r\n", "line 5"},
+      {"truncated text", h + "\"name\"=\"abc", "line 5"},
+      {"bad dword", h + "\"n\"=dword:12345678z\r\n", "line 5"},
+      {"bad hex", h + "\"n\"=hex:1,2,zz\r\n", "line 5"},
+      {"unknown root", h + "[HKEY_USERS\\S-1-5]\r\n", "HKEY_USERS"},
+      {"value before any key", "REGEDIT4\r\n\"a\"=\"b\"\r\n", "line 2"},
+      {"binary", std::string("\x00\x01\x02\xFF\xFE\x00\x8D[", 8), "not a registry file"},
+      {"deleting a root", h + "[-HKEY_CURRENT_USER]\r\n", "line 5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      m_store.importFile(m_folder.write("bad.reg", c.bytes));
+      FAIL() << "imported";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(number(platform::Failure::InvalidArgument), e.number());
+      EXPECT_NE(std::string::npos, e.description().find(c.expectedInDescription)) << e.description();
+    }
+    // Nothing of a refused file is applied, not even its good lines.
+    EXPECT_FALSE(m_store.keyExists(Root::CurrentUser, "Software\\T"));
+  }
+}
+
+TEST_F(RegistryStoreTest, RootFileLinesThatDoNotParseSurviveRewrites) {
+  const Root cu = Root::CurrentUser;
+  // Hand-edited root file: LF-only, CR-only and CR LF endings mixed, ANSI text, broken lines.
+  const std::vector<std::string> broken = {
+      "this is not a registry line",
+      "\"unclosed=\"x\"",
+      "\"n\"=dword:xyz",
+      "[HKEY_USERS\\Other]",
+      "\"under unknown root\"=\"kept\"",
+  };
+  const std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\T]\r\"good\"=\"Caf\xE9\"\n" + broken[0] + "\r\n" +
+                           broken[1] + "\n" + broken[2] + "\r" + "\"hex\"=hex:01,\\\n  02\n\n" + broken[3] + "\n" +
+                           broken[4] + "\n[HKEY_CURRENT_USER\\Software\\T2\r\n\"after bracket\"=\"v\"\r\n";
+  m_folder.write("HKEY_CURRENT_USER.reg", text);
+
+  EXPECT_EQ(sz("Caf\xE9"), m_store.queryValue(cu, "Software\\T", "good")->data);
+  EXPECT_EQ("\x01\x02", m_store.queryValue(cu, "Software\\T", "hex")->data);
+  m_store.setValue(cu, "Software\\T", "new", {REG_DWORD, dword(7)});
+  m_store.setValue(cu, "Software\\T", "newer", {REG_DWORD, dword(8)});
+
+  Store reread(m_folder.path());
+  EXPECT_EQ(sz("Caf\xE9"), reread.queryValue(cu, "Software\\T", "good")->data);
+  EXPECT_EQ("\x01\x02", reread.queryValue(cu, "Software\\T", "hex")->data);
+  EXPECT_EQ(dword(7), reread.queryValue(cu, "Software\\T", "new")->data);
+  const std::string rewritten = reread.exportKey(cu, "");
+  const std::string file = test::TempFolder::read(rootFile(cu)).value();
+  for (const auto& line : broken) EXPECT_NE(std::string::npos, file.find(utf16le(line + "\r\n"))) << line;
+  EXPECT_NE(std::string::npos, file.find(utf16le("[HKEY_CURRENT_USER\\Software\\T2\r\n")));
+  EXPECT_NE(std::string::npos, file.find(utf16le("\"after bracket\"=\"v\"\r\n")));
+  // An export holds only what parsed.
+  EXPECT_EQ(std::string::npos, rewritten.find("not a registry line"));
+}
+
+TEST_F(RegistryStoreTest, GarbageRootFileNeverCrashesAndKeepsItsBytesAsLines) {
+  const Root cu = Root::CurrentUser;
+  const std::vector<std::string> garbage = {
+      std::string("\xFF\xFE\x57\x00\x69", 5),              // UTF-16 cut inside a character
+      std::string("\x00\x00\x00\x01\x02\x03\x04", 7),      // binary
+      "[[[[\"\"\"\"====\\\\\\\\\r\r\n\n",                   // brackets and quotes everywhere
+      "Windows Registry Editor Version 5.00\r\n[HKCU\\A]\r\n\"v\"=hex:01,\\",  // ends inside a continuation
+  };
+  for (const auto& g : garbage) {
+    SCOPED_TRACE(testing::PrintToString(g));
+    m_folder.write("HKEY_CURRENT_USER.reg", g);
+    m_store.setValue(cu, "Software\\T", "v", {REG_SZ, sz("ok")});
+    m_store.setValue(cu, "Software\\T", "w", {REG_SZ, sz("ok")});
+    EXPECT_EQ(sz("ok"), Store(m_folder.path()).queryValue(cu, "Software\\T", "v")->data);
+  }
+}
+
+TEST_F(RegistryStoreTest, TenMegabyteValueRoundTrips) {
+  std::string big(10 * 1024 * 1024, 'a');
+  for (std::size_t i = 0; i < big.size(); i += 4099) big[i] = static_cast<char>('A' + i % 26);
+  m_store.setValue(Root::CurrentUser, "Software\\Big", "text", {REG_SZ, sz(big)});
+  m_store.setValue(Root::CurrentUser, "Software\\Big", "bytes", {3, big.substr(0, 1 << 20)});
+  const Store reread(m_folder.path());
+  EXPECT_TRUE(reread.queryValue(Root::CurrentUser, "Software\\Big", "text")->data == sz(big));
+  EXPECT_TRUE(reread.queryValue(Root::CurrentUser, "Software\\Big", "bytes")->data == big.substr(0, 1 << 20));
+}
+
+TEST_F(RegistryStoreTest, ValuesThatAreNotPlainTextKeepTheirBytes) {
+  const Root cu = Root::CurrentUser;
+  const std::vector<Value> values = {
+      {REG_SZ, "no terminating zero"},
+      {REG_SZ, std::string("two\0parts\0", 10)},
+      {REG_SZ, sz("line\r\nbreak")},
+      {REG_SZ, ""},
+      {REG_DWORD, "\x01\x02"},
+      {0xb, std::string("\x01\x00\x00\x00\x00\x00\x00\x80", 8)},
+      {0x12345, "odd type"},
+      {REG_SZ, sz("\x81\x8D\x8F\x90\x9D\xFF back\\slash \"q\"")},
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) m_store.setValue(cu, "Software\\Bytes", "v" + std::to_string(i), values[i]);
+  const Store reread(m_folder.path());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto got = reread.queryValue(cu, "Software\\Bytes", "v" + std::to_string(i));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(values[i].type, got->type);
+    EXPECT_EQ(values[i].data, got->data);
+  }
+  EXPECT_THROW(m_store.setValue(cu, "Software\\Bytes", "bad\nname", {REG_SZ, sz("")}), platform::Error);
+}
+
+TEST_F(RegistryStoreTest, TwoProcessesWritingOneRootLoseNothing) {
+  constexpr int kEach = 200;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < 2; ++writer) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      Store store(m_folder.path());
+      for (int i = 0; i < kEach; ++i) {
+        try {
+          store.setValue(Root::CurrentUser, "Software\\Shared", "w" + std::to_string(writer) + "_" + std::to_string(i),
+                         {REG_DWORD, dword(static_cast<uint32_t>(i))});
+        } catch (...) {
+          ++failures;
+        }
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(2u * kEach, m_store.valueNames(Root::CurrentUser, "Software\\Shared").size());
+  EXPECT_EQ(dword(kEach - 1), m_store.queryValue(Root::CurrentUser, "Software\\Shared", "w1_199")->data);
+}
+
+TEST(RegistryRootNames, LongAndShortNames) {
+  using platform::registry::rootFromName;
+  EXPECT_EQ(Root::CurrentUser, rootFromName("HKEY_CURRENT_USER"));
+  EXPECT_EQ(Root::CurrentUser, rootFromName("hkcu"));
+  EXPECT_EQ(Root::LocalMachine, rootFromName("HKLM"));
+  EXPECT_EQ(Root::ClassesRoot, rootFromName("HKEY_CLASSES_ROOT"));
+  EXPECT_FALSE(rootFromName("HKEY_USERS").has_value());
+  EXPECT_FALSE(rootFromName("").has_value());
+  EXPECT_EQ("HKEY_LOCAL_MACHINE", platform::registry::rootName(Root::LocalMachine));
+}
+
+}  // namespace
