@@ -1,6 +1,7 @@
 #include "transformations/qt/TRansFrmWindow.h"
 
 #include <QAction>
+#include <QStyle>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontMetrics>
@@ -12,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+
+#include <algorithm>
 
 #include "transformations/qt/GridModel.h"
 #include "ui/Twips.h"
@@ -65,10 +68,14 @@ TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
   m_view->verticalHeader()->setSectionsClickable(false);
   m_view->verticalHeader()->setHighlightSections(false);
   // Each column as wide as its padded title.
+  const QFontMetrics headerFont(m_view->horizontalHeader()->font());
   const int charWidth = QFontMetrics(m_view->font()).averageCharWidth();
+  const int margins = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin) + charWidth;
   const auto& titles = TitleTexts();
   for (int c = 1; c < kColumnCount; ++c) {
-    m_view->setColumnWidth(c, charWidth * static_cast<int>(titles[c].size()) + charWidth);
+    const QString title = QString::fromStdString(titles[c]);
+    const int padded = charWidth * static_cast<int>(titles[c].size());
+    m_view->setColumnWidth(c, std::max(padded, headerFont.horizontalAdvance(title.trimmed())) + margins);
   }
   m_view->verticalHeader()->setFixedWidth(charWidth * static_cast<int>(titles[0].size()) + charWidth);
   m_view->viewport()->installEventFilter(this);
@@ -106,7 +113,12 @@ TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
   else syncView();
 }
 
-TRansFrmWindow::~TRansFrmWindow() = default;
+TRansFrmWindow::~TRansFrmWindow() {
+  // The grid goes with m_form before QDialog's destructor hides the view, which would ask the
+  // model for header texts once more.
+  m_view->setModel(nullptr);
+  delete m_model;
+}
 
 void TRansFrmWindow::createActions() {
   auto item = [this](QMenu* menu, const char* text, const char* name, void (TRansFrm::*handler)()) {

@@ -1,0 +1,196 @@
+// The editor's window, offscreen: menus, the title row's popup, the in-cell editor, Save and
+// Cancel, and a screenshot of a filled table.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "EditorFixture.h"
+#include "transformations/qt/GridModel.h"
+#include "transformations/qt/TRansFrmWindow.h"
+#include "ui/Twips.h"
+
+namespace test {
+namespace {
+
+using orvalis::Column;
+using orvalis::col;
+using orvalis::TRansFrmWindow;
+
+class TRansFrmWindowTest : public EditorTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "transformations_tests";
+      static char* argv[] = {name, nullptr};
+      static QApplication app(argc, argv);
+    }
+  }
+
+  static void press(QWidget* target, QPoint at, Qt::MouseButton button) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(target->mapToGlobal(at)), button, button, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+  static QPoint cellCentre(TRansFrmWindow& w, int row, Column c) {
+    return w.gridView()->visualRect(w.model()->index(row - 1, col(c))).center();
+  }
+};
+
+TEST_F(TRansFrmWindowTest, MenusCarryTheirNamesAndTexts) {
+  TRansFrmWindow w;
+  EXPECT_EQ(w.windowTitle(), "Bio-Transformations");
+  EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+  struct Menu {
+    const char* name;
+    const char* title;
+    bool shown;
+  };
+  for (const Menu& m : std::vector<Menu>{{"mnuAddTr", "Add Bio-&Transformations", true},
+                                         {"mnuEditTable", "&Edit Table", true},
+                                         {"mnuSort", "&Sort", false}}) {
+    auto* menu = w.findChild<QMenu*>(m.name);
+    ASSERT_NE(menu, nullptr) << m.name;
+    EXPECT_EQ(menu->title(), m.title);
+    EXPECT_EQ(menu->menuAction()->isVisible(), m.shown) << m.name;
+  }
+  struct Item {
+    const char* name;
+    const char* text;
+    const char* menu;
+    bool shown;
+  };
+  const std::vector<Item> items{
+      {"mnuPhaseOne", "&Phase I", "mnuAddTr", true},      {"mnuPhaseTwo", "Phase &II", "mnuAddTr", true},
+      {"mnuCombinations", "&Combinations (Phase I and II)", "mnuAddTr", false},
+      {"mnuInsert", "&Insert Row", "mnuEditTable", true}, {"mnuDelRow", "&Delete Row", "mnuEditTable", true},
+      {"mnuCutData", "&Cut Data", "mnuEditTable", true},  {"mnuPasteData", "&Paste Data", "mnuEditTable", true},
+      {"mnuAscending", "&Ascending", "mnuSort", true},    {"mnuDescending", "&Descending", "mnuSort", true},
+      {"mnuUseAll", "Select &All", "mnuSort", true},      {"mnuNone", "Select &None", "mnuSort", true},
+  };
+  for (const Item& i : items) {
+    auto* action = w.findChild<QAction*>(i.name);
+    ASSERT_NE(action, nullptr) << i.name;
+    EXPECT_EQ(action->text(), i.text);
+    EXPECT_EQ(action->isVisible(), i.shown) << i.name;
+    EXPECT_TRUE(w.findChild<QMenu*>(i.menu)->actions().contains(action)) << i.name;
+  }
+  EXPECT_EQ(w.findChild<QPushButton*>("CloseBtn")->text(), "Cancel");
+  EXPECT_EQ(w.findChild<QPushButton*>("SaveBtn")->text(), "&Save");
+  EXPECT_EQ(w.findChild<QPushButton*>("SaveBtn")->geometry().size(), orvalis::ui::twipsRect(0, 0, 1335, 375).size());
+  EXPECT_EQ(w.width(), orvalis::ui::twipsToPixels(7245));
+}
+
+TEST_F(TRansFrmWindowTest, RightPressOnTheTitleRowShowsTheSortPopup) {
+  writeFile({"1\t0\t1\tO\t15.995\ta", "2\t0\t1\tSO3\t79.957\tb", "3\t0\t-1\tH2\t-2.016\tc"});
+  TRansFrmWindow w;
+  w.show();
+  QApplication::processEvents();
+
+  QWidget* shownPopup = nullptr;
+  QTimer::singleShot(0, [&] {
+    shownPopup = QApplication::activePopupWidget();
+    w.findChild<QAction*>("mnuDescending")->trigger();
+    if (shownPopup) shownPopup->close();
+  });
+  QHeaderView* header = w.gridView()->horizontalHeader();
+  const int column = col(Column::MassOffset);
+  press(header->viewport(), QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2),
+        Qt::RightButton);
+  EXPECT_EQ(shownPopup, w.sortMenu());
+  EXPECT_EQ(w.form().curRow(), 0);
+  EXPECT_EQ(w.model()->index(0, col(Column::Name)).data().toString(), "b");
+  EXPECT_EQ(w.model()->headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), "3");
+}
+
+TEST_F(TRansFrmWindowTest, LeftPressPutsTheEditorOverTheCell) {
+  writeFile({"1\t0\t1\tO\t15.995\ta", "2\t0\t2\tO\t31.990\tb"});
+  TRansFrmWindow w;
+  w.show();
+  QApplication::processEvents();
+
+  press(w.gridView()->viewport(), cellCentre(w, 2, Column::Formula), Qt::LeftButton);
+  QLineEdit* editor = w.cellEditor();
+  ASSERT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->text(), "O");
+  const QRect cell = w.gridView()->visualRect(w.model()->index(1, col(Column::Formula)))
+                         .translated(w.gridView()->viewport()->mapTo(&w, QPoint(0, 0)));
+  EXPECT_EQ(editor->x(), cell.x());
+  EXPECT_EQ(editor->width(), cell.width());
+  EXPECT_EQ(editor->height(), orvalis::ui::twipsToPixels(285));
+  EXPECT_LE(std::abs(editor->geometry().center().y() - cell.center().y()), 1);
+
+  editor->setText("H2O");
+  press(w.gridView()->viewport(), cellCentre(w, 1, Column::Use), Qt::LeftButton);  // commits only
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(w.model()->index(1, col(Column::MassOffset)).data().toString().toStdString(), offset(2 * (2 * kH + kO)));
+  EXPECT_EQ(w.model()->index(0, col(Column::Use)).data(orvalis::PictureRole).toInt(), static_cast<int>(orvalis::Picture::None));
+
+  press(w.gridView()->viewport(), cellCentre(w, 1, Column::Use), Qt::LeftButton);
+  const QModelIndex use = w.model()->index(0, col(Column::Use));
+  EXPECT_EQ(use.data(orvalis::PictureRole).toInt(), static_cast<int>(orvalis::Picture::Check));
+  EXPECT_EQ(use.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+}
+
+TEST_F(TRansFrmWindowTest, SaveWritesAndClosesCancelLeavesTheFile) {
+  writeFile({"1\t0\t1\tO\t15.995\toxidation"});
+  {
+    TRansFrmWindow w;
+    w.show();
+    w.findChild<QAction*>("mnuUseAll")->trigger();
+    w.findChild<QPushButton*>("CloseBtn")->click();
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_FALSE(w.isVisible());
+  }
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t0\t1\tO\t15.995\toxidation"}));
+
+  TRansFrmWindow w;
+  w.show();
+  w.findChild<QAction*>("mnuUseAll")->trigger();
+  w.findChild<QPushButton*>("SaveBtn")->click();
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t1\t1\tO\t15.995\toxidation"}));
+
+  // A refused save keeps the window open.
+  TRansFrmWindow empty(nullptr, false);
+  empty.show();
+  empty.findChild<QPushButton*>("SaveBtn")->click();
+  EXPECT_TRUE(empty.isVisible());
+  EXPECT_EQ(kit->messages.size(), 1u);
+}
+
+TEST_F(TRansFrmWindowTest, ScreenshotAfterBothPresetLists) {
+  TRansFrmWindow w;
+  w.show();
+  w.findChild<QAction*>("mnuPhaseOne")->trigger();
+  w.findChild<QAction*>("mnuPhaseTwo")->trigger();
+  w.findChild<QAction*>("mnuUseAll")->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(w.form().grid().dataRows(), 16);
+  // Two rows back to "not used" so that both pictures show.
+  press(w.gridView()->viewport(), cellCentre(w, 2, Column::Use), Qt::LeftButton);
+  press(w.gridView()->viewport(), cellCentre(w, 4, Column::Use), Qt::LeftButton);
+  QApplication::processEvents();
+
+  const char* binary = std::getenv("ORV_BINARY_DIR");
+  const QString folder = QString::fromUtf8(binary ? binary : ".") + "/screenshots";
+  QDir().mkpath(folder);
+  const QString path = folder + "/transformations-editor-" + QApplication::platformName() + ".png";
+  const QPixmap shot = w.grab();
+  EXPECT_EQ(shot.size(), w.size());
+  EXPECT_TRUE(shot.save(path));
+}
+
+}  // namespace
+}  // namespace test
