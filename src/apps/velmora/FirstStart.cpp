@@ -58,12 +58,16 @@ void seedDataFolder() {
   prefs.SaveSettings();
 }
 
+void markFirstStartDone() {
+  platform::replaceFileAtomically(platform::velmoraHome() + kFirstStartMarker,
+                                  "The example methods and settings were put here on the first start.\n");
+}
+
 void seedDataFolderOnFirstStart() {
-  const std::string marker = platform::velmoraHome() + kFirstStartMarker;
-  if (MDialogUtils::FileExists(marker)) return;
+  if (MDialogUtils::FileExists(platform::velmoraHome() + kFirstStartMarker)) return;
   try {
     seedDataFolder();
-    platform::replaceFileAtomically(marker, "The example methods and settings were put here on the first start.\n");
+    markFirstStartDone();
   } catch (const platform::Error& e) {
     std::cerr << "velmora: the data folder could not be set up with the examples: " << e.description() << '\n';
   }

@@ -15,6 +15,8 @@ inline constexpr const char* kExampleIdaMethod = "Example IDA.dam";
 /// Seeds the data folder when its marker is missing: the example methods that are missing, and
 /// a settings file when none exists. Existing files are never overwritten. @throw Error
 void seedDataFolder();
+/// Leaves the marker of the first start in the data folder. @throw Error
+void markFirstStartDone();
 /// seedDataFolder on the first start only; a failure is told on standard error and retried on
 /// the next start.
 void seedDataFolderOnFirstStart();

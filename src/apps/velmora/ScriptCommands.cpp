@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "Commands.h"
+#include "FirstStart.h"
 #include "HostSession.h"
 #include "MainWindow.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
+#include "platform/VelmoraHome.h"
 
 namespace velmora {
 
@@ -72,6 +74,15 @@ void addScriptCommands(CLI::App& app) {
 
   auto* scripts = app.add_subcommand("scripts", "List the registered scripts: identifier, title, library");
   scripts->callback(listScripts);
+
+  auto* init = app.add_subcommand("init",
+                                  "Set up the data folder as the first start does (example starter methods and a "
+                                  "settings file), without windows; existing files are kept");
+  init->callback([] {
+    seedDataFolder();
+    markFirstStartDone();
+    std::cout << "Data folder ready: " << platform::velmoraHome() << '\n';
+  });
 }
 
 int runMainWindow(int argc, char** argv) {
