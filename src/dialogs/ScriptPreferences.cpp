@@ -50,6 +50,15 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string text(const QLineEdit* box) { return box->text().toStdString(); }
 
 QFont windowFont(bool bold) {
+  // Without the Windows font, fonts of Arial's or Helvetica's widths keep the captions inside
+  // their boxes; the toolkit's default sans font is wider.
+  static const bool substituted = [] {
+    QFont::insertSubstitutions(QString::fromLatin1(kFontFamily),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    return true;
+  }();
+  (void)substituted;
   QFont font(QString::fromLatin1(kFontFamily));
   font.setPointSizeF(kFontPoints);
   // Setting the weight explicitly keeps the labels inside a bold frame at the normal weight.
