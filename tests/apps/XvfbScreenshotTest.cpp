@@ -28,7 +28,7 @@ fs::path buildDir() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
-std::string quoted(const std::string& text) {
+std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
@@ -71,9 +71,9 @@ TEST(XvfbScreenshotTest, ScriptWindowsAndMainWindowAppearInARealXServer) {
   // is saved and closed by velmora itself.
   const std::string steps = "\"$0\" register \"$1\" >/dev/null && \"$0\" run OrvalisMRM.ProcessClass --call ShowDesc "
                             "--call ShowPrefs && \"$0\"";
-  const std::string command = "env VELMORA_HOME=" + quoted(home.path()) + " VELMORA_SCREENSHOT=" + quoted(shots.string()) +
+  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" + shellQuoted(shots.string()) +
                               " QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " +
-                              quoted(steps) + " " + quoted(velmora.string()) + " " + quoted(plugin.string()) + " 2>&1";
+                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " + shellQuoted(plugin.string()) + " 2>&1";
   const auto [output, status] = run(command);
   ASSERT_EQ(status, 0) << output;
 

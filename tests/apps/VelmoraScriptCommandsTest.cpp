@@ -1,0 +1,125 @@
+// velmora's script commands without windows: the data folder's first start, registering and
+// unregistering the plug-in, and what a failing script start reports.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+fs::path buildDir() {
+  if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir) return dir;
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class VelmoraScriptCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velmora = (buildDir() / "bin" / "velmora").string();
+    plugin = (buildDir() / "lib" / "libMakeOrvalisMethods.so").string();
+    if (!fs::exists(velmora)) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+    ASSERT_TRUE(fs::exists(plugin)) << plugin;
+  }
+
+  Result velmoraRun(const std::vector<std::string>& args) {
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " QT_QPA_PLATFORM=offscreen " + shellQuoted(velmora);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    cmd += " >" + shellQuoted(home.file("out.txt")) + " 2>" + shellQuoted(home.file("err.txt"));
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, test::TempFolder::read(home.file("out.txt")).value_or(""),
+            test::TempFolder::read(home.file("err.txt")).value_or("")};
+  }
+
+  test::TempFolder home;
+  std::string velmora, plugin;
+};
+
+TEST_F(VelmoraScriptCommands, InitSeedsExamplesOnceAndKeepsWhatIsThere) {
+  const fs::path methods = fs::path(home.path()) / "Projects" / "Default" / "Acquisition Methods";
+  ASSERT_EQ(velmoraRun({"init"}).status, 0);
+  EXPECT_TRUE(fs::exists(methods / "Example MRM.dam"));
+  EXPECT_TRUE(fs::exists(methods / "Example IDA.dam"));
+  // The MRM example holds three periods, the IDA example an IDA experiment.
+  const Result mrm = velmoraRun({"method", "show", (methods / "Example MRM.dam").string()});
+  EXPECT_EQ(mrm.status, 0) << mrm.err;
+  EXPECT_NE(mrm.out.find("Period 2:"), std::string::npos) << mrm.out;
+  EXPECT_EQ(mrm.out.find("Period 3:"), std::string::npos) << mrm.out;
+  EXPECT_NE(mrm.out.find("Experiment 0: MRM (scan type 4)"), std::string::npos) << mrm.out;
+  const Result ida = velmoraRun({"method", "show", (methods / "Example IDA.dam").string()});
+  EXPECT_EQ(ida.out.find("scan type 4"), std::string::npos) << ida.out;
+  const auto settings = test::TempFolder::read(home.file("OrvalisMRM Settings.txt"));
+  ASSERT_TRUE(settings.has_value());
+  for (const char* line : {"Parent Mass:\t445.25\r\n", "Fragment Mass 1\t263.1\t35\r\n", "Dwell Time:\t20\r\n",
+                           "Maximum MRM Transitions:\t100\r\n", "New Method Name:\tExample New\r\n"})
+    EXPECT_NE(settings->find(line), std::string::npos) << line << " in\n" << *settings;
+  EXPECT_NE(settings->find("Example MRM.dam\r\n"), std::string::npos);
+
+  // The user's own files survive a second start.
+  home.write("OrvalisMRM Settings.txt", "Parent Mass:\t300\r\n");
+  fs::remove(methods / "Example IDA.dam");
+  home.write("Projects/Default/Acquisition Methods/Example MRM.dam", "mine");
+  ASSERT_EQ(velmoraRun({"init"}).status, 0);
+  EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), "Parent Mass:\t300\r\n");
+  EXPECT_EQ(test::TempFolder::read((methods / "Example MRM.dam").string()), "mine");
+  EXPECT_TRUE(fs::exists(methods / "Example IDA.dam"));
+}
+
+TEST_F(VelmoraScriptCommands, RegisterListsTheScriptAndUnregisterRemovesIt) {
+  EXPECT_EQ(velmoraRun({"register", plugin}).status, 0);
+  const Result listed = velmoraRun({"scripts"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, "OrvalisMRM.ProcessClass\tBuild IDA/MRM  Methods for Bio-Transformations\t" +
+                            fs::canonical(plugin).string() + "\n");
+  EXPECT_EQ(velmoraRun({"unregister", plugin}).status, 0);
+  EXPECT_EQ(velmoraRun({"scripts"}).out, "");
+}
+
+TEST_F(VelmoraScriptCommands, FailuresAreReportedWithTheirStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // on standard error
+  };
+  const std::string notALibrary = home.write("plain.so", "text");
+  const Case cases[] = {
+      {{"run", "Nobody.Class"}, 1, "Nobody.Class: no class is registered"},
+      {{"run", "OrvalisMRM.ProcessClass"}, 1, "no class is registered"},  // not registered yet
+      {{"register", notALibrary}, 1, "cannot be loaded"},
+      {{"register", home.file("absent.so")}, 2, ""},
+      {{"run"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const Result r = velmoraRun(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  // A registered script runs by name: BatchEnd shows nothing and returns.
+  ASSERT_EQ(velmoraRun({"register", plugin}).status, 0);
+  const Result batch = velmoraRun({"run", "OrvalisMRM.ProcessClass", "--call", "BatchEnd"});
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  const Result unknown = velmoraRun({"run", "OrvalisMRM.ProcessClass", "--call", "NoSuchOperation"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("NoSuchOperation"), std::string::npos) << unknown.err;
+}
+
+}  // namespace
