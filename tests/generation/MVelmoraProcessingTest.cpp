@@ -8,7 +8,10 @@
 #include <random>
 
 #include "GenerationFixture.h"
+#include "generation/TransitionExport.h"
 #include "platform/Error.h"
+#include "platform/RegistryStore.h"
+#include "settings/CRegistry.h"
 
 namespace {
 
@@ -255,7 +258,9 @@ TEST_F(ProcessingTest, CeLimits) {
     }
     const auto e = runFailing(*p);
     EXPECT_EQ(e.number(), c.number);
-    if (!c.message.empty()) EXPECT_EQ(e.description(), c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(e.description(), c.message);
+    }
     EXPECT_TRUE(app->service->disk.saves.empty());
   }
 }
@@ -320,7 +325,9 @@ TEST_F(ProcessingTest, HostFailuresCarryThePrefix) {
     const auto e = runFailing(*p);
     EXPECT_EQ(e.number(), c.number);
     EXPECT_EQ(e.description().rfind(":GetAndProcess   ", 0), 0u) << e.description();
-    if (!c.description.empty()) EXPECT_EQ(e.description(), c.description);
+    if (!c.description.empty()) {
+      EXPECT_EQ(e.description(), c.description);
+    }
     EXPECT_TRUE(app->service->disk.saves.empty());
   }
 }
@@ -442,6 +449,37 @@ TEST_F(ProcessingTest, ConnectsToTheRunningHostFirst) {
   } catch (const platform::Error& e) {
     EXPECT_EQ(e.number(), platform::number(platform::Failure::CannotCreateObject));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessingTest, OrvalisSettingsReadTheFileTheRegistryNames) {
+  const std::string orvalisFile = home + "orvalis transformations.txt";
+  writeTransformations({used("79.966", "Phosphorylation")}, orvalisFile);
+  writeTransformations({used("15.995", "Oxidation")});
+  prefs->BUseOrvalisSettings(true);
+  EXPECT_EQ(make()->LoadTransformationOffsets(), 0);  // no registry value: no offsets
+
+  platform::registry::Store::standard().setValue(platform::registry::Root::CurrentUser, orvalis::kOrvalisSettingsKey,
+                                                 orvalis::kTransformationOptionsValue,
+                                                 {platform::registry::REG_SZ, orvalisFile + '\0'});
+  auto p = make();
+  EXPECT_EQ(p->LoadTransformationOffsets(), 1);
+  EXPECT_EQ(p->Offsets(), std::vector<double>{79.966});
+  EXPECT_EQ(p->OffsetNames(), std::vector<std::string>{"Phosphorylation"});
+
+  prefs->BUseOrvalisSettings(false);
+  auto q = make();
+  q->LoadTransformationOffsets();
+  EXPECT_EQ(q->Offsets(), std::vector<double>{15.995});
+}
+
+TEST(CsvFieldTest, QuotesOnlyWhatNeedsIt) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::CsvField(in), out) << in;
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+// End to end: starters made by velmora, methods written by orvalis-mrm, read back by velmora.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("ORV_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    velmora = std::string(bin) + "/bin/velmora";
+    orvalisMrm = std::string(bin) + "/bin/orvalis-mrm";
+    if (!std::filesystem::exists(velmora)) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+    ASSERT_TRUE(std::filesystem::exists(orvalisMrm));
+    methods = home.path() + "/methods/";
+    std::filesystem::create_directories(methods);
+  }
+
+  /// Runs a program with VELMORA_HOME set to the test's folder; as the user "nobody" when asked
+  /// and running as root (root could write into a read-only folder).
+  Result run(const std::string& program, const std::vector<std::string>& args, bool unprivileged = false) {
+    std::string cmd = "VELMORA_HOME=" + quoted(home.path()) + " LC_ALL=C ";
+    if (unprivileged && ::geteuid() == 0) cmd += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    cmd += quoted(program);
+    for (const auto& a : args) cmd += " " + quoted(a);
+    const std::string out = home.file("stdout.txt"), err = home.file("stderr.txt");
+    cmd += " >" + quoted(out) + " 2>" + quoted(err);
+    const int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = test::TempFolder::read(out).value_or("");
+    r.err = test::TempFolder::read(err).value_or("");
+    return r;
+  }
+
+  json show(const std::string& path) {
+    const Result r = run(velmora, {"method", "show", path, "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return json::parse(r.out);
+  }
+  static const json& msMethod(const json& method) {
+    for (const auto& d : method.at("deviceMethods"))
+      if (d.at("kind") == 0) return d;
+    throw std::runtime_error("no MS device method");
+  }
+
+  void newStarter(const std::string& name, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"method", "new", methods + name};
+    args.insert(args.end(), options.begin(), options.end());
+    const Result r = run(velmora, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  void writeTransformations() {
+    // Oxidation and glucuronidation used, methylation not, 16.031 repeats "16.0" and is dropped.
+    std::ofstream out(home.file("OrvalisMRM Transformations.txt"), std::ios::binary);
+    out << "      \tUse ?\tGain/Loss\t      Formula         \tMass Offset\t Name\r\n"
+        << "1\t1\t1\tO\t15.995\tOxidation\r\n"
+        << "2\t0\t1\tCH2\t14.016\tMethylation\r\n"
+        << "3\t1\t1\tC6H8O6\t176.032\tGlucuronidation\r\n"
+        << "4\t1\t1\tCH4\t16.031\tMethane\r\n";
+  }
+
+  std::vector<std::string> mrmArgs(const std::string& name) {
+    return {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20", "--fragment", "150:35",
+            "--starter", methods + "mrm.dam", "--name", name, "--dwell", "15", "--max", "4"};
+  }
+
+  test::TempFolder home;
+  std::string velmora, orvalisMrm, methods;
+};
+
+TEST_F(EndToEnd, MrmRunWritesSplitMethods) {
+  newStarter("mrm.dam", {"--scan", "mrm", "--periods", "3", "--duration", "2.5", "--ce-limits", "5,130"});
+  writeTransformations();
+  const Result r = run(orvalisMrm, mrmArgs("Run"));
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  // P -> F, then per offset P+o -> F+o and P+o -> F, for each fragment: 10 transitions, 4 per method.
+  const std::vector<std::vector<std::array<double, 3>>> expected = {
+      {{300, 100, 20}, {315.995, 115.995, 20}, {315.995, 100, 20}, {476.032, 276.032, 20}},
+      {{476.032, 100, 20}, {300, 150, 35}, {315.995, 165.995, 35}, {315.995, 150, 35}},
+      {{476.032, 326.032, 35}, {476.032, 150, 35}},
+  };
+  const std::vector<std::string> names = {"Run.dam", "Run 2.dam", "Run 3.dam"};
+  for (std::size_t j = 0; j < names.size(); ++j) {
+    SCOPED_TRACE(names[j]);
+    EXPECT_NE(r.out.find("wrote " + methods + names[j] + " (" + std::to_string(expected[j].size()) + " transitions)"),
+              std::string::npos)
+        << r.out;
+    const json ms = msMethod(show(methods + names[j]));
+    ASSERT_EQ(ms.at("periods").size(), 1u);
+    const json& period = ms.at("periods").at(0);
+    EXPECT_EQ(period.at("duration").get<double>(), 2.0);  // 2.5 rounds to the even 2
+    const json& ranges = period.at("experiments").at(0).at("massRanges");
+    ASSERT_EQ(ranges.size(), expected[j].size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(ranges[i].at("q1").get<double>(), expected[j][i][0], 1e-9);
+      EXPECT_NEAR(ranges[i].at("q3").get<double>(), expected[j][i][1], 1e-9);
+      EXPECT_EQ(ranges[i].at("middle").get<double>(), 0.0);
+      EXPECT_EQ(ranges[i].at("dwellTime").get<double>(), 15.0);
+      for (const auto& p : ranges[i].at("parameters"))
+        if (p.at("name") == "CE") {
+          EXPECT_EQ(p.at("start").get<double>(), expected[j][i][2]);
+          EXPECT_EQ(p.at("stop").get<double>(), expected[j][i][2]);
+        }
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(methods + "Run 4.dam"));
+  // The run saved its preferences: a second run with no options repeats it.
+  EXPECT_TRUE(std::filesystem::exists(home.file("OrvalisMRM Settings.txt")));
+  const Result again = run(orvalisMrm, {"generate", "--dry-run"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("would write " + methods + "Run 3.dam (2 transitions)"), std::string::npos) << again.out;
+}
+
+TEST_F(EndToEnd, IdaRunFillsTheInclusionList) {
+  newStarter("ida.dam", {"--scan", "ida", "--periods", "2", "--duration", "3.5"});
+  writeTransformations();
+  // No --ida: the starter's first experiment selects the mode, as choosing it in the dialog does.
+  const Result r = run(orvalisMrm, {"generate", "--parent", "300", "--starter", methods + "ida.dam", "--name", "Ida"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("wrote " + methods + "Ida.dam (5 inclusion entries)"), std::string::npos) << r.out;
+  const json ms = msMethod(show(methods + "Ida.dam"));
+  ASSERT_EQ(ms.at("periods").size(), 1u);
+  const json& period = ms.at("periods").at(0);
+  EXPECT_EQ(period.at("duration").get<double>(), 4.0);
+  const json& ida = period.at("ida");
+  EXPECT_EQ(ida.at("criteria").at("123").get<int>(), 1);
+  std::vector<double> masses;
+  for (const auto& e : ida.at("inclusionList")) {
+    masses.push_back(e.at("mass").get<double>());
+    EXPECT_EQ(e.at("values"), json::array({1, 0, 0}));
+  }
+  ASSERT_EQ(masses.size(), 5u);
+  const std::vector<double> expected = {300, 315.995, 315.995, 476.032, 476.032};
+  for (std::size_t i = 0; i < masses.size(); ++i) EXPECT_NEAR(masses[i], expected[i], 1e-9) << i;
+}
+
+TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
+  newStarter("mrm.dam", {"--scan", "mrm", "--ce-limits", "5,130"});
+  newStarter("full.dam", {"--scan", "q1"});
+  home.write("methods/notes.dam", "these are notes, not a method\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string message;
+  };
+  const std::string maxMessage = "Please specify valid number of the MRM transitions per method.  min = 1, max = 300.";
+  const std::vector<Case> cases = {
+      {"max 0", {"--max", "0"}, maxMessage},
+      {"max 301", {"--max", "301"}, maxMessage},
+      {"CE above the limits", {"--fragment", "100:131"}, ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
+      {"CE below the limits", {"--fragment", "100:4.9"}, ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
+      {"starter not a method", {"--starter", methods + "notes.dam"}, ":GetAndProcess   "},
+      {"starter missing", {"--starter", methods + "gone.dam"}, "Please specify valid starter method."},
+      {"not an MRM starter", {"--starter", methods + "full.dam"}, ":GetAndProcess   The first experiment in the starter method must be an MRM experiment."},
+      {"IDA on an MRM starter", {"--ida"}, "Selected method is not an IDA experiment."},
+      {"name with a folder", {"--name", "../Escape"}, "The new method name must not contain a path separator or be '.' or '..'."},
+      {"fragment without CE", {"--fragment", "100"}, "Please specify CE for Fragment 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto args = mrmArgs("Bad");
+    if (c.extra.front() == "--ida") args.erase(args.begin() + 1);  // drop --mrm
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Result r = run(orvalisMrm, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(methods + "Bad.dam"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.path() + "/Escape.dam"));
+
+  // Usage errors.
+  EXPECT_EQ(run(orvalisMrm, {"generate", "--mrm", "--ida"}).status, 2);
+  EXPECT_EQ(run(orvalisMrm, {"generate", "--common-nl", "maybe"}).status, 2);
+  EXPECT_EQ(run(orvalisMrm, {"generate", "--fragment", "1:5", "--fragment", "2:5", "--fragment", "3:5", "--fragment",
+                             "4:5", "--fragment", "5:5", "--fragment", "6:5"})
+                .status,
+            2);
+  // --orvalis without a registry entry naming an existing file.
+  const Result orv = run(orvalisMrm, {"generate", "--orvalis", "--dry-run"});
+  EXPECT_EQ(orv.status, 1);
+  EXPECT_NE(orv.err.find("Use Orvalis Current Settings is not available"), std::string::npos) << orv.err;
+}
+
+TEST_F(EndToEnd, ReadOnlyFolderKeepsEarlierMethods) {
+  // Every step as an ordinary user, so that the folder's permissions hold.
+  for (const auto& p : {home.path(), methods}) ::chmod(p.c_str(), 0777);
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  const Result first = run(orvalisMrm, mrmArgs("Run"), true);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const auto before = test::TempFolder::read(methods + "Run.dam");
+  ASSERT_TRUE(before);
+
+  ::chmod(methods.c_str(), 0555);
+  auto args = mrmArgs("Run");
+  args.insert(args.end(), {"--dwell", "40", "--max", "1"});
+  const Result second = run(orvalisMrm, args, true);
+  ::chmod(methods.c_str(), 0777);
+  if (second.status == 0 && ::geteuid() == 0) GTEST_SKIP() << "could not run as an ordinary user";
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find(":GetAndProcess   "), std::string::npos) << second.err;
+  EXPECT_EQ(test::TempFolder::read(methods + "Run.dam"), before);
+  EXPECT_TRUE(std::filesystem::exists(methods + "Run 2.dam"));
+  EXPECT_FALSE(std::filesystem::exists(methods + "Run 4.dam"));
+}
+
+TEST_F(EndToEnd, TransitionListFormats) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  ASSERT_EQ(run(orvalisMrm, mrmArgs("My, \"List\"")).status, 0);
+  const Result tsv = run(orvalisMrm, {"transitions"});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "Method\tQ1\tQ3\tCE\tSource\tTransformation\tProduct");
+  EXPECT_NE(tsv.out.find("\n" "My, \"List\" 2.dam\t476.032\t100\t20\tcommon fragment\tGlucuronidation\tfragment 1\n"),
+            std::string::npos)
+      << tsv.out;
+
+  const Result sky = run(orvalisMrm, {"transitions", "--format", "skyline"});
+  ASSERT_EQ(sky.status, 0) << sky.err;
+  EXPECT_EQ(sky.out.substr(0, sky.out.find('\n')),
+            "Molecule List Name,Precursor Name,Precursor m/z,Precursor Charge,Product Name,Product m/z,Product Charge,"
+            "Explicit Collision Energy,Note");
+  EXPECT_NE(sky.out.find("\n\"My, \"\"List\"\"\",Oxidation,315.995,1,fragment 1 + Oxidation,115.995,1,20,"
+                         "Oxidation: common neutral loss\n"),
+            std::string::npos)
+      << sky.out;
+
+  const Result oms = run(orvalisMrm, {"transitions", "--format", "openms"});
+  ASSERT_EQ(oms.status, 0) << oms.err;
+  EXPECT_EQ(oms.out.substr(0, oms.out.find('\n')),
+            "PrecursorMz\tProductMz\tPrecursorCharge\tProductCharge\tLibraryIntensity\tCompoundName\tCollisionEnergy\t"
+            "TransitionGroupId\tTransitionId\tDecoy\tAnnotation");
+  EXPECT_NE(oms.out.find("\n300\t150\t1\t1\t1\tparent\t35\tparent\tparent_6\t0\tparent\n"), std::string::npos) << oms.out;
+  // One line per transition under the header.
+  EXPECT_EQ(std::count(oms.out.begin(), oms.out.end(), '\n'), 11);
+}
+
+}  // namespace
