@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ inline std::string offset(double value) {
   std::snprintf(buffer, sizeof buffer, "%.3f", value);
   std::string s = buffer;
   return s == "-0.000" ? "0.000" : s;
+}
+
+/// The build folder: ORV_BINARY_DIR, else the one this test was built in.
+inline std::string binaryDir() {
+  if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir) return dir;
+#ifdef ORV_BINARY_DIR_FALLBACK
+  return ORV_BINARY_DIR_FALLBACK;
+#else
+  return ".";
+#endif
 }
 
 inline std::string crlf(const std::vector<std::string>& lines) {

@@ -28,14 +28,19 @@ using orvalis::TRansFrmWindow;
 
 class TRansFrmWindowTest : public EditorTest {
  protected:
+  // The application goes with the suite: destroyed among the exit handlers, it would outlive
+  // parts of Qt it still refers to.
   static void SetUpTestSuite() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "transformations_tests";
-      static char* argv[] = {name, nullptr};
-      static QApplication app(argc, argv);
-    }
+    static int argc = 1;
+    static char name[] = "transformations_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) app = new QApplication(argc, argv);
   }
+  static void TearDownTestSuite() {
+    delete app;
+    app = nullptr;
+  }
+  static inline QApplication* app = nullptr;
 
   static void press(QWidget* target, QPoint at, Qt::MouseButton button) {
     QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(target->mapToGlobal(at)), button, button, Qt::NoModifier);
@@ -183,8 +188,7 @@ TEST_F(TRansFrmWindowTest, ScreenshotAfterBothPresetLists) {
   press(w.gridView()->viewport(), cellCentre(w, 4, Column::Use), Qt::LeftButton);
   QApplication::processEvents();
 
-  const char* binary = std::getenv("ORV_BINARY_DIR");
-  const QString folder = QString::fromUtf8(binary ? binary : ".") + "/screenshots";
+  const QString folder = QString::fromStdString(binaryDir()) + "/screenshots";
   QDir().mkpath(folder);
   const QString path = folder + "/transformations-editor-" + QApplication::platformName() + ".png";
   const QPixmap shot = w.grab();

@@ -194,8 +194,8 @@ void runAdd(const Options& options) {
     grid.addRow("\t0\t1\tO");
     row = grid.rows() - 1;
     grid.cell(row, col(Column::Use)).textColour = orvalis::kWhite;
-    form.RenumberRows();
   }
+  form.RenumberRows();
   typeInto(session, row, Column::GainLoss, options.count);
   typeInto(session, row, Column::Formula, options.formula);
   typeInto(session, row, Column::Name, options.name);

@@ -27,15 +27,12 @@ QPixmap drawPicture(bool check) {
 
 }  // namespace
 
-const QPixmap& checkPixmap() {
-  static const QPixmap pixmap = drawPicture(true);
-  return pixmap;
-}
+QPixmap checkPixmap() { return drawPicture(true); }
 
-const QPixmap& clearedPixmap() {
-  static const QPixmap pixmap = drawPicture(false);
-  return pixmap;
-}
+QPixmap clearedPixmap() { return drawPicture(false); }
+
+PictureDelegate::PictureDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), m_check(checkPixmap()), m_cleared(clearedPixmap()) {}
 
 GridModel::GridModel(Grid& grid, QObject* parent) : QAbstractTableModel(parent), m_grid(grid), m_rows(grid.dataRows()) {}
 
@@ -87,7 +84,7 @@ void PictureDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   QStyledItemDelegate::paint(painter, option, index);
   const auto picture = static_cast<Picture>(index.data(PictureRole).toInt());
   if (picture == Picture::None) return;
-  const QPixmap& pixmap = picture == Picture::Check ? checkPixmap() : clearedPixmap();
+  const QPixmap& pixmap = picture == Picture::Check ? m_check : m_cleared;
   QRect target(option.rect.topLeft(), pixmap.size());
   if (static_cast<PictureAlignment>(index.data(PictureAlignmentRole).toInt()) == PictureAlignment::CenterCenter) {
     target.moveCenter(option.rect.center());

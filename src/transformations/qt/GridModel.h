@@ -39,16 +39,20 @@ class GridModel : public QAbstractTableModel {
 };
 
 /// The check picture (a 10 x 10 black check mark on white) and the cleared one (plain white).
-const QPixmap& checkPixmap();
-const QPixmap& clearedPixmap();
+QPixmap checkPixmap();
+QPixmap clearedPixmap();
 
 /// Draws a cell as usual and then its picture, centred when its alignment says so.
 class PictureDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit PictureDelegate(QObject* parent = nullptr);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QPixmap m_check;    ///< the picture of ChckPct
+  QPixmap m_cleared;  ///< the picture of ClPct
 };
 
 }  // namespace orvalis
