@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -42,18 +43,61 @@ char byteOf(char32_t cp) {
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
+/// The UTF-8 form of every byte 0x80..0xFF: length, then up to three bytes.
+struct HighByteTable {
+  std::array<std::array<char, 4>, 128> entries{};
+  HighByteTable() {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      std::string u;
+      appendUtf8(u, codePointOf(static_cast<unsigned char>(b)));
+      auto& e = entries[static_cast<std::size_t>(b - 0x80)];
+      e[0] = static_cast<char>(u.size());
+      for (std::size_t i = 0; i < u.size(); ++i) e[i + 1] = u[i];
+    }
+  }
+};
+
 }  // namespace
 
 std::string ansiToUtf8(std::string_view ansi) {
-  std::size_t high = 0;
-  for (unsigned char b : ansi) high += b >> 7;
-  if (high == 0) return std::string(ansi);
-  std::string out;
-  out.reserve(ansi.size() + 2 * high);
-  for (unsigned char b : ansi) {
-    if (b < 0x80) out.push_back(static_cast<char>(b));
-    else appendUtf8(out, codePointOf(b));
+  static const HighByteTable table;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const char* in = ansi.data();
+  const std::size_t n = ansi.size();
+  // Eight bytes at a time: most text is plain ASCII and is copied unchanged.
+  std::size_t high = 0, i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, in + i, 8);
+    // Each byte's high bit moved to its low bit, then all eight summed into the top byte.
+    high += static_cast<std::size_t>((((w & kHighBits) >> 7) * 0x0101010101010101ULL) >> 56);
   }
+  for (; i < n; ++i) high += static_cast<unsigned char>(in[i]) >> 7;
+  if (high == 0) return std::string(ansi);
+
+  std::string out;
+  out.resize(n + 2 * high);
+  char* o = out.data();
+  i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, in + i, 8);
+      if ((w & kHighBits) == 0) {
+        std::memcpy(o, in + i, 8);
+        o += 8, i += 8;
+        continue;
+      }
+    }
+    unsigned char b = static_cast<unsigned char>(in[i++]);
+    if (b < 0x80) {
+      *o++ = static_cast<char>(b);
+    } else {
+      const auto& e = table.entries[b - 0x80];
+      for (int k = 1; k <= e[0]; ++k) *o++ = e[static_cast<std::size_t>(k)];
+    }
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

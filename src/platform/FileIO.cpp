@@ -86,17 +86,20 @@ std::string readWholeFile(const std::string& path) {
   Descriptor fd(openForReading(path, st));
   std::string bytes;
   // One read of the whole length; the loop only covers short reads and files that grow.
-  std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 4096;
-  bytes.resize(capacity);
+  bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
   std::size_t used = 0;
+  char probe[4096];
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+    bool full = used == bytes.size();
+    char* into = full ? probe : bytes.data() + used;
+    std::size_t room = full ? sizeof probe : bytes.size() - used;
+    ssize_t n = ::read(fd.get(), into, room);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw fileError(errno, path);
     }
     if (n == 0) break;
+    if (full) bytes.append(probe, static_cast<std::size_t>(n));
     used += static_cast<std::size_t>(n);
   }
   bytes.resize(used);

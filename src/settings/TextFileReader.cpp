@@ -1,5 +1,6 @@
 #include "settings/TextFileReader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/AnsiText.h"
@@ -11,6 +12,21 @@ namespace {
 
 constexpr int kErrEmptyFile = 44;
 constexpr int kErrNoMoreLines = 1;
+constexpr std::size_t kUsualFieldCount = 8;
+
+/// True when a byte above 127 needs converting; eight bytes at a time.
+bool hasHighBytes(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    any |= w;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & kHighBits) != 0;
+}
 
 }  // namespace
 
@@ -18,7 +34,9 @@ void TextFileReader::SetFile(const std::string& filePath) {
   // A failed load leaves no lines of an earlier file behind.
   m_content.clear();
   m_position = 0;
-  m_content = platform::ansiToUtf8(platform::readWholeFile(filePath));
+  // The bytes stay in the code page of the file; TAB, CR and LF are the same bytes in both
+  // encodings, so each field is converted to UTF-8 only when it is handed out.
+  m_content = platform::readWholeFile(filePath);
   if (m_content.empty()) throw platform::Error(kErrEmptyFile, "The file could not be read.");
 }
 
@@ -29,7 +47,7 @@ platform::Fields TextFileReader::ReadNextLine() {
   const char* text = m_content.data();
   const std::size_t size = m_content.size();
 
-  // The line ends at the next CR LF; a lone CR or LF is ordinary text.
+  // The line ends at the first CR LF; a lone CR or LF is ordinary text.
   std::size_t end = m_position;
   for (;;) {
     const void* cr = std::memchr(text + end, '\r', size - end);
@@ -41,20 +59,21 @@ platform::Fields TextFileReader::ReadNextLine() {
     if (end + 1 < size && text[end + 1] == '\n') break;
     ++end;
   }
-  const std::size_t start = m_position;
+  std::size_t from = m_position;
   m_position = end + 2;
 
   std::vector<std::string> fields;
-  if (start == end) {
-    fields.emplace_back();
-    return platform::Fields(std::move(fields));
-  }
-  // A TAB that ends the line opens no further field.
-  std::size_t from = start;
+  fields.reserve(kUsualFieldCount);
+  auto addField = [&fields](std::string_view field) {
+    if (hasHighBytes(field)) fields.push_back(platform::ansiToUtf8(field));
+    else fields.emplace_back(field);  // built in place: no copy of a converted string
+  };
+  // A TAB that ends the line opens no further field; an empty line gives one empty field.
+  if (from == end) addField({});
   while (from < end) {
     const void* tab = std::memchr(text + from, '\t', end - from);
     std::size_t to = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - text) : end;
-    fields.emplace_back(text + from, to - from);
+    addField(std::string_view(text + from, to - from));
     from = to + 1;
   }
   return platform::Fields(std::move(fields));

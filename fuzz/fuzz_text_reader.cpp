@@ -1,0 +1,105 @@
+// Feeds arbitrary bytes to the text line reader through a file and checks what it hands out.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/AnsiText.h"
+#include "platform/Error.h"
+#include "settings/TextFileReader.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+  }
+}
+
+const std::string& scratchFile() {
+  static const std::string path = [] {
+    std::string folder = "/tmp/orv-fuzz-XXXXXX";
+    if (!::mkdtemp(folder.data())) std::abort();
+    return folder + "/input.txt";
+  }();
+  return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  check(platform::utf8ToAnsi(platform::ansiToUtf8(bytes)) == bytes, "code page round trip");
+
+  const std::string& path = scratchFile();
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    if (size > 0) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  } else {
+    std::abort();
+  }
+
+  orvalis::TextFileReader reader;
+  try {
+    reader.SetFile(path);
+  } catch (const platform::Error& e) {
+    check(size == 0 && e.number() == 44, "only an empty file fails to load");
+    check(!reader.MoreLines(), "no lines after a failed load");
+    return 0;
+  }
+  check(size > 0, "an empty file loads");
+
+  const std::string text = platform::ansiToUtf8(bytes);
+  std::size_t lineEnds = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == '\r' && text[i + 1] == '\n') ++lineEnds, ++i;
+
+  // Put the lines back together: fields joined by TAB, lines by CR LF. Only TABs that ended a
+  // line are lost, so the rebuilt text must match the original with those TABs dropped.
+  std::string rebuilt, expected;
+  std::size_t lines = 0;
+  while (reader.MoreLines()) {
+    platform::Fields fields = reader.ReadNextLine();
+    check(fields.count() >= 1, "at least one field");
+    if (lines > 0) rebuilt += "\r\n";
+    for (std::size_t i = 1; i <= fields.count(); ++i) {
+      const std::string& field = fields.at(i);
+      check(field.find('\t') == std::string::npos, "no TAB inside a field");
+      check(field.find("\r\n") == std::string::npos, "no CR LF inside a field");
+      if (i > 1) rebuilt += '\t';
+      rebuilt += field;
+    }
+    ++lines;
+    check(lines <= lineEnds + 1, "no more lines than line ends");
+  }
+  {
+    std::size_t start = 0;
+    bool first = true;
+    while (start <= text.size()) {
+      std::size_t end = text.find("\r\n", start);
+      bool last = end == std::string::npos;
+      if (last) end = text.size();
+      if (last && start == text.size() && !first) break;  // a final CR LF opens no line
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\t') line.pop_back();
+      if (!first) expected += "\r\n";
+      expected += line;
+      first = false;
+      if (last) break;
+      start = end + 2;
+    }
+  }
+  check(rebuilt == expected, "lines and fields rebuild the text");
+
+  try {
+    reader.ReadNextLine();
+    check(false, "a read past the end fails");
+  } catch (const platform::Error& e) {
+    check(e.number() == 1, "error 1 at the end");
+  }
+  return 0;
+}
