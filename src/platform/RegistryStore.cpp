@@ -534,7 +534,15 @@ Parsed parse(std::string_view text) {
               while (!data.empty() && (data.back() == ' ' || data.back() == '\t')) data.pop_back();
             };
             dropTrailingBlanks();
-            while (!data.empty() && data.back() == '\\' && i < lines.size()) {
+            // A blank line, a key, a value or a comment is never taken as a continuation, so a
+            // broken line kept verbatim cannot swallow the line written after it.
+            const auto continues = [&lines](std::size_t index) {
+              if (index >= lines.size()) return false;
+              const auto next = trimmed(lines[index]);
+              return !next.empty() && next.front() != '[' && next.front() != '"' && next.front() != '@' &&
+                     next.front() != ';';
+            };
+            while (!data.empty() && data.back() == '\\' && continues(i)) {
               data.pop_back();
               data += trimmed(lines[i]);
               dropTrailingBlanks();
