@@ -33,6 +33,7 @@ bool isNumber(std::string_view text, const NumberLocale& locale);
 
 /// "leading number": the number the text begins with, read with a point as decimal separator
 /// whatever the locale, blanks ignored; 0 when the text does not begin with a number.
+/// @throw Error 6 (overflow) when that number lies beyond the range of a double ("1e400").
 double leadingNumber(std::string_view text);
 
 /// "locale number": text to a 64-bit float in the locale.
