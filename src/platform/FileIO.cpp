@@ -136,6 +136,8 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes) {
   }
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, path);
+    // A file the user made read-only stays as it is, as it would for an in-place write.
+    if (::access(target.c_str(), W_OK) != 0) throw fileError(errno, path);
     exists = true;
   } else if (errno != ENOENT) {
     throw fileError(errno, path);

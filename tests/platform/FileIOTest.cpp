@@ -141,6 +141,15 @@ TEST(FileIO, PermissionDenied) {
   ::chmod(secret.c_str(), 0644);
   EXPECT_EQ(TempFolder::read(secret), "hidden");
 
+  // A read-only file is not replaced, though its folder would allow the rename.
+  test::TempFolder shared;
+  ::chmod(shared.path().c_str(), 0777);
+  std::string readOnly = shared.write("read-only.txt", "keep");
+  ::chmod(readOnly.c_str(), 0444);
+  EXPECT_EQ(test::runWithoutPrivileges([&] { platform::replaceFileAtomically(readOnly, "new"); }).errorNumber, 70);
+  EXPECT_EQ(TempFolder::read(readOnly), "keep");
+  EXPECT_TRUE(othersIn(shared.path(), "read-only.txt").empty());
+
   // A folder the writer may not create files in: the old file stays as it was, nothing is left.
   std::string old = dir.write("old.txt", "old bytes\r\n");
   if (::geteuid() != 0) ::chmod(dir.path().c_str(), 0555);  // as root, "nobody" may not write here anyway
