@@ -100,6 +100,16 @@ void MVelmoraProcessing::GetAndProcess() {
 void MVelmoraProcessing::BuildTransitionList() {
   const int32_t n = LoadTransformationOffsets();
   const double parent = prefs().ParentMass();
+  // Room for every candidate at once: a large list is then filled without rehashing.
+  int64_t slots = 1;
+  if (!prefs().BuildInclusionList()) {
+    slots = 0;
+    for (int32_t i = 0; i < kFragmentSlots; ++i) slots += prefs().FragmentMass(i) != 0.0 ? 1 : 0;
+  }
+  const auto candidates = static_cast<std::size_t>(slots * (1 + 2 * static_cast<int64_t>(n)));
+  m_seen.reserve(m_seen.size() + candidates);
+  m_transitions.reserve(m_transitions.size() + candidates);
+  m_origins.reserve(m_origins.size() + candidates);
   if (prefs().BuildInclusionList()) {
     m_currentSlot = -1;
     AddTransition(parent, parent, 0.0);
@@ -169,7 +179,7 @@ void MVelmoraProcessing::addTransition(const double& q1, const double& q3, const
   // First (Q1, Q3) wins, compared with ==: a NaN equals nothing, so it is always stored and
   // never kept as a key.
   if (!std::isnan(q1) && !std::isnan(q3)) {
-    if (!m_seen.emplace(exactKey(q1), exactKey(q3)).second) return;
+    if (!m_seen.insert(exactKey(q1), exactKey(q3))) return;
   }
   m_transitions.push_back({q1, q3, ce});
   m_origins.push_back(origin);

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
+#include "generation/ExactPairSet.h"
 #include "host/HostAcqMethod.h"
 #include "host/HostApplication.h"
 #include "host/HostMassRange.h"
@@ -41,15 +40,6 @@ struct TransitionOrigin {
   TransitionSource source = TransitionSource::Parent;  ///< kind of transition
   int32_t offsetIndex = -1;    ///< index into Offsets() for a metabolite, -1 for the parent
   int32_t fragmentSlot = -1;   ///< fragment slot 0..4 of an MRM run, -1 in IDA runs
-};
-
-/// Hash of a (Q1, Q3) bit-pattern key.
-struct PairKeyHash {
-  std::size_t operator()(const std::pair<uint64_t, uint64_t>& k) const noexcept {
-    uint64_t h = k.first * 0x9E3779B97F4A7C15ull;
-    h ^= k.second + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h ^ (h >> 31));
-  }
 };
 
 class MVelmoraProcessing {
@@ -111,7 +101,7 @@ class MVelmoraProcessing {
   std::vector<TransitionOrigin> m_origins;
   std::vector<std::string> m_offsetNames;
   /// Exact (Q1, Q3) keys of the stored transitions that can match a later one (no NaN).
-  std::unordered_set<std::pair<uint64_t, uint64_t>, PairKeyHash> m_seen;
+  ExactPairSet m_seen;
   /// Fragment slot of the transitions being added (-1 outside the MRM fragment loop).
   int32_t m_currentSlot = -1;
 };
