@@ -1,0 +1,62 @@
+// Bytes as a settings file: reading never crashes, and what was read survives a save and a reload.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/Error.h"
+#include "platform/FileIO.h"
+#include "settings/MProcPrefs.h"
+
+namespace {
+
+const std::string& folder() {
+  static const std::string path = [] {
+    std::string pattern = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
+                          "/orv-fuzz-settings-XXXXXX";
+    if (!::mkdtemp(pattern.data())) std::abort();
+    ::setenv("VELMORA_HOME", (pattern + "/home").c_str(), 1);
+    return pattern + "/";
+  }();
+  return path;
+}
+
+void writeFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the locale, the rest is the file.
+  const auto locale = (data[0] & 1) ? platform::NumberLocale::german() : platform::NumberLocale::english();
+  const std::string base = folder();
+  const std::string path = base + orvalis::kSettingsFileName;
+  writeFile(path, data + 1, size - 1);
+
+  std::string first;
+  try {
+    orvalis::MProcPrefs prefs(base, locale);
+    prefs.SaveSettings();
+    first = platform::readWholeFile(path);
+  } catch (const platform::Error& e) {
+    // Only an empty file may fail to load.
+    if (size - 1 != 0 || e.number() != 44) std::abort();
+    return 0;
+  }
+  // A saved file read back and saved again is the same file.
+  orvalis::MProcPrefs reread(base, locale);
+  reread.SaveSettings();
+  if (platform::readWholeFile(path) != first) {
+    std::fprintf(stderr, "second save differs\n");
+    std::abort();
+  }
+  return 0;
+}
