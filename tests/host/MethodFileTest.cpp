@@ -24,9 +24,10 @@ TEST(MethodFile, RoundTripIsExactAndKeepsDeviceMembers) {
   doc["deviceMethods"][0]["vendorSettings"] = {{"nested", {1, 2.5, "x", nullptr, true}}, {"b", "\xc3\xa9"}};
   doc["deviceMethods"][1]["name"] = std::string(1 << 20, 'm');  // a megabyte text is fine
   doc["deviceMethods"][1]["periods"][0]["ida"]["criteria"]["200"] = 0.125;
-  const std::string text = doc.dump(2) + "\n";
-  const auto method = parseMethod(text, "test");
-  EXPECT_TRUE(methodToJsonText(*method) == text);  // not EXPECT_EQ: a megabyte diff helps nobody
+  const auto method = parseMethod(doc.dump(), "test");
+  const std::string text = methodToJsonText(*method);
+  EXPECT_TRUE(Json::parse(text) == doc);  // not EXPECT_EQ: a megabyte diff helps nobody
+  EXPECT_TRUE(methodToJsonText(*parseMethod(text, "saved")) == text);
   // Criteria are written in the order of their codes.
   doc["deviceMethods"][1]["periods"][0]["ida"]["criteria"]["-5"] = 1;
   const auto reordered = methodToJson(*parseMethod(doc.dump(), "test"));
@@ -40,7 +41,7 @@ TEST(MethodFile, SingleValuesReadBackAsWritten) {
   Json doc = starterJson(StarterScan::Mrm);
   doc["deviceMethods"][1]["periods"][0]["experiments"][0]["massRanges"][0]["parameters"][0]["start"] = 33.3;
   const auto text = methodToJsonText(*parseMethod(doc.dump(), "test"));
-  EXPECT_NE(text.find("\"start\": 33.3,"), std::string::npos);
+  EXPECT_NE(text.find("\"start\":33.3,"), std::string::npos) << text;
 }
 
 struct BadFile {

@@ -15,8 +15,29 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Thrown by the parser callback when the document nests deeper than kMaxJsonDepth.
-struct TooDeep {};
+// Whether arrays and objects nest deeper than `limit`, strings skipped. Checked before parsing so
+// that nothing deeper is ever built (saving walks the document recursively). The parser stops at
+// the first fault, and up to there this count is its nesting.
+bool nestsDeeperThan(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
 
 // Texts of the file quoted in messages are cut, so that a megabyte string stays readable.
 std::string shown(const std::string& text) {
@@ -24,23 +45,38 @@ std::string shown(const std::string& text) {
   return "\"" + (text.size() <= kShown ? text : text.substr(0, kShown) + "...") + "\"";
 }
 
+// The member a check is about, built into text only when the check fails: a chain of parents
+// on the stack ("deviceMethods[1].periods[0].duration").
+struct Where {
+  const Where* parent = nullptr;
+  const char* name = nullptr;  ///< member name; nullptr for an array index
+  std::size_t index = 0;       ///< array index when name is nullptr
+
+  std::string str() const {
+    if (!parent) return name ? name : "";
+    std::string head = parent->str();
+    if (!name) return head + "[" + std::to_string(index) + "]";
+    return head.empty() ? name : head + "." + name;
+  }
+};
+
 class Loader {
  public:
   explicit Loader(const std::string& source) : m_source(source) {}
 
-  [[noreturn]] void fail(const std::string& where, const std::string& what) const {
+  [[noreturn]] void fail(const Where& where, const std::string& what) const {
     std::string text = "Invalid file format: " + m_source + ": ";
-    if (!where.empty()) text += where + ": ";
+    if (const std::string w = where.str(); !w.empty()) text += w + ": ";
     throw platform::Error(kErrInvalidFileFormat, text + what);
   }
 
-  const Json& object(const Json& v, const std::string& where) const {
+  const Json& object(const Json& v, const Where& where) const {
     if (!v.is_object()) fail(where, "expected an object");
     return v;
   }
 
   // Refuses members the format does not know.
-  void onlyMembers(const Json& obj, std::initializer_list<const char*> allowed, const std::string& where) const {
+  void onlyMembers(const Json& obj, std::initializer_list<const char*> allowed, const Where& where) const {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       bool known = false;
       for (const char* name : allowed) known = known || it.key() == name;
@@ -48,35 +84,35 @@ class Loader {
     }
   }
 
-  const Json& member(const Json& obj, const char* name, const std::string& where) const {
+  const Json& member(const Json& obj, const char* name, const Where& where) const {
     auto it = obj.find(name);
     if (it == obj.end()) fail(where, std::string("missing member \"") + name + "\"");
     return *it;
   }
 
-  static std::string at(const std::string& where, const char* name) { return where.empty() ? name : where + "." + name; }
-  static std::string item(const std::string& where, std::size_t index) { return where + "[" + std::to_string(index) + "]"; }
+  static Where at(const Where& where, const char* name) { return Where{&where, name, 0}; }
+  static Where item(const Where& where, std::size_t index) { return Where{&where, nullptr, index}; }
 
-  double finite(const Json& v, const std::string& where) const {
+  double finite(const Json& v, const Where& where) const {
     if (!v.is_number()) fail(where, "expected a number");
     const double d = v.get<double>();
     if (!std::isfinite(d)) fail(where, "the number is not finite");
     return d;
   }
 
-  double nonNegative(const Json& v, const std::string& where) const {
+  double nonNegative(const Json& v, const Where& where) const {
     const double d = finite(v, where);
     if (d < 0) fail(where, "expected a number of at least 0");
     return d;
   }
 
-  float single(const Json& v, const std::string& where) const {
+  float single(const Json& v, const Where& where) const {
     const double d = finite(v, where);
     if (std::fabs(d) > std::numeric_limits<float>::max()) fail(where, "the number is beyond single precision");
     return static_cast<float>(d);
   }
 
-  int64_t integer(const Json& v, const std::string& where, int64_t lo, int64_t hi) const {
+  int64_t integer(const Json& v, const Where& where, int64_t lo, int64_t hi) const {
     if (!v.is_number_integer()) fail(where, "expected a whole number");
     if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi))
       fail(where, "the number lies outside " + std::to_string(lo) + " to " + std::to_string(hi));
@@ -85,45 +121,46 @@ class Loader {
     return i;
   }
 
-  const Json& array(const Json& v, const std::string& where, std::size_t maxCount) const {
+  const Json& array(const Json& v, const Where& where, std::size_t maxCount) const {
     if (!v.is_array()) fail(where, "expected an array");
     if (v.size() > maxCount) fail(where, "more than " + std::to_string(maxCount) + " entries");
     return v;
   }
 
-  std::string text(const Json& v, const std::string& where) const {
+  std::string text(const Json& v, const Where& where) const {
     if (!v.is_string()) fail(where, "expected a text");
     return v.get<std::string>();
   }
 
   std::shared_ptr<AcqMethod> method(const Json& doc) {
-    object(doc, "");
-    onlyMembers(doc, {"format", "version", "duration", "instrument", "deviceMethods"}, "");
-    const std::string format = text(member(doc, "format", ""), "format");
+    const Where root;
+    object(doc, root);
+    onlyMembers(doc, {"format", "version", "duration", "instrument", "deviceMethods"}, root);
+    const std::string format = text(member(doc, "format", root), at(root, "format"));
     if (format != kMethodFormat)
-      fail("format", "expected \"" + std::string(kMethodFormat) + "\", found " + shown(format));
-    const Json& version = member(doc, "version", "");
-    if (!version.is_number()) fail("version", "expected a whole number");
+      fail(at(root, "format"), "expected \"" + std::string(kMethodFormat) + "\", found " + shown(format));
+    const Json& version = member(doc, "version", root);
+    if (!version.is_number()) fail(at(root, "version"), "expected a whole number");
     if (!version.is_number_integer() || version.get<int64_t>() != kMethodVersion)
-      fail("version", "unsupported version " + version.dump() + " (this host reads version " +
+      fail(at(root, "version"), "unsupported version " + version.dump() + " (this host reads version " +
                           std::to_string(kMethodVersion) + ")");
     auto out = std::make_shared<AcqMethod>();
-    out->duration = nonNegative(member(doc, "duration", ""), "duration");
-    *out->instrument = instrument(member(doc, "instrument", ""), "instrument");
+    out->duration = nonNegative(member(doc, "duration", root), at(root, "duration"));
+    *out->instrument = instrument(member(doc, "instrument", root), at(root, "instrument"));
     m_instrument = out->instrument;
-    const Json& devices = array(member(doc, "deviceMethods", ""), "deviceMethods", kMaxDeviceMethods);
-    for (std::size_t i = 0; i < devices.size(); ++i) out->devices.push_back(device(devices[i], item("deviceMethods", i)));
+    const Json& devices = array(member(doc, "deviceMethods", root), at(root, "deviceMethods"), kMaxDeviceMethods);
+    for (std::size_t i = 0; i < devices.size(); ++i) out->devices.push_back(device(devices[i], item(at(root, "deviceMethods"), i)));
     return out;
   }
 
  private:
-  Instrument instrument(const Json& v, const std::string& where) const {
+  Instrument instrument(const Json& v, const Where& where) const {
     object(v, where);
     onlyMembers(v, {"model", "ceLimits"}, where);
     Instrument out;
     out.model = text(member(v, "model", where), at(where, "model"));
     if (auto it = v.find("ceLimits"); it != v.end()) {
-      const std::string w = at(where, "ceLimits");
+      const Where w = at(where, "ceLimits");
       object(*it, w);
       onlyMembers(*it, {"min", "max"}, w);
       out.ceMin = single(member(*it, "min", w), at(w, "min"));
@@ -133,13 +170,13 @@ class Loader {
     return out;
   }
 
-  std::shared_ptr<DeviceMethod> device(const Json& v, const std::string& where) const {
+  std::shared_ptr<DeviceMethod> device(const Json& v, const Where& where) const {
     object(v, where);
     const auto kind = static_cast<int32_t>(integer(member(v, "kind", where), at(where, "kind"), INT32_MIN, INT32_MAX));
     std::shared_ptr<DeviceMethod> out;
     if (kind == host::kDeviceKindMs) {
       auto ms = std::make_shared<MsMethod>();
-      const std::string w = at(where, "periods");
+      const Where w = at(where, "periods");
       const Json& periods = array(member(v, "periods", where), w, kMaxPeriods);
       for (std::size_t i = 0; i < periods.size(); ++i) ms->periods.push_back(period(periods[i], item(w, i)));
       out = ms;
@@ -152,7 +189,7 @@ class Loader {
     return out;
   }
 
-  std::shared_ptr<Period> period(const Json& v, const std::string& where) const {
+  std::shared_ptr<Period> period(const Json& v, const Where& where) const {
     object(v, where);
     onlyMembers(v, {"duration", "experiments", "ida"}, where);
     std::shared_ptr<Period> out;
@@ -164,19 +201,19 @@ class Loader {
       out = std::make_shared<Period>();
     }
     out->duration = nonNegative(member(v, "duration", where), at(where, "duration"));
-    const std::string w = at(where, "experiments");
+    const Where w = at(where, "experiments");
     const Json& experiments = array(member(v, "experiments", where), w, kMaxExperiments);
     for (std::size_t i = 0; i < experiments.size(); ++i) out->experiments.push_back(experiment(experiments[i], item(w, i)));
     return out;
   }
 
-  std::shared_ptr<IdaCriteria> ida(const Json& v, const std::string& where) const {
+  std::shared_ptr<IdaCriteria> ida(const Json& v, const Where& where) const {
     object(v, where);
     onlyMembers(v, {"criteria", "inclusionList"}, where);
     std::shared_ptr<IdaCriteria> out;
     if (auto it = v.find("inclusionList"); it != v.end()) {
       auto withList = std::make_shared<IdaCriteriaWithList>();
-      const std::string w = at(where, "inclusionList");
+      const Where w = at(where, "inclusionList");
       const Json& entries = array(*it, w, kMaxInclusionEntries);
       for (std::size_t i = 0; i < entries.size(); ++i) withList->entries.push_back(inclusionEntry(entries[i], item(w, i)));
       out = withList;
@@ -184,7 +221,7 @@ class Loader {
       out = std::make_shared<IdaCriteria>();
     }
     if (auto it = v.find("criteria"); it != v.end()) {
-      const std::string w = at(where, "criteria");
+      const Where w = at(where, "criteria");
       object(*it, w);
       if (it->size() > kMaxCriteria) fail(w, "more than " + std::to_string(kMaxCriteria) + " entries");
       for (auto c = it->begin(); c != it->end(); ++c) {
@@ -194,19 +231,19 @@ class Loader {
         // Only the canonical form, so that "007" and "7" cannot both name criterion 7.
         if (ec != std::errc() || end != key.data() + key.size() || std::to_string(code) != key)
           fail(w, "criterion code " + shown(key) + " is not a whole number");
-        finite(c.value(), w + "." + key);
+        finite(c.value(), at(w, key.c_str()));
         out->criteria[code] = c.value();
       }
     }
     return out;
   }
 
-  InclusionEntry inclusionEntry(const Json& v, const std::string& where) const {
+  InclusionEntry inclusionEntry(const Json& v, const Where& where) const {
     object(v, where);
     onlyMembers(v, {"mass", "values"}, where);
     InclusionEntry out;
     out.mass = nonNegative(member(v, "mass", where), at(where, "mass"));
-    const std::string w = at(where, "values");
+    const Where w = at(where, "values");
     const Json& values = array(member(v, "values", where), w, 3);
     if (values.size() != 3) fail(w, "expected three whole numbers");
     out.a = static_cast<int32_t>(integer(values[0], item(w, 0), INT32_MIN, INT32_MAX));
@@ -215,22 +252,22 @@ class Loader {
     return out;
   }
 
-  std::shared_ptr<Experiment> experiment(const Json& v, const std::string& where) const {
+  std::shared_ptr<Experiment> experiment(const Json& v, const Where& where) const {
     object(v, where);
     onlyMembers(v, {"scanType", "template", "massRanges"}, where);
     auto out = std::make_shared<Experiment>();
-    const std::string st = at(where, "scanType");
+    const Where st = at(where, "scanType");
     out->scanType = static_cast<int16_t>(integer(member(v, "scanType", where), st, INT16_MIN, INT16_MAX));
     if (!scanTypeName(out->scanType)) fail(st, "unknown scan type " + std::to_string(out->scanType));
     out->templ = massRange(member(v, "template", where), at(where, "template"));
-    const std::string w = at(where, "massRanges");
+    const Where w = at(where, "massRanges");
     const Json& ranges = array(member(v, "massRanges", where), w, kMaxMassRanges);
     for (std::size_t i = 0; i < ranges.size(); ++i) out->ranges.push_back(massRange(ranges[i], item(w, i)));
     out->instrument = m_instrument;
     return out;
   }
 
-  std::shared_ptr<MassRange> massRange(const Json& v, const std::string& where) const {
+  std::shared_ptr<MassRange> massRange(const Json& v, const Where& where) const {
     object(v, where);
     onlyMembers(v, {"q1", "middle", "q3", "dwellTime", "parameters"}, where);
     auto out = std::make_shared<MassRange>();
@@ -238,7 +275,7 @@ class Loader {
     out->middle = nonNegative(member(v, "middle", where), at(where, "middle"));
     out->q3 = nonNegative(member(v, "q3", where), at(where, "q3"));
     out->dwellTime = nonNegative(member(v, "dwellTime", where), at(where, "dwellTime"));
-    const std::string w = at(where, "parameters");
+    const Where w = at(where, "parameters");
     const Json& params = array(member(v, "parameters", where), w, kMaxParameters);
     std::set<std::string> names;
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -249,7 +286,7 @@ class Loader {
     return out;
   }
 
-  std::shared_ptr<Parameter> parameter(const Json& v, const std::string& where) const {
+  std::shared_ptr<Parameter> parameter(const Json& v, const Where& where) const {
     object(v, where);
     onlyMembers(v, {"name", "start", "stop", "min", "max"}, where);
     auto out = std::make_shared<Parameter>();
@@ -318,6 +355,43 @@ Json periodToJson(const Period& p) {
   return out;
 }
 
+// Whether a value nests at most `levels` deep (a scalar is 0 deep); stops at the first deeper branch.
+bool nestsAtMost(const Json& v, int levels) {
+  if (!v.is_structured()) return true;
+  if (levels == 0) return false;
+  for (const auto& child : v) {
+    if (!nestsAtMost(child, levels - 1)) return false;
+  }
+  return true;
+}
+
+// Indented by two blanks, except that an object nesting at most three deep (a mass range with its
+// parameters, an inclusion entry, the instrument) stays on one line: a 300-range method then reads
+// and writes in a fraction of the time of one value per line, and still reads well.
+void writeIndented(const Json& v, int indent, std::string& out) {
+  constexpr int kInlineLevels = 3;
+  if (!v.is_structured() || v.empty() || (v.is_object() && nestsAtMost(v, kInlineLevels))) {
+    out += v.dump();
+    return;
+  }
+  const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
+  out += v.is_object() ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner;
+    if (v.is_object()) {
+      out += Json(it.key()).dump();
+      out += ": ";
+    }
+    writeIndented(*it, indent + 2, out);
+  }
+  out += '\n';
+  out.append(static_cast<std::size_t>(indent), ' ');
+  out += v.is_object() ? '}' : ']';
+}
+
 }  // namespace
 
 double decimalOfFloat(float value) {
@@ -331,29 +405,26 @@ double decimalOfFloat(float value) {
 std::shared_ptr<AcqMethod> parseMethod(std::string_view bytes, const std::string& source) {
   Loader loader(source);
   if (bytes.size() > kMaxMethodFileBytes)
-    loader.fail("", "the file is larger than " + std::to_string(kMaxMethodFileBytes / (1024 * 1024)) + " MB");
+    loader.fail(Where{}, "the file is larger than " + std::to_string(kMaxMethodFileBytes / (1024 * 1024)) + " MB");
+  if (nestsDeeperThan(bytes, kMaxJsonDepth))
+    loader.fail(Where{}, "the document nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   Json doc;
   try {
-    doc = Json::parse(bytes, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxJsonDepth) throw TooDeep{};
-      return true;
-    });
-  } catch (const TooDeep&) {
-    loader.fail("", "the document nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    doc = Json::parse(bytes);
   } catch (const Json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without its tag;
     // a number beyond a double ("1e999") comes as out_of_range.406, also a fault of the text.
     std::string what = e.what();
     if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
     if (what.size() > 300) what = what.substr(0, 300) + "...";
-    loader.fail("", "not a JSON document: " + what);
+    loader.fail(Where{}, "not a JSON document: " + what);
   }
   return loader.method(doc);
 }
 
 std::shared_ptr<AcqMethod> loadMethodFile(const std::string& path) {
   if (platform::fileLength(path) > kMaxMethodFileBytes)
-    Loader(path).fail("", "the file is larger than " + std::to_string(kMaxMethodFileBytes / (1024 * 1024)) + " MB");
+    Loader(path).fail(Where{}, "the file is larger than " + std::to_string(kMaxMethodFileBytes / (1024 * 1024)) + " MB");
   return parseMethod(platform::readWholeFile(path), path);
 }
 
@@ -381,6 +452,11 @@ Json methodToJson(const AcqMethod& method) {
   return doc;
 }
 
-std::string methodToJsonText(const AcqMethod& method) { return methodToJson(method).dump(2) + "\n"; }
+std::string methodToJsonText(const AcqMethod& method) {
+  std::string out;
+  writeIndented(methodToJson(method), 0, out);
+  out += '\n';
+  return out;
+}
 
 }  // namespace host::sim
