@@ -41,9 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = base + orvalis::kSettingsFileName;
   writeFile(path, data + 1, size - 1);
 
+  // A value can only come from a line with its key; without one it keeps its construction value.
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const auto lacks = [&text](const char* key) { return text.find(key) == std::string::npos; };
   std::string first;
   try {
     orvalis::MProcPrefs prefs(base, locale);
+    if ((lacks("Parent Mass:") && prefs.ParentMass() != 0) || (lacks("Maximum MRM Transitions:") && prefs.MaxMRM() != 0) ||
+        (lacks("Build Inclusion List:") && prefs.BuildInclusionList()) ||
+        (lacks("Include Common Fragments:") && !prefs.IncludeCommonFragments()) ||
+        (lacks("Use Orvalis Transitions?") && prefs.BUseOrvalisSettings()) ||
+        (lacks("Fragment Mass ") && (prefs.FragmentMass(0) != 0 || prefs.FragmentCE(4) != 0))) {
+      std::fprintf(stderr, "a value without its key\n");
+      std::abort();
+    }
     prefs.SaveSettings();
     first = platform::readWholeFile(path);
   } catch (const platform::Error& e) {

@@ -2,6 +2,8 @@
 // The registry stand-in: one text file per root in the .reg export format
 // ("Windows Registry Editor Version 5.00"), under velmoraHome() + "registry/" (or a folder
 // given for tests). Values are kept as the registry keeps them: a type and raw bytes.
+// Root files are written in UTF-16LE with a byte-order mark, as real exports are. Lines of a root
+// file that do not parse are kept verbatim on every rewrite; importFile refuses a bad file whole.
 
 #include <cstdint>
 #include <optional>
