@@ -99,4 +99,43 @@ TEST(XvfbScreenshotTest, ScriptWindowsAndMainWindowAppearInARealXServer) {
   EXPECT_NE(settings->find("New Method Name:\tExample New\r\n"), std::string::npos) << *settings;
 }
 
+TEST(XvfbScreenshotTest, KeysHeldOnTheXKeyboardDecideWhatProcessActiveShows) {
+  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null").second != 0)
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const fs::path velmora = buildDir() / "bin" / "velmora";
+  const fs::path plugin = buildDir() / "lib" / "libMakeOrvalisMethods.so";
+  ASSERT_TRUE(fs::exists(velmora)) << velmora;
+  ASSERT_TRUE(fs::exists(plugin)) << plugin;
+  const fs::path shots = buildDir() / "artifacts" / "xvfb-keys";
+  fs::remove_all(shots);
+  test::TempFolder home;
+  // xdotool holds the keys only while it runs; the server must not reset between the runs.
+  const std::string steps =
+      "v=$0; hold() { xdotool \"$@\" sleep 60 & pid=$!; sleep 1; }; "
+      "release() { kill $pid; xdotool keyup shift keyup Insert; }; "
+      "\"$v\" register \"$1\" >/dev/null || exit 1; "
+      "echo case; \"$v\" run OrvalisMRM.ProcessClass; "
+      "echo case; hold keydown shift; \"$v\" run OrvalisMRM.ProcessClass; release; "
+      "echo case; hold keydown Insert; \"$v\" run OrvalisMRM.ProcessClass; release; "
+      "echo case; hold keydown shift keydown Insert; \"$v\" run OrvalisMRM.ProcessClass; release";
+  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" +
+                              shellQuoted(shots.string()) +
+                              " QT_QPA_PLATFORM=xcb timeout 180 xvfb-run -a -s '-screen 0 1024x768x24 -noreset' sh -c " +
+                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " + shellQuoted(plugin.string()) +
+                              " 2>&1";
+  const auto [output, status] = run(command);
+  ASSERT_EQ(status, 0) << output;
+
+  // The windows of each case, in order.
+  std::vector<std::vector<std::string>> cases;
+  const std::regex line(R"((case)|screenshot \S+\.png \((.*)\))");
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+    if ((*it)[1].matched) cases.emplace_back();
+    else if (!cases.empty()) cases.back().push_back((*it)[2]);
+  }
+  const std::string desc = "Build IDA/MRM  Methods for Bio-Transformations Description";
+  const std::string prefs = "Build IDA/MRM  Methods for Bio-Transformations 1.2  Preferences";
+  EXPECT_EQ(cases, (std::vector<std::vector<std::string>>{{prefs}, {desc, prefs}, {}, {desc, prefs}})) << output;
+}
+
 }  // namespace
