@@ -1,12 +1,11 @@
 #pragma once
 // Makes the Velmora stand-in's components creatable through the component model:
 // "Velmora.application", "Velmora.FormulaMassCalculator", "Velmora.DataFolderService",
-// "Velmora.DelimitedTextReader".
+// "Velmora.DelimitedTextReader". Starter methods: host/sim/StarterMethod.h.
 
 #include <memory>
 
 #include "host/HostApplication.h"
-#include "host/sim/StarterMethod.h"
 
 namespace host::sim {
 
