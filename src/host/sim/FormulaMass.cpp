@@ -118,8 +118,10 @@ bool parse(std::string_view text, Sink& sink) {
     count = static_cast<uint32_t>(value);
     return true;
   };
-  // Whether each open level has seen a group; depth is bounded, so a fixed array serves.
-  std::array<bool, kMaxFormulaNesting + 1> seen{};
+  // Whether each open level has seen a group; depth is bounded, so a fixed array serves. Left
+  // uninitialised beyond the top level: each level is set when it opens.
+  std::array<bool, kMaxFormulaNesting + 1> seen;
+  seen[0] = false;
   while (i < n) {
     const char c = text[i];
     if (c == ' ') {
@@ -158,8 +160,9 @@ bool parse(std::string_view text, Sink& sink) {
 }
 
 struct MassSink {
+  explicit MassSink(bool monoisotopic) : mono(monoisotopic) { sums[0] = 0; }
   const bool mono;
-  std::array<double, kMaxFormulaNesting + 1> sums{};
+  std::array<double, kMaxFormulaNesting + 1> sums;  // set as each level opens
   int top = 0;
   void element(int z, double count) {
     const Element& e = kElements[z - 1];
@@ -198,7 +201,7 @@ double elementMass(int atomicNumber, MassKind kind) noexcept {
 }
 
 double formulaMass(std::string_view formula, MassKind kind) noexcept {
-  MassSink sink{kind == MassKind::Monoisotopic};
+  MassSink sink(kind == MassKind::Monoisotopic);
   if (!parse(formula, sink)) return 0;
   return std::isfinite(sink.sums[0]) ? sink.sums[0] : 0;
 }
