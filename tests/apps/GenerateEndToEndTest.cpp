@@ -31,10 +31,14 @@ std::string quoted(const std::string& s) {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("ORV_BINARY_DIR");
-    ASSERT_NE(bin, nullptr);
-    velmora = std::string(bin) + "/bin/velmora";
-    orvalisMrm = std::string(bin) + "/bin/orvalis-mrm";
+    // The programs lie beside this test program when the environment does not name the build.
+    std::string bin;
+    if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir)
+      bin = std::string(dir) + "/bin";
+    else
+      bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    velmora = bin + "/velmora";
+    orvalisMrm = bin + "/orvalis-mrm";
     if (!std::filesystem::exists(velmora)) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
     ASSERT_TRUE(std::filesystem::exists(orvalisMrm));
     methods = home.path() + "/methods/";
@@ -89,6 +93,28 @@ class EndToEnd : public ::testing::Test {
   std::vector<std::string> mrmArgs(const std::string& name) {
     return {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20", "--fragment", "150:35",
             "--starter", methods + "mrm.dam", "--name", name, "--dwell", "15", "--max", "4"};
+  }
+
+  /// `args` with every occurrence of the option change.front() (and its value) dropped and
+  /// change (the option with its new values, one occurrence each) appended.
+  static std::vector<std::string> replaced(const std::vector<std::string>& args, const std::vector<std::string>& change) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == change.front() && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        ++i;
+        continue;
+      }
+      out.push_back(args[i]);
+    }
+    if (change.size() == 1) {
+      out.push_back(change.front());
+    } else {
+      for (std::size_t i = 1; i < change.size(); ++i) {
+        out.push_back(change.front());
+        out.push_back(change[i]);
+      }
+    }
+    return out;
   }
 
   test::TempFolder home;
@@ -169,7 +195,7 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
   home.write("methods/notes.dam", "these are notes, not a method\n");
   struct Case {
     const char* name;
-    std::vector<std::string> extra;
+    std::vector<std::string> extra;  // an option and its values, replacing that option's values
     std::string message;
   };
   const std::string maxMessage = "Please specify valid number of the MRM transitions per method.  min = 1, max = 300.";
@@ -189,8 +215,7 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
     SCOPED_TRACE(c.name);
     auto args = mrmArgs("Bad");
     if (c.extra.front() == "--ida") args.erase(args.begin() + 1);  // drop --mrm
-    args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const Result r = run(orvalisMrm, args);
+    const Result r = run(orvalisMrm, replaced(args, c.extra));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(methods + "Bad.dam"));
@@ -221,9 +246,7 @@ TEST_F(EndToEnd, ReadOnlyFolderKeepsEarlierMethods) {
   ASSERT_TRUE(before);
 
   ::chmod(methods.c_str(), 0555);
-  auto args = mrmArgs("Run");
-  args.insert(args.end(), {"--dwell", "40", "--max", "1"});
-  const Result second = run(orvalisMrm, args, true);
+  const Result second = run(orvalisMrm, replaced(replaced(mrmArgs("Run"), {"--dwell", "40"}), {"--max", "1"}), true);
   ::chmod(methods.c_str(), 0777);
   if (second.status == 0 && ::geteuid() == 0) GTEST_SKIP() << "could not run as an ordinary user";
   EXPECT_EQ(second.status, 1);

@@ -35,12 +35,13 @@ struct RunOptions {
 };
 
 void addRunOptions(CLI::App* cmd, RunOptions& o) {
-  cmd->add_option("--parent", o.parent, "parent m/z (in your locale's number format)");
+  cmd->add_option("--parent", o.parent, "parent m/z (in your locale's number format)")->type_name("MZ");
   cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE; given once or more, replaces all five slots in order")
       ->type_name("MZ:CE");
-  cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode");
-  cmd->add_option("--name", o.name, "name of the new method(s), without folder or extension");
-  cmd->add_option("--dwell", o.dwell, "MRM dwell time in ms");
+  cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode")
+      ->type_name("FILE");
+  cmd->add_option("--name", o.name, "name of the new method(s), without folder or extension")->type_name("NAME");
+  cmd->add_option("--dwell", o.dwell, "MRM dwell time in ms")->type_name("MS");
   cmd->add_option("--max", o.max, "maximum MRM transitions per method (1 to 300)")->type_name("N");
   auto* mrm = cmd->add_flag("--mrm", o.mrm, "build MRM methods");
   auto* ida = cmd->add_flag("--ida", o.ida, "build one IDA method (parent and metabolites in the inclusion list)");
@@ -48,8 +49,12 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
   auto* orv = cmd->add_flag("--orvalis", o.orvalis, "use Orvalis' current transformation settings");
   auto* internal = cmd->add_flag("--internal", o.internal, "use the internal transformation table");
   orv->excludes(internal);
-  cmd->add_option("--common-fragments", o.commonFragments, "include common fragments")->check(CLI::IsMember({"on", "off"}));
-  cmd->add_option("--common-nl", o.commonNL, "include common neutral losses")->check(CLI::IsMember({"on", "off"}));
+  cmd->add_option("--common-fragments", o.commonFragments, "include common fragments")
+      ->type_name("on|off")
+      ->check(CLI::IsMember({"on", "off"}));
+  cmd->add_option("--common-nl", o.commonNL, "include common neutral losses")
+      ->type_name("on|off")
+      ->check(CLI::IsMember({"on", "off"}));
 }
 
 std::string shown(double v) { return platform::formatGeneral(v, platform::currentLocale()); }
