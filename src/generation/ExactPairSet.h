@@ -46,10 +46,10 @@ class ExactPairSet {
   static std::size_t hash(uint64_t a, uint64_t b) noexcept {
     return static_cast<std::size_t>(mix(a ^ mix(b + 0x9E3779B97F4A7C15ull)));
   }
-  static bool place(std::vector<Slot>& slots, uint64_t a, uint64_t b) noexcept {
-    const std::size_t mask = slots.size() - 1;
+  static bool place(std::vector<Slot>& table, uint64_t a, uint64_t b) noexcept {
+    const std::size_t mask = table.size() - 1;
     for (std::size_t i = hash(a, b) & mask;; i = (i + 1) & mask) {
-      Slot& s = slots[i];
+      Slot& s = table[i];
       if (s.first == kEmpty) {
         s = {a, b};
         return true;
