@@ -16,8 +16,6 @@
 
 namespace orvalis {
 
-/// Name of the plug-in's own transformations file in the base folder.
-inline constexpr const char* kTransformationsFileName = "OrvalisMRM Transformations.txt";
 /// Prefix put in front of every failure of a run.
 inline constexpr const char* kGetAndProcessPrefix = ":GetAndProcess   ";
 

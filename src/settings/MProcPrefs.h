@@ -12,6 +12,8 @@ namespace orvalis {
 
 /// Name of the settings file in the base folder.
 inline constexpr const char* kSettingsFileName = "OrvalisMRM Settings.txt";
+/// Name of the plug-in's own transformations file in the base folder.
+inline constexpr const char* kTransformationsFileName = "OrvalisMRM Transformations.txt";
 /// Number of fragment slots.
 inline constexpr int kFragmentSlots = 5;
 

@@ -9,11 +9,10 @@
 
 #include "host/DataFolderService.h"
 #include "transformations/Grid.h"
+#include "settings/MProcPrefs.h"
 
 namespace orvalis {
 
-/// Name of the transformations file in the base folder.
-inline constexpr const char* kTransformationsFileName = "OrvalisMRM Transformations.txt";
 
 /// The columns of the table.
 enum class Column : int { RowNumber = 0, Use = 1, GainLoss = 2, Formula = 3, MassOffset = 4, Name = 5 };

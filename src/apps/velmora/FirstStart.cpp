@@ -9,6 +9,7 @@
 #include "platform/FileIO.h"
 #include "platform/VelmoraHome.h"
 #include "settings/MProcPrefs.h"
+#include "transformations/TRansFrm.h"
 
 namespace velmora {
 
@@ -23,8 +24,28 @@ constexpr int kExampleMaxMrm = 100;
 constexpr double kExampleDwellTime = 20;
 constexpr const char* kExampleNewMethod = "Example New";
 
+// Rows of the example table that start in use: oxidation and glucuronidation.
+constexpr const char* kExampleUsedNames[] = {"oxidation", "glucuronidation"};
+
 void createIfMissing(const std::string& path, const host::sim::StarterOptions& options) {
   if (!MDialogUtils::FileExists(path)) host::sim::createStarterMethod(path, options);
+}
+
+// The example transformation table: both preset lists, made and saved as the editor does, so
+// that the first run of the example already yields metabolite transitions.
+void createExampleTransformations(const std::string& path) {
+  if (MDialogUtils::FileExists(path)) return;
+  orvalis::TRansFrm form;
+  form.LoadFile(path);
+  form.mnuPhaseOne_Click();
+  form.mnuPhaseTwo_Click();
+  const auto& grid = form.grid();
+  for (int row = 1; row < grid.rows(); ++row) {
+    const std::string& name = grid.text(row, static_cast<int>(orvalis::Column::Name));
+    for (const char* used : kExampleUsedNames)
+      if (name == used) form.MouseDown(1, row, static_cast<int>(orvalis::Column::Use));
+  }
+  form.SaveToFile();
 }
 
 }  // namespace
@@ -44,6 +65,7 @@ void seedDataFolder() {
 
   // The settings file lies where the script looks for it: the project path cut before "Projects".
   const std::string base = orvalis::BaseFolderOf(folders.GetProjectPath(""));
+  createExampleTransformations(base + orvalis::kTransformationsFileName);
   if (MDialogUtils::FileExists(base + orvalis::kSettingsFileName)) return;
   orvalis::MProcPrefs prefs(base);
   prefs.ParentMass(kExampleParentMass);
