@@ -256,6 +256,17 @@ TEST_F(EndToEnd, ReadOnlyFolderKeepsEarlierMethods) {
   EXPECT_FALSE(std::filesystem::exists(methods + "Run 4.dam"));
 }
 
+TEST_F(EndToEnd, AFailedRunNamesTheMethodsItWrote) {
+  newStarter("mrm.dam", {"--scan", "mrm", "--ce-limits", "5,130"});
+  // One transition a method; the second fragment's CE is beyond the limits.
+  const Result r = run(orvalisMrm, replaced(replaced(mrmArgs("Part"), {"--fragment", "100:20", "150:200"}), {"--max", "1"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "wrote " + methods + "Part.dam (1 transition)\n");
+  EXPECT_TRUE(std::filesystem::exists(methods + "Part.dam"));
+  EXPECT_FALSE(std::filesystem::exists(methods + "Part 2.dam"));
+}
+
 TEST_F(EndToEnd, TransitionListFormats) {
   newStarter("mrm.dam", {"--scan", "mrm"});
   writeTransformations();

@@ -160,6 +160,14 @@ void checkFragmentCount(const RunOptions& o) {
     throw CLI::ValidationError("--fragment", "at most " + std::to_string(orvalis::kFragmentSlots) + " fragments");
 }
 
+void reportWritten(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs) {
+  const auto& paths = run.WrittenMethods();
+  const auto& counts = run.WrittenCounts();
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    std::cout << "wrote " << paths[i] << " (" << countText(prefs, counts.at(i)) << ")\n";
+  std::cout.flush();
+}
+
 void generate(const RunOptions& o) {
   checkFragmentCount(o);
   auto [prefs, run] = prepare(o, !o.dryRun);
@@ -171,11 +179,14 @@ void generate(const RunOptions& o) {
     std::cout << orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(*run, *prefs));
     return;
   }
-  run->GetAndProcess();
-  const auto& paths = run->WrittenMethods();
-  const auto& counts = run->WrittenCounts();
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    std::cout << "wrote " << paths[i] << " (" << countText(*prefs, counts.at(i)) << ")\n";
+  // A run that fails part way keeps the methods it saved: name them before the failure.
+  try {
+    run->GetAndProcess();
+  } catch (...) {
+    reportWritten(*run, *prefs);
+    throw;
+  }
+  reportWritten(*run, *prefs);
 }
 
 void transitions(const RunOptions& o) {
