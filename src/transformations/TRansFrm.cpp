@@ -40,6 +40,13 @@ std::string joinTabbed(const std::vector<std::string>& fields) {
   return line;
 }
 
+/// A cell is one field of one line of the file: a pasted TAB or line break would split the row
+/// there, so each becomes a blank.
+std::string oneLineField(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
 std::shared_ptr<host::FormulaMassCalculator> makeCalculator() {
   return platform::com::queryFace<host::FormulaMassCalculator>(
       platform::com::createInstance(host::kFormulaMassCalculatorProgId));
@@ -272,17 +279,18 @@ double TRansFrm::FormulaMass(const std::string& formula) {
 void TRansFrm::CommitCellEdit() {
   if (!m_editor.visible) return;
   try {
-    m_grid.setText(m_curRow, m_curCol, m_editor.text);
+    const std::string typed = oneLineField(m_editor.text);
+    m_grid.setText(m_curRow, m_curCol, typed);
     int16_t count = 0;
     std::string formula;
     const auto& locale = platform::currentLocale();
     if (m_curCol == col(Column::GainLoss)) {
-      count = platform::localeToInt16(m_editor.text, locale);
+      count = platform::localeToInt16(typed, locale);
       formula = m_grid.text(m_curRow, col(Column::Formula));
     } else if (m_curCol == col(Column::Formula)) {
       const std::string& countText = m_grid.text(m_curRow, col(Column::GainLoss));
       count = countText.empty() ? int16_t{0} : platform::localeToInt16(countText, locale);
-      formula = m_editor.text;
+      formula = typed;
     } else {
       m_editor.visible = false;
       return;

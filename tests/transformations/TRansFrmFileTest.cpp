@@ -116,6 +116,21 @@ TEST_F(TRansFrmFile, SaveCommitsTheEditInProgressFirst) {
   EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t1\t1\tXx\t0\toxidation"}));
 }
 
+TEST_F(TRansFrmFile, PastedTabsAndLineBreaksStayInsideTheirCell) {
+  writeFile({"1\t1\t1\tO\t15.995\toxidation"});
+  TRansFrm form;
+  form.Load();
+  for (auto [column, typed] : {std::pair{Column::Name, "ox\tid\r\nation"}, std::pair{Column::GainLoss, "2\r\n"}}) {
+    form.MouseDown(orvalis::kLeftButton, 1, col(column));
+    form.editor().text = typed;
+    form.textEdTxt_Click();
+    EXPECT_FALSE(form.editor().visible) << typed;
+  }
+  EXPECT_EQ(form.grid().text(1, col(Column::Name)), "ox id  ation");
+  ASSERT_TRUE(form.SaveBtn_Click());
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t1\t2  \tO\t" + offset(2 * kO) + "\tox id  ation"}));
+}
+
 TEST_F(TRansFrmFile, CancelLeavesTheFileAsItWas) {
   writeFile({"1\t1\t1\tO\t15.995\toxidation"});
   const std::string before = fileBytes();
