@@ -99,7 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Snapshot before = snapshot(store);
   store.setValue(reg::Root::CurrentUser, kProbeKey, "probe", {reg::REG_DWORD, std::string(4, '\0')});
   Snapshot after = snapshot(reg::Store(folder));
-  after.erase(std::string("HKEY_CURRENT_USER\\") + kProbeKey + "|probe");
+  // The probe's path is listed as the file spells its keys, which may differ in letter case.
+  const auto lower = [](std::string t) {
+    for (char& c : t) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return t;
+  };
+  const std::string probe = lower(std::string("HKEY_CURRENT_USER\\") + kProbeKey + "|probe");
+  std::erase_if(after, [&](const auto& entry) { return lower(entry.first) == probe; });
   if (before != after) fail("a rewrite changed the values of the root file");
   return 0;
 }
