@@ -76,9 +76,11 @@ TEST_F(ProcessingTest, MissingTransformationsFileGivesNoOffsets) {
   EXPECT_EQ(p->LoadTransformationOffsets(), 0);
   prefs->FragmentMass(0, 100);
   prefs->FragmentMass(2, 80);
+  prefs->FragmentMass(4, -5);  // only an exact 0 marks an empty slot
   p->BuildTransitionList();
-  ASSERT_EQ(p->Transitions().size(), 2u);
+  ASSERT_EQ(p->Transitions().size(), 3u);
   EXPECT_EQ(p->Transitions()[1].Q3, 80);
+  EXPECT_EQ(p->Transitions()[2].Q3, -5);
 }
 
 TEST_F(ProcessingTest, MrmListOrderAndOrigins) {
