@@ -712,19 +712,28 @@ std::vector<const Section*> ordered(const Document& doc) {
 
 std::string header() { return std::string(kHeaderV5) + "\r\n\r\n"; }
 
+// A kept line that ends in a backslash was not continued when it was read; the blank line after it
+// keeps it so, whatever line comes next now.
+void writeRaw(std::string& out, const std::string& text) {
+  out += text;
+  out += "\r\n";
+  const auto t = trimmed(text);
+  if (!t.empty() && t.back() == '\\') out += "\r\n";
+}
+
 void writeSection(std::string& out, const Section& s, bool withRaw) {
   out += s.root ? keyLine(*s.root, s.path) : s.header;
   out += "\r\n";
   for (const auto& item : s.items) {
     if (!item.raw) writeEntry(out, item.entry);
-    else if (withRaw) out += item.rawText + "\r\n";
+    else if (withRaw) writeRaw(out, item.rawText);
   }
   out += "\r\n";
 }
 
 std::string documentText(const Document& doc) {
   std::string out = header();
-  for (const auto& line : doc.preamble) out += line + "\r\n";
+  for (const auto& line : doc.preamble) writeRaw(out, line);
   if (!doc.preamble.empty()) out += "\r\n";
   for (const Section* s : ordered(doc)) writeSection(out, *s, true);
   return out;

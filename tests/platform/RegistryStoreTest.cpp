@@ -226,7 +226,7 @@ TEST_F(RegistryStoreTest, RootFileLinesThatDoNotParseSurviveRewrites) {
       "\"under unknown root\"=\"kept\"",
   };
   const std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\T]\r\"good\"=\"Caf\xE9\"\n" + broken[0] + "\r\n" +
-                           broken[1] + "\n" + broken[2] + "\r" + "\"hex\"=hex:01,\\\n  02\n\n" + broken[3] + "\n" +
+                           broken[1] + "\n" + broken[2] + "\r" + "\"hex\"=hex:01,\\\n  02\n\"cut\"=hex:01,\\\r\r  03\n\n" + broken[3] + "\n" +
                            broken[4] + "\n[HKEY_CURRENT_USER\\Software\\T2\r\n\"after bracket\"=\"v\"\r\n";
   m_folder.write("HKEY_CURRENT_USER.reg", text);
 
@@ -239,6 +239,8 @@ TEST_F(RegistryStoreTest, RootFileLinesThatDoNotParseSurviveRewrites) {
   EXPECT_EQ(sz("Caf\xE9"), reread.queryValue(cu, "Software\\T", "good")->data);
   EXPECT_EQ("\x01\x02", reread.queryValue(cu, "Software\\T", "hex")->data);
   EXPECT_EQ(dword(7), reread.queryValue(cu, "Software\\T", "new")->data);
+  // A continuation cut by a blank line stays cut: no value appears from its broken halves.
+  EXPECT_FALSE(reread.queryValue(cu, "Software\\T", "cut").has_value());
   const std::string rewritten = reread.exportKey(cu, "");
   const std::string file = test::TempFolder::read(rootFile(cu)).value();
   for (const auto& line : broken) EXPECT_NE(std::string::npos, file.find(utf16le(line + "\r\n"))) << line;
