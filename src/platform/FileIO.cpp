@@ -63,8 +63,19 @@ std::string nameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+/// A name holding a zero byte would reach the system cut short at it and name another file
+/// (a read, append, delete or replace of that one); it is refused as "Path/File access error".
+void requireWholeName(const std::string& path) {
+  const auto zero = path.find('\0');
+  if (zero == std::string::npos) return;
+  std::string shown = path;
+  for (auto at = zero; at != std::string::npos; at = shown.find('\0', at + 2)) shown.replace(at, 1, "\\0");
+  throw makeError(Failure::PathFileAccess, "a file name cannot hold a zero character: " + shown);
+}
+
 /// Opens a file for reading; a folder is refused as "Path/File access error".
 int openForReading(const std::string& path, struct stat& st) {
+  requireWholeName(path);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw fileError(errno, path);
   if (::fstat(fd, &st) != 0) {
@@ -107,6 +118,7 @@ std::string readWholeFile(const std::string& path) {
 }
 
 std::uintmax_t fileLength(const std::string& path) {
+  requireWholeName(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) throw fileError(errno, path);
   if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, path);
@@ -114,6 +126,7 @@ std::uintmax_t fileLength(const std::string& path) {
 }
 
 void appendToFile(const std::string& path, std::string_view bytes) {
+  requireWholeName(path);
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   if (fd.get() < 0) throw fileError(errno, path);
   if (int e = writeAll(fd.get(), bytes)) throw fileError(e, path);
@@ -121,10 +134,12 @@ void appendToFile(const std::string& path, std::string_view bytes) {
 }
 
 void deleteFile(const std::string& path) {
+  requireWholeName(path);
   if (::unlink(path.c_str()) != 0) throw fileError(errno, path);
 }
 
 void replaceFileAtomically(const std::string& path, std::string_view bytes) {
+  requireWholeName(path);
   if (path.empty()) throw fileError(ENOENT, path);
   // Replace what a symbolic link points to, not the link itself.
   std::string target = path;

@@ -58,6 +58,8 @@ TEST(FileIO, FailuresOfEachOperation) {
   const std::string noFolder = dir.file("no-folder/f.txt");
   const std::string throughFile = plain + "/f.txt";
   const std::string folder = dir.path();
+  // Cut at its zero byte this would name plain.txt, which must stay untouched.
+  const std::string withZero = plain + std::string("\0.dam", 5);
 
   using Op = std::function<void(const std::string&)>;
   const std::pair<const char*, Op> ops[] = {
@@ -76,6 +78,7 @@ TEST(FileIO, FailuresOfEachOperation) {
       {noFolder, 76, 76, 76, 76, 76},
       {throughFile, 76, 76, 76, 76, 76},
       {folder, 75, 75, 75, 75, 75},
+      {withZero, 75, 75, 75, 75, 75},
   };
   for (const Row& r : rows) {
     const int expected[] = {r.read, r.length, r.append, r.remove, r.replace};
