@@ -81,6 +81,7 @@ TEST(MDialogUtils, FileExists) {
       {full + "/x.dam", false},
       {dir.path(), false},
       {dir.path() + "/", false},
+      {full + std::string("\0.bak", 5), false},  // not full.dam, though the system would stop at the zero
   };
   for (const Row& r : rows) EXPECT_EQ(MDialogUtils::FileExists(r.path), r.exists) << r.path;
 }
