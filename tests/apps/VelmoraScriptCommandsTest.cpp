@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -72,13 +73,23 @@ TEST_F(VelmoraScriptCommands, InitSeedsExamplesOnceAndKeepsWhatIsThere) {
                            "Maximum MRM Transitions:\t100\r\n", "New Method Name:\tExample New\r\n"})
     EXPECT_NE(settings->find(line), std::string::npos) << line << " in\n" << *settings;
   EXPECT_NE(settings->find("Example MRM.dam\r\n"), std::string::npos);
+  // The example table: both preset lists, oxidation and glucuronidation in use.
+  const auto table = test::TempFolder::read(home.file("OrvalisMRM Transformations.txt"));
+  ASSERT_TRUE(table.has_value());
+  EXPECT_EQ(std::count(table->begin(), table->end(), '\n'), 17) << *table;
+  EXPECT_NE(table->find("\r\n1\t1\t1\tO\t15.995\toxidation\r\n"), std::string::npos) << *table;
+  EXPECT_NE(table->find("\t1\t1\tC6O6H8\t176.032\tglucuronidation\r\n"), std::string::npos) << *table;
+  EXPECT_NE(table->find("\t0\t2\tO\t31.990\tdi-oxidation\r\n"), std::string::npos) << *table;
+  EXPECT_EQ(table->find("\t1\t-1\t"), std::string::npos) << "a loss in use:\n" << *table;
 
   // The user's own files survive a second start.
   home.write("OrvalisMRM Settings.txt", "Parent Mass:\t300\r\n");
+  home.write("OrvalisMRM Transformations.txt", "my table\r\n");
   fs::remove(methods / "Example IDA.dam");
   home.write("Projects/Default/Acquisition Methods/Example MRM.dam", "mine");
   ASSERT_EQ(velmoraRun({"init"}).status, 0);
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), "Parent Mass:\t300\r\n");
+  EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Transformations.txt")), "my table\r\n");
   EXPECT_EQ(test::TempFolder::read((methods / "Example MRM.dam").string()), "mine");
   EXPECT_TRUE(fs::exists(methods / "Example IDA.dam"));
 }

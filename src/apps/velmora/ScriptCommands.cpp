@@ -76,8 +76,8 @@ void addScriptCommands(CLI::App& app) {
   scripts->callback(listScripts);
 
   auto* init = app.add_subcommand("init",
-                                  "Set up the data folder as the first start does (example starter methods and a "
-                                  "settings file), without windows; existing files are kept");
+                                  "Set up the data folder as the first start does (example starter methods, a "
+                                  "transformation table and a settings file), without windows; existing files are kept");
   init->callback([] {
     seedDataFolder();
     markFirstStartDone();
