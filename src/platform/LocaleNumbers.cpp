@@ -64,21 +64,32 @@ std::optional<double> parseLocale(std::string_view s, const NumberLocale& loc) {
   }
   bool anyDigit = false;
   bool significant = false;
-  // Whole part: digits, a group separator only between two digits.
+  // Whole part: digits, group separators only where grouping puts them (one to three digits
+  // without a leading zero, then groups of three), so that "445.25" typed in a comma locale, or
+  // "1,5" in a point locale, is no number rather than 44525 or 15.
+  const std::size_t wholeStart = i;
+  std::size_t groupDigits = 0;
+  bool grouped = false;
   while (i < end) {
     char c = s[i];
     if (isDigit(c)) {
       n.text.push_back(c);
       anyDigit = true;
+      ++groupDigits;
       if (c != '0') significant = true, n.allZero = false;
       if (significant) ++n.digitsBeforePoint;
       ++i;
     } else if (c == loc.group && c != loc.decimal && anyDigit && i + 1 < end && isDigit(s[i + 1])) {
+      const bool firstGroupOk = groupDigits <= 3 && s[wholeStart] != '0';
+      if (grouped ? groupDigits != 3 : !firstGroupOk) return std::nullopt;
+      grouped = true;
+      groupDigits = 0;
       ++i;
     } else {
       break;
     }
   }
+  if (grouped && groupDigits != 3) return std::nullopt;
   if (i < end && s[i] == loc.decimal) {
     n.text.push_back('.');
     ++i;

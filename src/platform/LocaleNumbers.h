@@ -27,8 +27,9 @@ NumberLocale localeFromName(std::string_view name);
 const NumberLocale& currentLocale();
 void setCurrentLocale(const NumberLocale& locale);
 
-/// "is a number": optional sign and surrounding blanks, the locale's decimal and thousands
-/// separators, an optional exponent. The empty text is not a number.
+/// "is a number": optional sign and surrounding blanks, the locale's decimal separator, thousands
+/// separators only where grouping puts them ("12.345.678,5" in German; "445.25" is no German
+/// number), an optional exponent. The empty text is not a number.
 bool isNumber(std::string_view text, const NumberLocale& locale);
 
 /// "leading number": the number the text begins with, read with a point as decimal separator

@@ -195,6 +195,12 @@ TEST_F(LaunchTest, GermanLocaleNumbers) {
   EXPECT_EQ(prefs->FragmentMass(0), 100.5);
   EXPECT_EQ(prefs->FragmentCE(0), 20.5);
   EXPECT_EQ(prefs->DwellTime(), 2.5);
+
+  // A point typed in a comma locale is no grouping: the check stops instead of reading 44525.
+  in.parentMass = "445.25";
+  EXPECT_EQ(failureOf([&] { CheckAndPrepareRun(in, prefs, NumberLocale::german(), false); }),
+            "Please specify parent mass value.");
+  EXPECT_EQ(prefs->ParentMass(), 1300.25);
 }
 
 }  // namespace
