@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/TempFolder.h"
+#include "support/Programs.h"
 
 namespace {
 
@@ -22,21 +23,12 @@ struct Result {
   std::string out, err;
 };
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::shellQuoted;
 
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The programs lie beside this test program when the environment does not name the build.
-    std::string bin;
-    if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir)
-      bin = std::string(dir) + "/bin";
-    else
-      bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string bin = test::buildDir() + "/bin";
     velmora = bin + "/velmora";
     orvalisMrm = bin + "/orvalis-mrm";
     if (!std::filesystem::exists(velmora)) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
@@ -48,12 +40,12 @@ class EndToEnd : public ::testing::Test {
   /// Runs a program with VELMORA_HOME set to the test's folder; as the user "nobody" when asked
   /// and running as root (root could write into a read-only folder).
   Result run(const std::string& program, const std::vector<std::string>& args, bool unprivileged = false) {
-    std::string cmd = "VELMORA_HOME=" + quoted(home.path()) + " LC_ALL=C ";
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C ";
     if (unprivileged && ::geteuid() == 0) cmd += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    cmd += quoted(program);
-    for (const auto& a : args) cmd += " " + quoted(a);
+    cmd += shellQuoted(program);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
     const std::string out = home.file("stdout.txt"), err = home.file("stderr.txt");
-    cmd += " >" + quoted(out) + " 2>" + quoted(err);
+    cmd += " >" + shellQuoted(out) + " 2>" + shellQuoted(err);
     const int raw = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/TempFolder.h"
+#include "support/Programs.h"
 
 namespace {
 
@@ -21,16 +22,9 @@ struct Result {
   std::string out, err;
 };
 
-fs::path buildDir() {
-  if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir) return dir;
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
+using test::shellQuoted;
 
-std::string shellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+fs::path buildDir() { return test::buildDir(); }
 
 class VelmoraScriptCommands : public ::testing::Test {
  protected:

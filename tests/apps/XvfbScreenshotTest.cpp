@@ -17,22 +17,15 @@
 #include <vector>
 
 #include "support/TempFolder.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-/// The build folder: ORV_BINARY_DIR, else the folder above this program's bin/.
-fs::path buildDir() {
-  if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir) return dir;
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
+using test::shellQuoted;
 
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
+fs::path buildDir() { return test::buildDir(); }
 
 /// Standard output of a shell command, and its exit status.
 std::pair<std::string, int> run(const std::string& command) {

@@ -19,6 +19,7 @@
 #include "platform/ComponentModel.h"
 #include "platform/RegistryStore.h"
 #include "support/TempFolder.h"
+#include "support/Programs.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ namespace com = platform::com;
 namespace fs = std::filesystem;
 
 std::string binaryDir() {
-  const char* dir = std::getenv("ORV_BINARY_DIR");
-  return dir && *dir ? dir : ORV_BUILD_DIR;
+  return test::buildDir();
 }
 std::string pluginPath() { return binaryDir() + "/lib/libMakeOrvalisMethods.so"; }
 std::string platformLibraryPath() { return binaryDir() + "/lib/liborv_platform.so"; }

@@ -11,6 +11,7 @@
 
 #include "TempHome.h"
 #include "platform/FileIO.h"
+#include "support/Programs.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ struct CommandResult {
 class VelmoraCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    // velmora is built beside this test program (ORV_BINARY_DIR/bin).
-    const char* bin = std::getenv("ORV_BINARY_DIR");
-    std::error_code ec;
-    velmora = bin ? std::string(bin) + "/bin/velmora"
-                  : (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "velmora").string();
+    velmora = test::buildDir() + "/bin/velmora";
     if (!std::filesystem::exists(velmora)) GTEST_SKIP() << "velmora is not built: " << velmora;
   }
 

@@ -15,6 +15,7 @@
 #include "support/RecordingToolkit.h"
 #include "support/TempFolder.h"
 #include "transformations/TRansFrm.h"
+#include "support/Programs.h"
 
 namespace test {
 
@@ -33,15 +34,8 @@ inline std::string offset(double value) {
   return s == "-0.000" ? "0.000" : s;
 }
 
-/// The build folder: ORV_BINARY_DIR, else the one this test was built in.
-inline std::string binaryDir() {
-  if (const char* dir = std::getenv("ORV_BINARY_DIR"); dir && *dir) return dir;
-#ifdef ORV_BINARY_DIR_FALLBACK
-  return ORV_BINARY_DIR_FALLBACK;
-#else
-  return ".";
-#endif
-}
+/// The build folder this test was built in.
+inline std::string binaryDir() { return test::buildDir(); }
 
 inline std::string crlf(const std::vector<std::string>& lines) {
   std::string out;
