@@ -16,12 +16,17 @@ bool FileExists(const std::string& filePath) noexcept;
 /// The leading part of path up to and including its last separator; "" when there is none.
 std::string GetPathDirectory(const std::string& path);
 
-/// One line of the plug-in's text files as bytes on disk: the fields joined by TAB, CR LF at
-/// the end, converted from UTF-8 to the ANSI code page. No quoting, no trimming.
+/// One line of the plug-in's text files, still UTF-8: the fields joined by TAB, CR LF at the
+/// end. No quoting, no trimming. A whole file of such lines goes to disk through
+/// platform::encodeTextFile.
 std::string TabbedLine(const std::vector<std::string>& fields);
 
-/// Appends TabbedLine(fields) to the file, creating it when missing; nothing is written when the
-/// file cannot be opened, and it is never left open. @throw Error (platform file failures)
+/// Appends TabbedLine(fields) to the file, creating it when missing, in the file's own encoding:
+/// Windows-1252, or UTF-8 when the file opens with the UTF-8 byte-order mark. A new file whose
+/// line Windows-1252 cannot hold starts with the mark; an ANSI file that cannot hold the line is
+/// rewritten whole as UTF-8 with the mark (atomically), so no character becomes another.
+/// Nothing is written when the file cannot be opened, and it is never left open.
+/// @throw Error (platform file failures)
 void AppendTabbedLine(const std::string& filePath, const std::vector<std::string>& fields);
 
 }  // namespace MDialogUtils

@@ -33,12 +33,21 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-/// The byte of a code point, or '?' when Windows-1252 has none.
-char byteOf(char32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i)
-    if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-  return '?';
+constexpr char kNoByte = '?';
+
+/// The byte of a code point; false when Windows-1252 has none.
+bool byteOf(char32_t cp, char& byte) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+    byte = static_cast<char>(cp);
+    return true;
+  }
+  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+    if (kHighControls[i] == cp) {
+      byte = static_cast<char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -101,8 +110,12 @@ std::string ansiToUtf8(std::string_view ansi) {
   return out;
 }
 
-std::string utf8ToAnsi(std::string_view utf8) {
-  std::string out;
+namespace {
+
+// UTF-8 to Windows-1252 into `out`, '?' for what the code page lacks; false when any '?' was
+// put in place of a character or a broken sequence.
+bool toAnsi(std::string_view utf8, std::string& out) {
+  bool exact = true;
   out.reserve(utf8.size());
   const std::size_t n = utf8.size();
   std::size_t i = 0;
@@ -129,7 +142,8 @@ std::string utf8ToAnsi(std::string_view utf8) {
       if (b == 0xF4) hi = 0x8F;
     }
     if (length == 0) {  // a stray continuation byte or an illegal lead byte
-      out.push_back('?');
+      out.push_back(kNoByte);
+      exact = false;
       ++i;
       continue;
     }
@@ -145,10 +159,38 @@ std::string utf8ToAnsi(std::string_view utf8) {
       }
       cp = (cp << 6) | (c & 0x3F);
     }
-    out.push_back(ok ? byteOf(cp) : '?');
+    char byte = kNoByte;
+    if (!ok || !byteOf(cp, byte)) exact = false;
+    out.push_back(ok ? byte : kNoByte);
     i = j;
   }
+  return exact;
+}
+
+}  // namespace
+
+std::string utf8ToAnsi(std::string_view utf8) {
+  std::string out;
+  toAnsi(utf8, out);
   return out;
+}
+
+bool startsWithUtf8Bom(std::string_view bytes) { return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom; }
+
+std::string encodeTextFile(std::string_view utf8) {
+  std::string ansi;
+  // Text that begins with the characters of the mark's bytes would read back as a UTF-8 file.
+  if (toAnsi(utf8, ansi) && !startsWithUtf8Bom(ansi)) return ansi;
+  std::string out;
+  out.reserve(kUtf8Bom.size() + utf8.size());
+  out.append(kUtf8Bom);
+  out.append(utf8);
+  return out;
+}
+
+std::string decodeTextFile(std::string_view bytes) {
+  if (startsWithUtf8Bom(bytes)) return std::string(bytes.substr(kUtf8Bom.size()));
+  return ansiToUtf8(bytes);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
-// The plug-in's text files are Windows-1252 on disk and UTF-8 in memory.
+// The plug-in's text files are Windows-1252 on disk and UTF-8 in memory; a file whose text
+// Windows-1252 cannot hold is UTF-8 behind a byte-order mark.
 
 #include <string>
 #include <string_view>
@@ -13,5 +14,20 @@ std::string ansiToUtf8(std::string_view ansi);
 /// UTF-8 to Windows-1252: the inverse of ansiToUtf8 for every byte it produces; a character
 /// Windows-1252 lacks, or a malformed UTF-8 sequence, becomes "?".
 std::string utf8ToAnsi(std::string_view utf8);
+
+/// The UTF-8 byte-order mark that opens a text file written in UTF-8.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+/// The bytes of a whole text file: Windows-1252 when it holds every character (so such a file is
+/// byte for byte what it always was), else the UTF-8 byte-order mark and the text unchanged. Text
+/// that is no valid UTF-8 (a file name's raw bytes) also goes the second way, keeping its bytes.
+std::string encodeTextFile(std::string_view utf8);
+
+/// The text of a whole text file in UTF-8: after a UTF-8 byte-order mark the bytes as they are
+/// (the mark dropped), otherwise Windows-1252 converted. The inverse of encodeTextFile.
+std::string decodeTextFile(std::string_view bytes);
+
+/// True when the bytes open with the UTF-8 byte-order mark.
+bool startsWithUtf8Bom(std::string_view bytes);
 
 }  // namespace platform

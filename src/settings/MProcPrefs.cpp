@@ -8,6 +8,7 @@
 
 #include "common/MDialogUtils.h"
 #include "host/DataFolderService.h"
+#include "platform/AnsiText.h"
 #include "platform/ComponentModel.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -188,7 +189,8 @@ void MProcPrefs::GetSettings() {
 void MProcPrefs::SaveSettings() {
   const auto number = [this](double value) { return platform::formatGeneral(value, m_locale); };
 
-  // The whole file is built first and then replaces the old one, so a failed save loses nothing.
+  // The whole file is built first and then replaces the old one, so a failed save loses nothing;
+  // it stays ANSI unless a name or path needs more.
   std::string content;
   const auto line = [&content](const std::string& label, const std::string& value) {
     content += MDialogUtils::TabbedLine({label, value});
@@ -209,7 +211,7 @@ void MProcPrefs::SaveSettings() {
   line(kKeyIncludeNL, trueFalse(m_includeCommonNL));
 
   try {
-    platform::replaceFileAtomically(m_settingsPath, content);
+    platform::replaceFileAtomically(m_settingsPath, platform::encodeTextFile(content));
   } catch (const platform::Error& e) {
     throw e.withPrefix("The settings could not be saved: ");
   }

@@ -34,10 +34,17 @@ void TextFileReader::SetFile(const std::string& filePath) {
   // A failed load leaves no lines of an earlier file behind.
   m_content.clear();
   m_position = 0;
-  // The bytes stay in the code page of the file; TAB, CR and LF are the same bytes in both
-  // encodings, so each field is converted to UTF-8 only when it is handed out.
-  m_content = platform::readWholeFile(filePath);
-  if (m_content.empty()) throw platform::Error(kErrEmptyFile, "The file could not be read.");
+  m_utf8 = false;
+  // The bytes stay in the encoding of the file; TAB, CR and LF are the same bytes in both
+  // encodings, so each field of an ANSI file is converted to UTF-8 only when it is handed out.
+  std::string content = platform::readWholeFile(filePath);
+  // A file behind the UTF-8 mark is UTF-8 already; the mark itself is no text.
+  const bool utf8 = platform::startsWithUtf8Bom(content);
+  if (content.size() == (utf8 ? platform::kUtf8Bom.size() : 0))
+    throw platform::Error(kErrEmptyFile, "The file could not be read.");
+  m_content = std::move(content);
+  m_utf8 = utf8;
+  m_position = utf8 ? platform::kUtf8Bom.size() : 0;
 }
 
 bool TextFileReader::MoreLines() const { return m_position < m_content.size(); }
@@ -64,8 +71,8 @@ platform::Fields TextFileReader::ReadNextLine() {
 
   std::vector<std::string> fields;
   fields.reserve(kUsualFieldCount);
-  auto addField = [&fields](std::string_view field) {
-    if (hasHighBytes(field)) fields.push_back(platform::ansiToUtf8(field));
+  auto addField = [&fields, this](std::string_view field) {
+    if (!m_utf8 && hasHighBytes(field)) fields.push_back(platform::ansiToUtf8(field));
     else fields.emplace_back(field);  // built in place: no copy of a converted string
   };
   // A TAB that ends the line opens no further field; an empty line gives one empty field.

@@ -10,8 +10,10 @@ namespace orvalis {
 
 class TextFileReader {
  public:
-  /// Loads the whole file (ANSI, converted to UTF-8) and starts at its first line.
-  /// @throw Error 44 "The file could not be read." for an empty file; the platform's file
+  /// Loads the whole file (ANSI converted to UTF-8, or UTF-8 after its byte-order mark) and
+  /// starts at its first line.
+  /// @throw Error 44 "The file could not be read." for an empty file (or one holding only the
+  /// byte-order mark); the platform's file
   /// failures (file not found, path not found, permission denied, ...) otherwise.
   void SetFile(const std::string& filePath);
   /// True while unread text remains.
@@ -23,6 +25,7 @@ class TextFileReader {
  private:
   std::string m_content;    ///< the whole text of the file
   std::size_t m_position = 0;  ///< 0-based index of the first character of the next unread line
+  bool m_utf8 = false;         ///< the file is UTF-8 (it opened with the byte-order mark)
 };
 
 }  // namespace orvalis

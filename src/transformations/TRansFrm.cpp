@@ -6,6 +6,7 @@
 #include "common/CommonFuct.h"
 #include "common/MDialogUtils.h"
 #include "host/FormulaMassCalculator.h"
+#include "platform/AnsiText.h"
 #include "platform/ComponentModel.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -172,14 +173,14 @@ void TRansFrm::SaveToFile() {
     }
   }
   // The whole file is built first and replaces the old one in one step, so a failed save
-  // leaves the last saved table on disk.
+  // leaves the last saved table on disk; it stays ANSI unless a name needs more.
   std::string content;
   std::vector<std::string> fields(kColumnCount);
   for (int r = 0; r < m_grid.rows(); ++r) {
     for (int c = 0; c < kColumnCount; ++c) fields[c] = m_grid.text(r, c);
     content += MDialogUtils::TabbedLine(fields);
   }
-  platform::replaceFileAtomically(m_filePath, content);
+  platform::replaceFileAtomically(m_filePath, platform::encodeTextFile(content));
 }
 
 void TRansFrm::RenumberRows() {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/CommonFuct.h"
+#include "platform/AnsiText.h"
 #include "platform/Error.h"
 #include "support/TempFolder.h"
 
@@ -26,14 +28,38 @@ TEST(MDialogUtils, AppendedLinesAreFieldsJoinedByTabEndedByCrLf) {
       {{"a", "", "c"}, "a\t\tc\r\n"},
       {{"", ""}, "\t\r\n"},
       {{" a ", "\"q\""}, " a \t\"q\"\r\n"},        // no trimming, no quoting
-      {{"caf\u00E9", "\u20AC5", "\u4E2D"}, "caf\xE9\t\x80" "5\t?\r\n"},  // written in the ANSI code page
+      {{"caf\u00E9", "\u20AC5"}, "caf\xE9\t\x80" "5\r\n"},  // written in the ANSI code page
   };
   for (const Row& r : rows) {
     TempFolder dir;
     std::string path = dir.write("t.txt", "old line\r\n");
     MDialogUtils::AppendTabbedLine(path, r.fields);
     EXPECT_EQ(TempFolder::read(path), "old line\r\n" + r.bytes);
-    EXPECT_EQ(MDialogUtils::TabbedLine(r.fields), r.bytes);
+    EXPECT_EQ(MDialogUtils::TabbedLine(r.fields), platform::ansiToUtf8(r.bytes));  // UTF-8 until the file is written
+  }
+}
+
+TEST(MDialogUtils, AppendedTextThatTheCodePageLacksIsKeptAsUtf8) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Row {
+    const char* name;
+    std::optional<std::string> before;  // none: no file yet
+    std::string field;
+    std::string after;
+  };
+  const Row rows[] = {
+      {"new file, Cyrillic", std::nullopt, "\u041C\u0435\u0442", bom + "\u041C\u0435\u0442\r\n"},
+      {"new file, ANSI", std::nullopt, "caf\u00E9", "caf\xE9\r\n"},
+      {"ANSI file, ANSI line", "x\r\n", "caf\u00E9", "x\r\ncaf\xE9\r\n"},
+      {"ANSI file becomes UTF-8 whole", "old \xE9\r\n", "\u4E2D \u03B2", bom + "old \u00E9\r\n\u4E2D \u03B2\r\n"},
+      {"UTF-8 file stays UTF-8", bom + "a\r\n", "caf\u00E9", bom + "a\r\ncaf\u00E9\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TempFolder dir;
+    const std::string path = r.before ? dir.write("t.txt", *r.before) : dir.file("t.txt");
+    MDialogUtils::AppendTabbedLine(path, {r.field});
+    EXPECT_EQ(TempFolder::read(path), r.after);
   }
 }
 

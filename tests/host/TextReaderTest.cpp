@@ -46,6 +46,10 @@ TEST(TextReader, SplitsLinesAndFields) {
       {"empty fields", "\t\t\n", {{"", "", ""}}},
       {"lone CR stays text", "a\rb\n", {{"a\rb"}}},
       {"ansi to utf-8", "Glucuronid\xe9\t\x80\r\n", {{"Glucuronid\xc3\xa9", "\xe2\x82\xac"}}},
+      // The sibling tool's file saved as UTF-8 with its byte-order mark: no mark in the first field.
+      {"utf-8 after the mark", "\xEF\xBB\xBF" "Row\tName\r\n1\t\xce\xb2-Oxidation \xd0\x98\r\n",
+       {{"Row", "Name"}, {"1", "\xce\xb2-Oxidation \xd0\x98"}}},
+      {"only the mark", "\xEF\xBB\xBF", {}},
       {"empty file", "", {}},
   };
   auto r = reader();

@@ -62,4 +62,33 @@ TEST(AnsiText, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks) {
   for (const Row& r : rows) EXPECT_EQ(utf8ToAnsi(r.utf8), r.ansi) << r.utf8;
 }
 
+TEST(AnsiText, WholeFilesStayAnsiUnlessTheirTextNeedsMore) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string everyByte;  // every byte but NUL: a file Windows-1252 holds whole
+  for (int b = 1; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
+  struct Row {
+    const char* name;
+    std::string utf8;
+    std::string bytes;
+  };
+  const Row rows[] = {
+      {"empty", "", ""},
+      {"ASCII", "Parent Mass:\t445.25\r\n", "Parent Mass:\t445.25\r\n"},
+      {"every Windows-1252 character, byte for byte", ansiToUtf8(everyByte), everyByte},
+      {"Cyrillic", "\u041C\u0435\u0442\u0430\u0431\u043E\u043B\u0438\u0442\u044B", bom + "\u041C\u0435\u0442\u0430\u0431\u043E\u043B\u0438\u0442\u044B"},
+      {"one Greek letter among ANSI", "caf\u00E9 \u03B2", bom + "caf\u00E9 \u03B2"},
+      {"beyond the first plane", "\U0001F9EA", bom + "\U0001F9EA"},
+      // Raw bytes of a file name that are no UTF-8 are kept as they are.
+      {"no UTF-8", "/data/caf\xE9/x", bom + "/data/caf\xE9/x"},
+      // ANSI bytes that would read back as the mark.
+      {"text that starts like the mark", "\u00EF\u00BB\u00BFx", bom + "\u00EF\u00BB\u00BFx"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(platform::encodeTextFile(r.utf8), r.bytes);
+    EXPECT_EQ(platform::decodeTextFile(r.bytes), r.utf8);
+  }
+  EXPECT_EQ(platform::decodeTextFile(bom), "");
+}
+
 }  // namespace

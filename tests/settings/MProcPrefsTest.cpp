@@ -337,6 +337,52 @@ TEST_F(MProcPrefsTest, SavedFileIsExactlyTheSettingsFormat) {
       readSettings());
 }
 
+TEST_F(MProcPrefsTest, NamesAndPathsInAnyScriptComeBackAsTheyWere) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Row {
+    const char* name;
+    std::string starter, newMethod;
+    bool utf8;  // the file needs more than Windows-1252
+  };
+  const Row rows[] = {
+      {"Cyrillic name", "/data/start.dam", "\u041C\u0435\u0442\u0430\u0431\u043E\u043B\u0438\u0442\u044B", true},
+      {"starter under a Greek folder", "/home/\u03B1\u03BD\u03BD\u03B1/\u039C\u03AD\u03B8\u03BF\u03B4\u03BF\u03B9/start.dam", "New", true},
+      {"CJK and beyond the first plane", "/data/\u4EE3\u8C22/start.dam", "run \U0001F9EA", true},
+      {"a file name's bytes that are no UTF-8", "/data/caf\xE9/start.dam", "New", true},
+      {"Windows-1252 only", "C:\\Methods\\Caf\u00E9 \u20AC.dam", "\u0152uvre \u00FF", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    MProcPrefs saved = load();
+    saved.ParentMass(445.25);
+    saved.StarterMethod(r.starter);
+    saved.NewMethod(r.newMethod);
+    saved.SaveSettings();
+    const std::string bytes = readSettings();
+    EXPECT_EQ(r.utf8, bytes.rfind(bom, 0) == 0);
+    MProcPrefs reread = load();
+    EXPECT_EQ(r.starter, reread.StarterMethod());
+    EXPECT_EQ(r.newMethod, reread.NewMethod());
+    EXPECT_EQ(445.25, reread.ParentMass());
+    reread.SaveSettings();
+    EXPECT_EQ(bytes, readSettings());
+  }
+}
+
+TEST_F(MProcPrefsTest, AnsiFileIsSavedBackByteForByte) {
+  // Every byte Windows-1252 gives a character (TAB, CR and LF apart) in the path and the name.
+  std::string high;
+  for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
+  const std::string file = crlfLines({"Use Orvalis Transitions?\t0", "Parent Mass:\t445.25",
+                                      "Starter Acquisition Method:\tC:\\M\xE9thodes\\" + high + ".dam",
+                                      "New Method Name:\t" + high, "Dwell Time:\t20", "Maximum MRM Transitions:\t100",
+                                      "Build Inclusion List:\tFalse", "Include Common Fragments:\tTrue",
+                                      "Include Common Neutral Losses:\tTrue"});
+  writeSettings(file);
+  load().SaveSettings();
+  EXPECT_EQ(file, readSettings());
+}
+
 TEST_F(MProcPrefsTest, FailedSaveKeepsTheOldFileByteForByte) {
   const std::string old = crlfLines({"Parent Mass:\t1", "Some line of the user\t\xE9"});
   writeSettings(old);

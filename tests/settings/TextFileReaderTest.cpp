@@ -56,6 +56,10 @@ TEST(TextFileReader, SplitsLinesAtCrLfAndFieldsAtTab) {
       {"\r", {{"\r"}}},
       {"x\0y\tz"s, {{"x\0y"s, "z"}}},        // NUL bytes are kept
       {"\xE9t\xE9\t\x80\r\n\xFF", {{"\u00E9t\u00E9", "\u20AC"}, {"\u00FF"}}},  // ANSI to UTF-8
+      // After the UTF-8 byte-order mark the text is UTF-8 already (bytes that are no UTF-8 kept).
+      {"\xEF\xBB\xBF\u041C\u0435\u0442\t\u03B2\r\n\xE9", {{"\u041C\u0435\u0442", "\u03B2"}, {"\xE9"}}},
+      {"\xEF\xBB\xBF\r\na", {{""}, {"a"}}},
+      {"\xEF\xBB", {{"\u00EF\u00BB"}}},     // two bytes of the mark are ANSI text
   };
   for (const Row& r : rows) {
     TempFolder dir;
@@ -87,12 +91,14 @@ TEST(TextFileReader, SetFileFailures) {
   TempFolder dir;
   const std::string plain = dir.write("plain.txt", "a\tb");
   const std::string empty = dir.write("empty.txt", "");
+  const std::string onlyMark = dir.write("mark.txt", "\xEF\xBB\xBF");
   struct Row {
     std::string path;
     int number;
   };
   const Row rows[] = {
       {empty, 44},
+      {onlyMark, 44},  // the mark alone holds no text
       {dir.file("missing.txt"), 53},
       {dir.file("no-folder/x.txt"), 76},
       {plain + "/x.txt", 76},

@@ -4,6 +4,7 @@
 
 #include "EditorFixture.h"
 #include "common/CommonFuct.h"
+#include "platform/AnsiText.h"
 
 namespace test {
 namespace {
@@ -70,6 +71,35 @@ TEST_F(TRansFrmFile, SaveWritesTheFormatAndKeepsAnsiText) {
   EXPECT_EQ(form.grid().text(1, col(Column::Name)), "n\xC3\xA9");
   ASSERT_TRUE(form.SaveBtn_Click());
   EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t1\t1\tO\t15.995\tn\xE9", "2\t0\t-1\tCH2\t-14.016\tdemethylation"}));
+}
+
+TEST_F(TRansFrmFile, NamesInAnyScriptRoundTripAndAnsiFilesStayByteForByte) {
+  const std::string bom = "\xEF\xBB\xBF";
+  std::string high;  // every byte Windows-1252 gives a character
+  for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
+  const auto table = [](const std::string& name) { return crlf({titleLine(), "1\t1\t1\tO\t15.995\t" + name}); };
+  struct Row {
+    const char* name;
+    std::string before;     // the file as found
+    std::string shownName;  // the name the grid shows
+    std::string after;      // the file after "&Save"
+  };
+  const Row rows[] = {
+      {"UTF-8 file with a beta", bom + table("\u03B2-oxidation \u041C"), "\u03B2-oxidation \u041C",
+       bom + table("\u03B2-oxidation \u041C")},
+      {"UTF-8 file that Windows-1252 holds is saved as ANSI", bom + table("n\u00E9"), "n\u00E9", table("n\xE9")},
+      {"ANSI file byte for byte", table(high), platform::ansiToUtf8(high), table(high)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    home.folder().write(orvalis::kTransformationsFileName, r.before);
+    TRansFrm form;
+    form.Load();
+    ASSERT_EQ(form.grid().dataRows(), 1);
+    EXPECT_EQ(form.grid().text(1, col(Column::Name)), r.shownName);
+    ASSERT_TRUE(form.SaveBtn_Click());
+    EXPECT_EQ(fileBytes(), r.after);
+  }
 }
 
 TEST_F(TRansFrmFile, EmptyCellInColumnsTwoToFiveRefusesTheSaveAndLeavesTheFile) {

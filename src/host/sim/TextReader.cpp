@@ -22,7 +22,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 void TextReader::OpenFile(const std::string& path) {
-  std::vector<std::string> lines = splitLines(platform::ansiToUtf8(platform::readWholeFile(path)));
+  std::vector<std::string> lines = splitLines(platform::decodeTextFile(platform::readWholeFile(path)));
   m_lines = std::move(lines);
   m_next = 0;
   m_open = true;

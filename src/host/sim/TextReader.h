@@ -1,11 +1,12 @@
 #pragma once
 // The host's "Velmora.DelimitedTextReader": a tab-separated text file, read whole, line by line.
 //
-// OpenFile reads the file at once (Windows-1252 converted to UTF-8). Lines end with CR LF or LF;
-// a line end at the very end of the file does not start another line. ReadLine splits the next
-// line at every TAB, keeping empty fields, so "a<TAB>b<TAB>" gives "a", "b", "" and an empty
-// line gives one empty field. AtEnd is -1 once the last line has been read (at once for an empty
-// file), 0 before. A ReadLine past the end gives one empty field and AtEnd stays -1.
+// OpenFile reads the file at once (Windows-1252 converted to UTF-8, or UTF-8 after a UTF-8
+// byte-order mark). Lines end with CR LF or LF; a line end at the very end of the file does not
+// start another line. ReadLine splits the next line at every TAB, keeping empty fields, so
+// "a<TAB>b<TAB>" gives "a", "b", "" and an empty line gives one empty field. AtEnd is -1 once
+// the last line has been read (at once for an empty file), 0 before. A ReadLine past the end
+// gives one empty field and AtEnd stays -1.
 
 #include <cstddef>
 #include <string>
