@@ -8,7 +8,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/AnsiText.h"
 #include "platform/RegistryStore.h"
 
 namespace platform::com {
@@ -23,7 +22,7 @@ constexpr const char* kScriptMarkKey = "Velmora Script";
 constexpr const char* kTitleValue = "Title";
 
 registry::Value textValue(const std::string& text) {
-  std::string data = utf8ToAnsi(text);
+  std::string data = text;
   data.push_back('\0');
   return {registry::REG_SZ, std::move(data)};
 }
@@ -33,7 +32,7 @@ std::optional<std::string> readText(const registry::Store& store, const std::str
   if (!value || value->type != registry::REG_SZ) return std::nullopt;
   std::string data = value->data;
   if (auto zero = data.find('\0'); zero != std::string::npos) data.resize(zero);
-  return ansiToUtf8(data);
+  return data;
 }
 
 std::string classKey(const std::string& clsid) { return std::string(kClsidKey) + "\\" + clsid; }
@@ -198,9 +197,6 @@ void setErrorInfo(const std::string& description) { errorInfoSlot() = descriptio
 std::string takeErrorInfo() { return std::exchange(errorInfoSlot(), std::string()); }
 
 void writeClassRecord(const ClassRecord& record) {
-  for (const std::string* text : {&record.progId, &record.clsid, &record.libraryPath, &record.description, &record.scriptTitle})
-    if (ansiToUtf8(utf8ToAnsi(*text)) != *text)
-      throw makeError(Failure::InvalidArgument, "the registry cannot hold \"" + *text + "\"");
   if (record.progId.empty() || record.clsid.empty() || record.libraryPath.empty())
     throw makeError(Failure::InvalidArgument, "a class record needs its identifier, class and library");
   auto store = registry::Store::standard();

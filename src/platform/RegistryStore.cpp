@@ -98,7 +98,8 @@ bool isValidUtf8(std::string_view s) {
 }
 
 // The converters below work on raw buffers: root files hold values of many megabytes.
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+// A lone surrogate or a cut last byte becomes U+FFFD and sets `broken`.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, bool& broken) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t units = bytes.size() / 2;
   const std::size_t lo = bigEndian ? 1 : 0;
@@ -119,12 +120,14 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
         ++k;
       } else {
         u = kReplacement;
+        broken = true;
       }
     }
     std::string seq;
     appendUtf8(seq, u);
     for (char c : seq) *o++ = c;
   }
+  if (bytes.size() % 2 != 0) broken = true;
   out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
@@ -170,16 +173,17 @@ std::string_view trimmed(std::string_view s) {
 
 // The text of a .reg file in UTF-8, whatever form it came in: UTF-16 with a byte-order mark
 // (little or big endian), UTF-16LE without one, UTF-8, or ANSI (REGEDIT4 and anything that is
-// not valid UTF-8).
-std::string decodeRegBytes(std::string_view bytes) {
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return utf16ToUtf8(bytes.substr(2), false);
-  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return utf16ToUtf8(bytes.substr(2), true);
+// not valid UTF-8). `broken` tells that UTF-16 text held a character that could not be decoded.
+std::string decodeRegBytes(std::string_view bytes, bool& broken) {
+  broken = false;
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return utf16ToUtf8(bytes.substr(2), false, broken);
+  if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') return utf16ToUtf8(bytes.substr(2), true, broken);
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     const auto rest = bytes.substr(3);
     return isValidUtf8(rest) ? std::string(rest) : ansiToUtf8(rest);
   }
   if (bytes.size() >= 4 && bytes[0] != '\0' && bytes[1] == '\0' && bytes[2] != '\0' && bytes[3] == '\0')
-    return utf16ToUtf8(bytes, false);
+    return utf16ToUtf8(bytes, false, broken);
   const auto firstLine = trimmed(bytes.substr(0, bytes.find_first_of("\r\n")));
   if (firstLine == kHeaderV4 || !isValidUtf8(bytes)) return ansiToUtf8(bytes);
   return std::string(bytes);
@@ -339,7 +343,7 @@ bool removeEntry(Section& s, std::string_view name) {
 }
 
 Value valueOf(const Entry& e) {
-  if (e.textForm) return Value{REG_SZ, utf8ToAnsi(e.text) + '\0'};
+  if (e.textForm) return Value{REG_SZ, e.text + '\0'};
   return Value{e.type, e.bytes};
 }
 
@@ -348,10 +352,13 @@ Entry entryOf(const std::string& name, const Value& v) {
   e.name = name;
   e.type = v.type;
   const std::string& d = v.data;
-  // Plain text with its one terminating zero is written as "text"; anything else as its bytes.
-  if (v.type == REG_SZ && !d.empty() && d.find('\0') == d.size() - 1 && d.find_first_of("\r\n") == std::string::npos) {
+  // Plain text with its one terminating zero is written as "text"; anything else as its bytes,
+  // bytes that are no UTF-8 included, since UTF-16 could not hold them as they are.
+  const std::string_view text = std::string_view(d).substr(0, d.empty() ? 0 : d.size() - 1);
+  if (v.type == REG_SZ && !d.empty() && d.find('\0') == d.size() - 1 && d.find_first_of("\r\n") == std::string::npos &&
+      isValidUtf8(text)) {
     e.textForm = true;
-    e.text = ansiToUtf8(std::string_view(d).substr(0, d.size() - 1));
+    e.text = std::string(text);
   } else {
     e.bytes = d;
   }
@@ -620,7 +627,8 @@ void apply(const std::vector<Op>& ops, const std::function<Document&(Root)>& doc
 
 Document parseDocument(std::string_view bytes) {
   Document doc;
-  const Parsed parsed = parse(decodeRegBytes(bytes));
+  bool broken = false;  // a root file is read leniently: what cannot be decoded is U+FFFD
+  const Parsed parsed = parse(decodeRegBytes(bytes, broken));
   apply(parsed.ops, [&doc](Root) -> Document& { return doc; }, doc);
   return doc;
 }
@@ -793,6 +801,9 @@ void modifyRoot(const std::string& folder, Root root, Change&& change) {
 void checkName(const std::string& text, const char* what) {
   if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
     throw makeError(Failure::InvalidArgument, std::string("a registry ") + what + " cannot hold a line break or a zero");
+  // Names are written as text in UTF-16; bytes that are no UTF-8 would come back as others.
+  if (!isValidUtf8(text))
+    throw makeError(Failure::InvalidArgument, std::string("a registry ") + what + " must be UTF-8 text");
 }
 
 std::string checkedPath(const std::string& keyPath) {
@@ -910,11 +921,13 @@ std::string Store::exportKey(Root root, const std::string& keyPath) const {
 }
 
 void Store::importFile(const std::string& path) {
-  const Parsed parsed = parse(decodeRegBytes(readWholeFile(path)));
+  bool broken = false;
+  const Parsed parsed = parse(decodeRegBytes(readWholeFile(path), broken));
   const auto refuse = [&](std::size_t line, const std::string& why) {
     throw makeError(Failure::InvalidArgument,
                     path + (line ? ", line " + std::to_string(line) : std::string()) + ": " + why);
   };
+  if (broken) refuse(0, "the UTF-16 text holds a broken character (a lone surrogate or a cut last byte)");
   if (!parsed.hasHeader)
     refuse(0, "not a registry file (no \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\" line)");
   std::set<Root> roots;

@@ -2,8 +2,9 @@
 // The registry stand-in: one text file per root in the .reg export format
 // ("Windows Registry Editor Version 5.00"), under velmoraHome() + "registry/" (or a folder
 // given for tests). Values are kept as the registry keeps them: a type and raw bytes.
-// Root files are written in UTF-16LE with a byte-order mark, as real exports are. Lines of a root
-// file that do not parse are kept verbatim on every rewrite; importFile refuses a bad file whole.
+// Root files are written in UTF-16LE with a byte-order mark, as real exports are; that form holds
+// every character, so text stays Unicode from setValue to the file and back. Lines of a root file
+// that do not parse are kept verbatim on every rewrite; importFile refuses a bad file whole.
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,9 @@ enum class Root : uint32_t {
 inline constexpr uint32_t REG_SZ = 1;
 inline constexpr uint32_t REG_DWORD = 4;
 
-/// One stored value: its registry type and its bytes (REG_SZ: ANSI text with its terminating
-/// zero; REG_DWORD: four bytes, least significant first; other types as the file held them).
+/// One stored value: its registry type and its bytes (REG_SZ: UTF-8 text with its terminating
+/// zero, so text in any script is kept whole; REG_DWORD: four bytes, least significant first;
+/// other types as the file held them).
 struct Value {
   uint32_t type = REG_SZ;
   std::string data;
@@ -52,6 +54,8 @@ class Store {
 
   std::optional<Value> queryValue(Root root, const std::string& keyPath, const std::string& name) const;
   /// Stores a value (name "" is the key's default value), creating the key when needed.
+  /// @throw Error (invalid argument) for a key or value name with a line break, a zero or bytes
+  /// that are no UTF-8 text: the file could not hold it as given.
   void setValue(Root root, const std::string& keyPath, const std::string& name, const Value& value);
   bool deleteValue(Root root, const std::string& keyPath, const std::string& name);
 
@@ -60,7 +64,8 @@ class Store {
 
   /// The key and its subkeys as .reg text ("Windows Registry Editor Version 5.00", CR LF).
   std::string exportKey(Root root, const std::string& keyPath) const;
-  /// Merges a .reg file (REGEDIT4 in ANSI, or version 5.00 in UTF-16LE with a byte-order mark).
+  /// Merges a .reg file (REGEDIT4 in ANSI, or version 5.00 in UTF-16LE with a byte-order mark, or
+  /// UTF-8). A UTF-16 file with a broken character is refused, like any other bad line.
   void importFile(const std::string& path);
 
  private:

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/RegistryApi.h"
 
@@ -12,7 +11,7 @@ namespace {
 namespace reg = platform::registry;
 
 constexpr int kRegistryErrorNumber = 1;
-constexpr uint32_t kStringBufferSize = 1024;  // the longest string read back is 1023 bytes
+constexpr uint32_t kStringBufferSize = 1024;  // the longest string read back is 1023 bytes of UTF-8
 
 [[noreturn]] void assertionFailure() {
   throw platform::Error(kRegistryErrorNumber, "Assertion failure in CRegistry: m_regKey was not set.");
@@ -42,8 +41,9 @@ std::string CRegistry::GetRegistryString(const std::string& keyName, const std::
   uint32_t size = kStringBufferSize;
   const long status = reg::regQueryValueEx(m_regKey, keyName, nullptr, buffer.data(), &size);
   if (status != reg::ERROR_SUCCESS || size == 0) return defaultVal;
-  // The size counts the stored terminating zero, which is dropped.
-  return platform::ansiToUtf8(std::string_view(buffer.data(), size - 1));
+  // The size counts the stored terminating zero, which is dropped. The store keeps text in UTF-8,
+  // the plug-in's own strings, so nothing is converted either way.
+  return std::string(buffer.data(), size - 1);
 }
 
 int32_t CRegistry::GetRegistryLong(const std::string& keyName, int32_t defaultVal) {
@@ -58,7 +58,7 @@ int32_t CRegistry::GetRegistryLong(const std::string& keyName, int32_t defaultVa
 
 void CRegistry::SetRegistryString(const std::string& keyName, const std::string& theValue) {
   if (!m_keyOpen) assertionFailure();
-  std::string data = platform::utf8ToAnsi(theValue);
+  std::string data = theValue;
   data += '\0';
   if (reg::regSetValueEx(m_regKey, keyName, reg::REG_SZ, data.data(), static_cast<uint32_t>(data.size())) !=
       reg::ERROR_SUCCESS)

@@ -20,7 +20,8 @@ class CRegistry {
   /// Opens (creating when missing) subKey below the current user's or the local machine's root.
   /// @throw Error 1 when the key can be neither opened nor created.
   void Init(bool currentUser, const std::string& subKey, bool readOnly);
-  /// The stored text, or defaultVal (no such value, longer than 1023 bytes, any error).
+  /// The stored text (UTF-8, as stored), or defaultVal (no such value, longer than 1023 bytes,
+  /// any error).
   /// @throw Error 1 "Assertion failure in CRegistry: m_regKey was not set." without an open key.
   std::string GetRegistryString(const std::string& keyName, const std::string& defaultVal);
   int32_t GetRegistryLong(const std::string& keyName, int32_t defaultVal);

@@ -27,7 +27,8 @@ std::string fixture(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
 }
 
-std::string sz(const std::string& ansi) { return ansi + '\0'; }
+// A REG_SZ value as the store hands it out: UTF-8 text and its terminating zero.
+std::string sz(const std::string& text) { return text + '\0'; }
 
 std::string dword(uint32_t v) {
   std::string b;
@@ -40,6 +41,17 @@ std::string utf16le(const std::string& ascii) {
   for (char c : ascii) {
     out += c;
     out += '\0';
+  }
+  return out;
+}
+
+// UTF-16 of any text, least significant byte first (or most, for big endian).
+std::string utf16(std::u16string_view text, bool bigEndian = false) {
+  std::string out;
+  for (char16_t u : text) {
+    const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
   }
   return out;
 }
@@ -77,7 +89,7 @@ TEST_F(RegistryStoreTest, WindowsExportIsReadWholeAndKeptOnRewrite) {
 
   const std::map<std::string, Value> expected = {
       {"", {REG_SZ, sz("Orvalis settings")}},
-      {"Transformation Options", {REG_SZ, sz("C:\\Users\\Anna\\Documents\\Orvalis\\Transformations S\xFC\xDF.txt")}},
+      {"Transformation Options", {REG_SZ, sz("C:\\Users\\Anna\\Documents\\Orvalis\\Transformations S\u00FC\u00DF.txt")}},
       {"Window Left", {REG_DWORD, dword(0x4b0)}},
       {"Offset", {REG_DWORD, dword(0xffffff85)}},
       {"Data Path", {2, utf16le("%USERPROFILE%\\Orvalis") + std::string("\0\0", 2)}},
@@ -116,7 +128,7 @@ TEST_F(RegistryStoreTest, Regedit4AnsiFileIsImported) {
       "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n\"Name\"=\"Caf\xE9 \\\\ \\\"x\\\"\"\r\n"
       "\"Count\"=dword:0000002A\r\n@=\"default\"\r\n\r\n[HKCU\\Software\\Short]\r\n\"k\"=\"v\"\r\n");
   m_store.importFile(path);
-  EXPECT_EQ(sz("Caf\xE9 \\ \"x\""), m_store.queryValue(Root::LocalMachine, "Software\\Test", "Name")->data);
+  EXPECT_EQ(sz("Caf\u00E9 \\ \"x\""), m_store.queryValue(Root::LocalMachine, "Software\\Test", "Name")->data);
   EXPECT_EQ(dword(42), m_store.queryValue(Root::LocalMachine, "Software\\Test", "Count")->data);
   EXPECT_EQ(sz("default"), m_store.queryValue(Root::LocalMachine, "Software\\Test", "")->data);
   EXPECT_EQ(sz("v"), m_store.queryValue(Root::CurrentUser, "Software\\Short", "k")->data);
@@ -182,6 +194,62 @@ TEST_F(RegistryStoreTest, ExportedKeyImportsIntoAnotherStoreWithTheSameValues) {
   }
 }
 
+TEST_F(RegistryStoreTest, TextInEveryScriptRoundTripsThroughSetImportAndExport) {
+  const Root cu = Root::CurrentUser;
+  const std::string path = "/home/\u0418\u0432\u0430\u043d/\u041c\u0435\u0442\u0430\u0431\u043e\u043b\u0438\u0442\u044b \u03b2.txt";
+  const std::u16string path16 = u"/home/\u0418\u0432\u0430\u043d/\u041c\u0435\u0442\u0430\u0431\u043e\u043b\u0438\u0442\u044b \u03b2.txt";
+  const std::u16string reg16 = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\T]\r\n"
+                               u"\"Transformation Options\"=\"" + path16 + u"\"\r\n\"\u041f\u0443\u0442\u044c \U0001F9EA\"=\"x\"\r\n";
+  const std::string reg8 =  // the same file in UTF-8
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\T]\r\n\"Transformation Options\"=\"" +
+         path + "\"\r\n\"\u041f\u0443\u0442\u044c \U0001F9EA\"=\"x\"\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case imports[] = {
+      {"UTF-16LE with its mark, as regedit exports", "\xFF\xFE" + utf16(reg16)},
+      {"UTF-16BE with its mark", "\xFE\xFF" + utf16(reg16, true)},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + reg8},
+      {"UTF-8, as velmora registry export prints it", reg8},
+  };
+  for (const auto& c : imports) {
+    SCOPED_TRACE(c.name);
+    m_store.deleteKey(cu, "Software");  // each file is imported into an empty root
+    m_store.importFile(m_folder.write("in.reg", c.bytes));
+    EXPECT_EQ(sz(path), m_store.queryValue(cu, "Software\\T", "Transformation Options")->data);
+    EXPECT_EQ(sz("x"), m_store.queryValue(cu, "Software\\T", "\u041f\u0443\u0442\u044c \U0001F9EA")->data);
+  }
+
+  // Set and read back, also by a new store from the file; the root file holds the characters.
+  m_store.setValue(cu, "Software\\\u0418\u0432\u0430\u043d", "\u03b2", {REG_SZ, sz(path)});
+  const Store reread(m_folder.path());
+  EXPECT_EQ(sz(path), reread.queryValue(cu, "Software\\\u0418\u0432\u0430\u043d", "\u03b2")->data);
+  EXPECT_NE(std::string::npos, test::TempFolder::read(rootFile(cu))->find(utf16(path16)));
+
+  // The export is UTF-8 text; imported elsewhere it gives the same values.
+  const std::string exported = m_store.exportKey(cu, "Software");
+  EXPECT_NE(std::string::npos, exported.find("\"" + path + "\""));
+  test::TempFolder other;
+  Store copy(other.path() + "/registry");
+  copy.importFile(other.write("copy.reg", exported));
+  EXPECT_EQ(snapshot(m_store, cu), snapshot(copy, cu));
+
+  // Bytes that are no UTF-8 are kept as a value's bytes, but cannot name a value or a key.
+  m_store.setValue(cu, "Software\\T", "raw", {REG_SZ, sz("caf\xE9")});
+  EXPECT_EQ(sz("caf\xE9"), Store(m_folder.path()).queryValue(cu, "Software\\T", "raw")->data);
+  EXPECT_THROW(m_store.setValue(cu, "Software\\T", "caf\xE9", {REG_SZ, sz("x")}), platform::Error);
+  EXPECT_THROW(m_store.setValue(cu, "Software\\caf\xE9", "v", {REG_SZ, sz("x")}), platform::Error);
+  EXPECT_FALSE(m_store.queryValue(cu, "Software\\T", "caf\xE9").has_value());
+}
+
+TEST_F(RegistryStoreTest, RootFileOfWindows1252TextIsTheSameBytesAsBefore) {
+  m_store.setValue(Root::CurrentUser, "Software\\T", "Name", {REG_SZ, sz("Caf\u00e9 \u20ac")});
+  EXPECT_EQ("\xFF\xFE" + utf16(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n"
+                                u"[HKEY_CURRENT_USER\\Software\\T]\r\n\"Name\"=\"Caf\u00e9 \u20ac\"\r\n\r\n"),
+            test::TempFolder::read(rootFile(Root::CurrentUser)).value());
+}
+
 TEST_F(RegistryStoreTest, BadImportIsRefusedWholeWithItsLine) {
   struct Case {
     const char* name;
@@ -200,6 +268,9 @@ TEST_F(RegistryStoreTest, BadImportIsRefusedWholeWithItsLine) {
       {"value before any key", "REGEDIT4\r\n\"a\"=\"b\"\r\n", "line 2"},
       {"binary", std::string("\x00\x01\x02\xFF\xFE\x00\x8D[", 8), "not a registry file"},
       {"deleting a root", h + "[-HKEY_CURRENT_USER]\r\n", "line 5"},
+      // UTF-16 that does not decode: importing it would store U+FFFD in place of the character.
+      {"lone surrogate", "\xFF\xFE" + utf16le(h) + std::string("\x00\xD8", 2) + utf16le("\r\n"), "broken character"},
+      {"cut last byte", "\xFF\xFE" + utf16le(h) + "x", "broken character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,13 +301,13 @@ TEST_F(RegistryStoreTest, RootFileLinesThatDoNotParseSurviveRewrites) {
                            broken[4] + "\n[HKEY_CURRENT_USER\\Software\\T2\r\n\"after bracket\"=\"v\"\r\n";
   m_folder.write("HKEY_CURRENT_USER.reg", text);
 
-  EXPECT_EQ(sz("Caf\xE9"), m_store.queryValue(cu, "Software\\T", "good")->data);
+  EXPECT_EQ(sz("Caf\u00E9"), m_store.queryValue(cu, "Software\\T", "good")->data);
   EXPECT_EQ("\x01\x02", m_store.queryValue(cu, "Software\\T", "hex")->data);
   m_store.setValue(cu, "Software\\T", "new", {REG_DWORD, dword(7)});
   m_store.setValue(cu, "Software\\T", "newer", {REG_DWORD, dword(8)});
 
   Store reread(m_folder.path());
-  EXPECT_EQ(sz("Caf\xE9"), reread.queryValue(cu, "Software\\T", "good")->data);
+  EXPECT_EQ(sz("Caf\u00E9"), reread.queryValue(cu, "Software\\T", "good")->data);
   EXPECT_EQ("\x01\x02", reread.queryValue(cu, "Software\\T", "hex")->data);
   EXPECT_EQ(dword(7), reread.queryValue(cu, "Software\\T", "new")->data);
   // A continuation cut by a blank line stays cut: no value appears from its broken halves.

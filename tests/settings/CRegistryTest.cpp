@@ -56,17 +56,23 @@ TEST_F(CRegistryTest, InitCreatesTheMissingKeyAndItsPathEvenReadOnly) {
 TEST_F(CRegistryTest, StringsComeBackWholeUpTo1023Bytes) {
   struct Case {
     const char* name;
-    std::string stored;  // ANSI bytes with the terminating zero
+    std::string stored;  // UTF-8 bytes with the terminating zero
     std::string expected;
   };
   const std::string s1023(1023, 'x');
+  std::string cyrillic511;
+  for (int i = 0; i < 511; ++i) cyrillic511 += "\u0416";
   const Case cases[] = {
       {"1023 characters", s1023 + '\0', s1023},
       {"1024 characters", std::string(1024, 'y') + '\0', "default"},
       {"empty string", std::string(1, '\0'), ""},
       {"no terminating zero: the last byte is dropped", "abc", "ab"},
       {"zero bytes", "", "default"},
-      {"ANSI text", "Caf\xE9" + std::string(1, '\0'), "Caf\u00e9"},
+      {"text in any script", "Caf\u00e9 /home/\u0418\u0432\u0430\u043d/\u03b2" + std::string(1, '\0'),
+       "Caf\u00e9 /home/\u0418\u0432\u0430\u043d/\u03b2"},
+      // The limit counts bytes: a Cyrillic letter takes two.
+      {"1023 bytes of UTF-8", cyrillic511 + "x" + '\0', cyrillic511 + "x"},
+      {"1024 bytes of UTF-8", cyrillic511 + "xy" + '\0', "default"},
   };
   CRegistry reg;
   reg.Init(true, kKey, true);
@@ -112,12 +118,16 @@ TEST_F(CRegistryTest, WrittenValuesReadBack) {
   EXPECT_EQ("C:\\Orvalis\\Transformations \u00e9.txt", reg.GetRegistryString("Text", "d"));
   EXPECT_EQ("", reg.GetRegistryString("Empty", "d"));
   EXPECT_EQ(INT32_MIN, reg.GetRegistryLong("Min", 0));
+  // Text outside every code page comes back as it was set.
+  const std::string unicode = "/home/\u0418\u0432\u0430\u043d/\u041c\u0435\u0442\u0430\u0431\u043e\u043b\u0438\u0442\u044b \u03b2.txt";
+  reg.SetRegistryString("Unicode", unicode);
+  EXPECT_EQ(unicode, reg.GetRegistryString("Unicode", "d"));
 
-  // Stored as the registry stores them: ANSI text with its zero, REG_SZ; four bytes, REG_DWORD.
+  // Stored as the stand-in stores them: UTF-8 text with its zero, REG_SZ; four bytes, REG_DWORD.
   const auto text = store().queryValue(Root::CurrentUser, kKey, "Text");
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(platform::registry::REG_SZ, text->type);
-  EXPECT_EQ(std::string("C:\\Orvalis\\Transformations \xE9.txt") + '\0', text->data);
+  EXPECT_EQ(std::string("C:\\Orvalis\\Transformations \u00e9.txt") + '\0', text->data);
   const auto answer = store().queryValue(Root::CurrentUser, kKey, "Answer");
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(platform::registry::REG_DWORD, answer->type);

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Commands.h"
-#include "platform/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/RegistryStore.h"
 
@@ -56,7 +55,7 @@ std::string dwordBytes(uint32_t v) {
 // A value as a user reads it: text, a dword in decimal, other types as .reg hex data.
 std::string shown(const reg::Value& v) {
   if (v.type == reg::REG_SZ && !v.data.empty() && v.data.back() == '\0')
-    return platform::ansiToUtf8(std::string_view(v.data).substr(0, v.data.size() - 1));
+    return v.data.substr(0, v.data.size() - 1);
   if (v.type == reg::REG_DWORD && v.data.size() == 4) {
     uint32_t n = 0;
     for (int k = 3; k >= 0; --k) n = (n << 8) | static_cast<unsigned char>(v.data[static_cast<std::size_t>(k)]);
@@ -114,7 +113,7 @@ void addRegistryCommands(CLI::App& app) {
   set->callback([args] {
     const KeyName key = parseKey(args->key);
     const reg::Value value = args->dword ? reg::Value{reg::REG_DWORD, dwordBytes(parseDword(args->value))}
-                                         : reg::Value{reg::REG_SZ, platform::utf8ToAnsi(args->value) + '\0'};
+                                         : reg::Value{reg::REG_SZ, args->value + '\0'};
     reg::Store::standard().setValue(key.root, key.path, args->name, value);
   });
 
