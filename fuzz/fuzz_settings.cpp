@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/FileIO.h"
 #include "settings/MProcPrefs.h"
@@ -58,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     prefs.SaveSettings();
     first = platform::readWholeFile(path);
   } catch (const platform::Error& e) {
-    // Only an empty file may fail to load.
-    if (size - 1 != 0 || e.number() != 44) std::abort();
+    // Only an empty file (or one holding only the UTF-8 byte-order mark) may fail to load.
+    if (!platform::decodeTextFile(text).empty() || e.number() != 44) std::abort();
     return 0;
   }
   // A saved file read back and saved again is the same file.

@@ -47,13 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     reader.SetFile(path);
   } catch (const platform::Error& e) {
-    check(size == 0 && e.number() == 44, "only an empty file fails to load");
+    check(platform::decodeTextFile(bytes).empty() && e.number() == 44, "only an empty file fails to load");
     check(!reader.MoreLines(), "no lines after a failed load");
     return 0;
   }
-  check(size > 0, "an empty file loads");
-
-  const std::string text = platform::ansiToUtf8(bytes);
+  // The text as the reader sees it: ANSI converted, or UTF-8 after the byte-order mark.
+  const std::string text = platform::decodeTextFile(bytes);
+  check(!text.empty(), "an empty file loads");
+  check(platform::decodeTextFile(platform::encodeTextFile(text)) == text, "whole-file round trip");
   std::size_t lineEnds = 0;
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
     if (text[i] == '\r' && text[i + 1] == '\n') ++lineEnds, ++i;
