@@ -279,6 +279,12 @@ double TRansFrm::FormulaMass(const std::string& formula) {
 
 void TRansFrm::CommitCellEdit() {
   if (!m_editor.visible) return;
+  if (m_curRow < 1 || m_curRow >= m_grid.rows() || m_curCol < 0 || m_curCol >= m_grid.cols()) {
+    // The edited cell is gone: the text has nowhere to go, and an editor that can never
+    // commit would hold the form.
+    m_editor.visible = false;
+    return;
+  }
   try {
     const std::string typed = oneLineField(m_editor.text);
     m_grid.setText(m_curRow, m_curCol, typed);
@@ -314,8 +320,13 @@ void TRansFrm::CommitCellEdit() {
   }
 }
 
+bool TRansFrm::endPendingEdit() {
+  CommitCellEdit();
+  return !m_editor.visible;
+}
+
 void TRansFrm::mnuInsert_Click() {
-  if (m_curRow <= 0) return;
+  if (!endPendingEdit() || m_curRow <= 0) return;
   try {
     m_grid.insertRow(m_curRow, "");
     m_grid.setText(m_curRow, col(Column::Use), "0");
@@ -329,7 +340,7 @@ void TRansFrm::mnuInsert_Click() {
 }
 
 void TRansFrm::mnuDelRow_Click() {
-  if (m_curRow <= 0 || m_curRow >= m_grid.rows()) return;
+  if (!endPendingEdit() || m_curRow <= 0 || m_curRow >= m_grid.rows()) return;
   if (m_grid.dataRows() == 1) {
     // The grid keeps its last data row; its first four cells are emptied instead.
     for (int c = col(Column::RowNumber); c <= col(Column::Formula); ++c) m_grid.setText(1, c, "");
@@ -339,6 +350,7 @@ void TRansFrm::mnuDelRow_Click() {
 }
 
 void TRansFrm::mnuCutData_Click() {
+  if (!endPendingEdit()) return;
   try {
     std::vector<std::string> buffer(kColumnCount);
     for (int c = 0; c < kColumnCount; ++c) buffer[c] = m_grid.text(m_curRow, c);
@@ -353,6 +365,7 @@ void TRansFrm::mnuCutData_Click() {
 }
 
 void TRansFrm::mnuPasteData_Click() {
+  if (!endPendingEdit()) return;
   try {
     if (m_cutBuffer.empty()) throw platform::makeError(platform::Failure::InvalidArgument, "nothing cut");
     m_grid.insertRow(m_curRow, joinTabbed(m_cutBuffer));
@@ -370,6 +383,7 @@ void TRansFrm::mnuPasteData_Click() {
 }
 
 void TRansFrm::sortBy(SortOrder order) {
+  if (!endPendingEdit()) return;
   try {
     m_grid.setCurrent(m_grid.row(), m_curCol);
     m_grid.sort(m_curCol, order);
@@ -386,6 +400,7 @@ void TRansFrm::setUsePicture(int row, Picture picture) {
 }
 
 void TRansFrm::mnuUseAll_Click() {
+  if (!endPendingEdit()) return;
   try {
     for (int r = 1; r < m_grid.rows(); ++r) {
       if (m_grid.text(r, col(Column::Use)) != "0") continue;
@@ -397,6 +412,7 @@ void TRansFrm::mnuUseAll_Click() {
 }
 
 void TRansFrm::mnuNone_Click() {
+  if (!endPendingEdit()) return;
   try {
     for (int r = 1; r < m_grid.rows(); ++r) {
       if (m_grid.text(r, col(Column::Use)) != "1") continue;
@@ -441,6 +457,7 @@ void TRansFrm::AddPresets(const std::vector<Preset>& list, std::size_t* failedEn
 }
 
 bool TRansFrm::mnuPhaseOne_Click() {
+  if (!endPendingEdit()) return false;
   const auto& list = PhaseOnePresets();
   std::size_t entry = 0;
   try {
@@ -454,6 +471,7 @@ bool TRansFrm::mnuPhaseOne_Click() {
 }
 
 bool TRansFrm::mnuPhaseTwo_Click() {
+  if (!endPendingEdit()) return false;
   try {
     AddPresets(PhaseTwoPresets());
     return true;

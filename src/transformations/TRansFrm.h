@@ -120,6 +120,9 @@ class TRansFrm {
   void CommitCellEdit();
   void textEdTxt_Click() { CommitCellEdit(); }
 
+  // Every row operation first ends an edit in progress, as a press elsewhere does, so that the
+  // typed text lands in the cell it was opened on; while the entry is refused the operation
+  // does not run.
   void mnuInsert_Click();
   void mnuDelRow_Click();
   void mnuCutData_Click();
@@ -152,6 +155,8 @@ class TRansFrm {
   const std::vector<std::string>& cutBuffer() const noexcept { return m_cutBuffer; }
 
  private:
+  /// Commits an edit in progress; false while the editor stays open with a refused entry.
+  bool endPendingEdit();
   void sortBy(SortOrder order);
   void setUsePicture(int row, Picture picture);
 

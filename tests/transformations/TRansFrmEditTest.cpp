@@ -1,5 +1,6 @@
 // Grid editing: presses, the in-cell editor with the mass offset, and the row operations.
 
+#include <algorithm>
 #include <functional>
 
 #include "EditorFixture.h"
@@ -289,6 +290,116 @@ TEST_F(TRansFrmEdit, CutOfTheOnlyRowEmptiesIt) {
   EXPECT_EQ(form->grid().dataRows(), 1);
   EXPECT_EQ(rowTexts(*form, 1), (std::vector<std::string>{"1", "", "", "", "", ""}));
   EXPECT_EQ(form->cutBuffer().at(col(Column::Name)), "di-oxidation");
+}
+
+TEST_F(TRansFrmEdit, RowOperationsFirstCommitAPendingEditToItsOwnCell) {
+  // "SO3" is typed into the formula of row 2 and left pending when the operation is chosen.
+  const std::vector<std::string> table{"1\t1\t1\tO\t15.995\toxidation", "2\t0\t1\tH2\t2.016\thydrogenation",
+                                       "3\t1\t1\tC6O6H8\t176.032\tglucuronidation"};
+  using Strings = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::function<void(TRansFrm&)> operation;
+    Strings formulas;
+    Strings names;
+  };
+  const std::vector<Case> cases{
+      {"insert", [](TRansFrm& f) { f.mnuInsert_Click(); }, {"O", "O", "SO3", "C6O6H8"},
+       {"oxidation", "", "hydrogenation", "glucuronidation"}},
+      {"delete", [](TRansFrm& f) { f.mnuDelRow_Click(); }, {"O", "C6O6H8"}, {"oxidation", "glucuronidation"}},
+      {"cut", [](TRansFrm& f) { f.mnuCutData_Click(); }, {"O", "", "C6O6H8"}, {"oxidation", "", "glucuronidation"}},
+      {"paste without a cut", [](TRansFrm& f) { f.mnuPasteData_Click(); }, {"O", "SO3", "C6O6H8"},
+       {"oxidation", "hydrogenation", "glucuronidation"}},
+      // The last press was on the formula column, so the sort goes by formula.
+      {"ascending", [](TRansFrm& f) { f.mnuAscending_Click(); }, {"C6O6H8", "O", "SO3"},
+       {"glucuronidation", "oxidation", "hydrogenation"}},
+      {"descending", [](TRansFrm& f) { f.mnuDescending_Click(); }, {"SO3", "O", "C6O6H8"},
+       {"hydrogenation", "oxidation", "glucuronidation"}},
+      {"select all", [](TRansFrm& f) { f.mnuUseAll_Click(); }, {"O", "SO3", "C6O6H8"},
+       {"oxidation", "hydrogenation", "glucuronidation"}},
+      {"select none", [](TRansFrm& f) { f.mnuNone_Click(); }, {"O", "SO3", "C6O6H8"},
+       {"oxidation", "hydrogenation", "glucuronidation"}},
+      // Row 2 no longer holds H2, so hydrogenation is added; with SO3 committed, sulfonation
+      // finds its row and is not.
+      {"phase I", [](TRansFrm& f) { f.mnuPhaseOne_Click(); },
+       {"O", "SO3", "C6O6H8", "O", "O", "H2O", "H2", "CH2", "H2"},
+       {"oxidation", "hydrogenation", "glucuronidation", "di-oxidation", "tri-oxidation", "gain of H2O",
+        "hydrogenation", "demethylation", "dehydrogenation"}},
+      {"phase II", [](TRansFrm& f) { f.mnuPhaseTwo_Click(); },
+       {"O", "SO3", "C6O6H8", "CH2", "CH2", "C6O6H8", "C6O6H8SO3", "C6O6H8O", "C10H15N3O6S", "C6H10O5"},
+       {"oxidation", "hydrogenation", "glucuronidation", "methylation", "di-methylation", "bis-glucuronide",
+        "gluc-sulphate", "gluc - oxidation", "GSH", "glucose"}},
+  };
+  for (const auto& c : cases) {
+    open(table);
+    form->MouseDown(kLeftButton, 2, col(Column::Formula));
+    form->editor().text = "SO3";
+    c.operation(*form);
+    EXPECT_FALSE(form->editor().visible) << c.name;
+    EXPECT_EQ(column(Column::Formula), c.formulas) << c.name;
+    EXPECT_EQ(column(Column::Name), c.names) << c.name;
+    const Strings formulas = column(Column::Formula);
+    if (auto so3 = std::find(formulas.begin(), formulas.end(), "SO3"); so3 != formulas.end()) {
+      const int row = static_cast<int>(so3 - formulas.begin()) + 1;
+      EXPECT_EQ(form->grid().text(row, col(Column::MassOffset)), offset(kS + 3 * kO)) << c.name;
+    }
+    // Nothing is left to land anywhere later.
+    form->MouseDown(kLeftButton, 1, col(Column::Use));
+    EXPECT_EQ(column(Column::Formula), c.formulas) << c.name;
+  }
+  // The cut row carries the committed formula and its offset.
+  open(table);
+  form->MouseDown(kLeftButton, 2, col(Column::Formula));
+  form->editor().text = "SO3";
+  form->mnuCutData_Click();
+  EXPECT_EQ(form->cutBuffer(), (Strings{"2", "0", "1", "SO3", offset(kS + 3 * kO), "hydrogenation"}));
+
+  // On a new table the typed name keeps its row, and the first preset keeps its name.
+  kit->messages.clear();
+  form = std::make_unique<TRansFrm>(&view);
+  form->MouseDown(kLeftButton, 1, col(Column::Name));
+  form->editor().text = "mine";
+  form->mnuPhaseOne_Click();
+  EXPECT_FALSE(form->editor().visible);
+  EXPECT_EQ(column(Column::Name), (Strings{"mine", "oxidation", "di-oxidation", "tri-oxidation", "gain of H2O",
+                                           "hydrogenation", "demethylation", "dehydrogenation"}));
+  EXPECT_TRUE(kit->messages.empty()) << kit->messages.at(0).text;
+}
+
+TEST_F(TRansFrmEdit, ARefusedEntryHoldsTheRowOperationAndDeletingTheEditedRowLeavesNothingStuck) {
+  open({"1\t1\t1\tO\t15.995\ta", "2\t0\t1\tH2\t2.016\tb", "3\t0\t1\tH2O\t18.011\tc"});
+  // A count that is no number: the message, and the row stays until the entry is put right.
+  form->MouseDown(kLeftButton, 2, col(Column::GainLoss));
+  form->editor().text = "x";
+  form->mnuDelRow_Click();
+  ASSERT_EQ(kit->messages.size(), 1u);
+  EXPECT_TRUE(kit->messages[0].text.ends_with("  The entry must be a number.")) << kit->messages[0].text;
+  EXPECT_TRUE(form->editor().visible);
+  EXPECT_EQ(column(Column::Name), (std::vector<std::string>{"a", "b", "c"}));
+  form->mnuDelRow_Click();  // the replacement "1" commits, then the row goes
+  EXPECT_FALSE(form->editor().visible);
+  EXPECT_EQ(column(Column::Name), (std::vector<std::string>{"a", "c"}));
+
+  // The edited row is the last one and is deleted: later presses work as before.
+  kit->messages.clear();
+  form->MouseDown(kLeftButton, 2, col(Column::Name));
+  form->editor().text = "typed";
+  form->mnuDelRow_Click();
+  EXPECT_FALSE(form->editor().visible);
+  form->MouseDown(kLeftButton, 1, col(Column::Name));
+  EXPECT_TRUE(form->editor().visible);
+  form->editor().text = "renamed";
+  form->MouseDown(kLeftButton, 1, col(Column::Use));
+  EXPECT_EQ(column(Column::Name), (std::vector<std::string>{"renamed"}));
+  EXPECT_TRUE(kit->messages.empty()) << kit->messages.at(0).text;
+  EXPECT_TRUE(kit->plainMessages.empty()) << kit->plainMessages.at(0);
+
+  // An edit whose cell the grid no longer has is dropped rather than holding the form.
+  form->MouseDown(kLeftButton, 1, col(Column::Name));
+  form->grid().setRows(1);
+  form->CommitCellEdit();
+  EXPECT_FALSE(form->editor().visible);
+  EXPECT_TRUE(kit->plainMessages.empty());
 }
 
 TEST_F(TRansFrmEdit, SelectAllAndNoneSwitchOnlyZeroAndOne) {
