@@ -1,6 +1,7 @@
 #include "dialogs/ScriptPreferences.h"
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -357,6 +359,7 @@ void ScriptPreferences::SetTrBtnClick() {
 }
 
 void ScriptPreferences::CancelBtnClick() {
+  if (m_running) return;
   g_prefsClosed = true;
   close();
 }
@@ -380,7 +383,7 @@ void ScriptPreferences::OKBtnClick() {
     input.includeNL = IncludeNLChk->isChecked();
 
     std::unique_ptr<MVelmoraProcessing> run = CheckAndPrepareRun(input, CurrentPrefs(), platform::currentLocale());
-    run->GetAndProcess();
+    runGeneration(*run);
   } catch (...) {
     const std::string description = currentFailureDescription();
     OKBtn->setEnabled(true);
@@ -388,6 +391,38 @@ void ScriptPreferences::OKBtnClick() {
     return;
   }
   OKBtn->setEnabled(true);
+}
+
+void ScriptPreferences::runGeneration(MVelmoraProcessing& run) {
+  // The builders pump window messages after each method; everything that could start another
+  // modal loop or close the dialog waits. Re-enabling a frame keeps the controls the mode
+  // disabled, since Qt remembers which children were disabled on their own.
+  const auto setRunning = [this](bool running) {
+    m_running = running;
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Frame3, CancelBtn}) w->setEnabled(!running);
+  };
+  setRunning(true);
+  try {
+    run.GetAndProcess();
+  } catch (...) {
+    setRunning(false);
+    throw;
+  }
+  setRunning(false);
+}
+
+void ScriptPreferences::done(int result) {
+  if (m_running) return;
+  QDialog::done(result);
+}
+
+void ScriptPreferences::keyPressEvent(QKeyEvent* event) {
+  // QDialog takes Escape for "Close" and would throw away what was typed.
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void ShowScriptPreferences(QWidget* owner) {

@@ -11,12 +11,15 @@ class QButtonGroup;
 class QCheckBox;
 class QCloseEvent;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace orvalis {
+
+class MVelmoraProcessing;
 
 /// Object names of the control arrays: base name, "_" and the index ("FrMassTxt_0").
 QString controlArrayName(const char* base, int index);
@@ -47,7 +50,20 @@ class ScriptPreferences : public QDialog {
   /// "Make Methods": checks the fields, saves the settings and runs the generation. Never fails.
   void OKBtnClick();
 
+  /// True while "Make Methods" runs the generation.
+  bool runInProgress() const noexcept { return m_running; }
+
+  /// Refused while a run goes on, so that the run stays in view until it ends.
+  void done(int result) override;
+
+ protected:
+  /// Escape does not close the dialog: only "Close" and the close box do.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  /// Runs the generation with the dialog waiting for it: the frames and "Close" are disabled,
+  /// so that no second run, file dialog or editor can start inside this one.
+  void runGeneration(MVelmoraProcessing& run);
   void createControls();
   void InitTransformationSource();
   void AnalyzeStarterMethod();
@@ -85,6 +101,7 @@ class ScriptPreferences : public QDialog {
   QPushButton* CancelBtn = nullptr;
   QButtonGroup* sourceGroup = nullptr;
   QButtonGroup* modeGroup = nullptr;
+  bool m_running = false;
 };
 
 }  // namespace orvalis

@@ -7,7 +7,9 @@
 
 #include <ostream>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,6 +184,51 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"Ida", Starter::Ida, true, {"New.dam"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(MakeMethodsTest, TheDialogWaitsForItsRunToEnd) {
+  for (const bool ida : {false, true}) {
+    SCOPED_TRACE(ida ? "IDA" : "MRM");
+    auto dialog = validDialog(ida ? Starter::Ida : Starter::Mrm);
+    if (ida) control<QRadioButton>(*dialog, "Opt_BuildIDAInclusion")->click();
+    dialog->show();
+    auto* close = control<QPushButton>(*dialog, "CancelBtn");
+    orvalis::g_prefsClosed = false;
+    struct Seen {
+      bool visible, closeEnabled, setMethEnabled, setTrEnabled;
+    };
+    std::vector<Seen> seen;
+    // While the run pumps messages the user presses "Close", the close box and Escape.
+    kit->onPump = [&] {
+      close->click();
+      dialog->close();
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(dialog.get(), &escape);
+      seen.push_back({dialog->isVisible(), close->isEnabled(), control<QPushButton>(*dialog, "SetMethBtn")->isEnabled(),
+                      control<QPushButton>(*dialog, "SetTrBtn")->isEnabled()});
+    };
+    okButton(*dialog)->click();
+    kit->onPump = nullptr;
+
+    EXPECT_TRUE(kit->messages.empty()) << kit->messages.at(0).text;
+    ASSERT_FALSE(seen.empty());
+    for (const Seen& s : seen) {
+      EXPECT_TRUE(s.visible);
+      EXPECT_FALSE(s.closeEnabled);
+      EXPECT_FALSE(s.setMethEnabled);  // a file dialog would pause the run in its own loop
+      EXPECT_FALSE(s.setTrEnabled);    // and so would the editor
+    }
+    EXPECT_FALSE(orvalis::g_prefsClosed);
+    // After the run every control is as the mode and the source have it.
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*dialog, "SetMethBtn")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*dialog, "SetTrBtn")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>(*dialog, "MaxMRMTxt")->isEnabled(), !ida);
+    EXPECT_TRUE(control<QLineEdit>(*dialog, "NewNameTxt")->isEnabled());
+    close->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(orvalis::g_prefsClosed);
+  }
+}
+
 TEST_F(MakeMethodsTest, AFailedGenerationKeepsTheSavedSettings) {
   auto dialog = validDialog(Starter::Ida);  // an MRM run on a starter without an MRM experiment
   setText(*dialog, "ParMassTxt", "321");
@@ -193,6 +240,7 @@ TEST_F(MakeMethodsTest, AFailedGenerationKeepsTheSavedSettings) {
   EXPECT_EQ(kit->messages[0].text, std::string(orvalis::kGetAndProcessPrefix) +
                                        "The first experiment in the starter method must be an MRM experiment.");
   EXPECT_TRUE(okButton(*dialog)->isEnabled());
+  EXPECT_TRUE(control<QPushButton>(*dialog, "CancelBtn")->isEnabled());
   EXPECT_EQ(methodFiles(), std::vector<std::string>{"Starter.dam"});
   EXPECT_DOUBLE_EQ(orvalis::MProcPrefs(baseFolder()).ParentMass(), 321);
 }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -384,6 +385,34 @@ TEST_F(CloseTest, ShowScriptPreferencesShowsTheLoadedDialogModallyUntilClosed) {
   EXPECT_TRUE(wasModal);
   EXPECT_EQ(shownTitle, "Build IDA/MRM  Methods for Bio-Transformations 1.2  Preferences");
   EXPECT_EQ(shownParent.toStdString(), "300");
+  EXPECT_TRUE(orvalis::g_prefsClosed);
+}
+
+TEST_F(CloseTest, EscapeLeavesTheDialogOpenWithWhatWasTyped) {
+  bool visibleAfterEscape = false;
+  QString typed;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<ScriptPreferences*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto* name = control<QLineEdit>(*dialog, "NewNameTxt");
+    name->setText(QStringLiteral("Typed"));
+    name->setFocus();
+    // The key goes where the user types; the text box passes it on to the dialog.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(name, &press);
+    QApplication::sendEvent(name, &release);
+    QApplication::processEvents();
+    visibleAfterEscape = dialog->isVisible();
+    typed = name->text();
+    control<QPushButton>(*dialog, "CancelBtn")->click();
+  });
+  timer.start(0);
+  orvalis::ShowScriptPreferences();
+  EXPECT_TRUE(visibleAfterEscape);
+  EXPECT_EQ(typed.toStdString(), "Typed");
   EXPECT_TRUE(orvalis::g_prefsClosed);
 }
 

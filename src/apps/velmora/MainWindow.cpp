@@ -108,15 +108,19 @@ void MainWindow::refreshScripts() {
 }
 
 void MainWindow::updateActions() {
-  const bool selected = m_scripts->currentItem() != nullptr;
+  const bool selected = m_scripts->currentItem() != nullptr && !m_callInProgress;
   for (QAction* action : {m_runAction, m_descAction, m_prefsAction}) action->setEnabled(selected);
   for (QPushButton* button : {m_runButton, m_descButton, m_prefsButton}) button->setEnabled(selected);
 }
 
 void MainWindow::callSelected(const char* operation) {
   QListWidgetItem* item = m_scripts->currentItem();
-  if (item == nullptr) return;
+  if (item == nullptr || m_callInProgress) return;
   const std::string progId = item->data(kProgIdRole).toString().toStdString();
+  // One script call at a time: a second one would run inside the first one's event loop and
+  // hold it there until it ended.
+  m_callInProgress = true;
+  updateActions();
   // A script's failure reaches its host, which tells the user and stays up.
   try {
     callScript(progId, operation);
@@ -126,6 +130,8 @@ void MainWindow::callSelected(const char* operation) {
   } catch (const std::exception& e) {
     platform::toolkit().showMessage(kHostTitle, progId + " " + operation + ": " + e.what());
   }
+  m_callInProgress = false;
+  updateActions();
 }
 
 }  // namespace velmora
