@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -90,6 +91,54 @@ TEST(XvfbScreenshotTest, ScriptWindowsAndMainWindowAppearInARealXServer) {
   const auto settings = test::TempFolder::read(home.file("OrvalisMRM Settings.txt"));
   ASSERT_TRUE(settings.has_value());
   EXPECT_NE(settings->find("New Method Name:\tExample New\r\n"), std::string::npos) << *settings;
+}
+
+TEST(XvfbScreenshotTest, TheXServerHoldsEachWindowsCaptionAsItsTitle) {
+  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null").second != 0)
+    GTEST_SKIP() << "Xvfb is not installed";
+  const fs::path velmora = buildDir() / "bin" / "velmora";
+  const fs::path plugin = buildDir() / "lib" / "libMakeOrvalisMethods.so";
+  const fs::path watcher = buildDir() / "bin" / "x-window-titles";
+  for (const auto& program : {velmora, plugin, watcher}) ASSERT_TRUE(fs::exists(program)) << program;
+
+  const fs::path shots = buildDir() / "artifacts" / "xvfb-titles";
+  fs::remove_all(shots);
+  test::TempFolder home;
+  // A parent mass of 0 makes "Make Methods" show its error box.
+  home.write("OrvalisMRM Settings.txt", "Parent Mass:\t0\r\n");
+  const std::string titlesFile = home.file("titles.txt");
+  // The dialog's buttons open the editor, the file dialog and the error box in turn; every
+  // window is shot and closed by velmora, while the watcher notes the titles the server holds.
+  const std::string steps =
+      "v=$0; \"$v\" register \"$1\" >/dev/null || exit 1; \"$2\" >\"$3\" & w=$!; sleep 0.5; "
+      "VELMORA_SCREENSHOT_PRESS=SetTrBtn,SetMethBtn,OKBtn \"$v\" run OrvalisMRM.ProcessClass --call ShowDesc "
+      "--call ShowPrefs && \"$v\"; s=$?; sleep 0.2; kill $w; exit $s";
+  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" +
+                              shellQuoted(shots.string()) +
+                              " QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " +
+                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " +
+                              shellQuoted(plugin.string()) + " " + shellQuoted(watcher.string()) + " " +
+                              shellQuoted(titlesFile) + " 2>&1";
+  const auto [output, status] = run(command);
+  ASSERT_EQ(status, 0) << output;
+
+  const std::string title = "Build IDA/MRM  Methods for Bio-Transformations";
+  const std::vector<std::string> captions{title + " Description",
+                                          title + " 1.2  Preferences",
+                                          "Bio-Transformations",
+                                          "Select a starter acquisition method.",
+                                          title + " Error",
+                                          "Velmora"};
+  // What velmora set, in the order the windows appeared...
+  std::vector<std::string> shown;
+  const std::regex line(R"(screenshot \S+\.png \((.*)\))");
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) shown.push_back((*it)[1]);
+  EXPECT_EQ(shown, captions) << output;
+  // ...and what the X server holds for the window manager to show: the same, nothing appended.
+  std::vector<std::string> held;
+  std::istringstream titles(test::TempFolder::read(titlesFile).value_or(""));
+  for (std::string t; std::getline(titles, t);) held.push_back(t);
+  EXPECT_EQ(held, captions);
 }
 
 TEST(XvfbScreenshotTest, KeysHeldOnTheXKeyboardDecideWhatProcessActiveShows) {

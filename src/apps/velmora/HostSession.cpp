@@ -11,14 +11,15 @@
 namespace velmora {
 
 HostSession::HostSession(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
+  // No display name: Qt would append it to every window's title on X11, and the script's
+  // windows carry their own captions exactly.
   QApplication::setApplicationName(QStringLiteral("Velmora"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
   m_previousToolkit = platform::setToolkit(std::make_shared<orvalis::ui::QtToolkit>());
   // Scripts find the host as the running "Velmora.application".
   m_running = std::make_unique<platform::com::RunningRegistration>(host::kHostApplicationProgId, host::sim::makeApplication());
   seedDataFolderOnFirstStart();
   if (const QString folder = screenshotFolder(); !folder.isEmpty()) {
-    m_screenshots = std::make_unique<ScreenshotDriver>(folder);
+    m_screenshots = std::make_unique<ScreenshotDriver>(folder, screenshotPresses());
     m_app->installEventFilter(m_screenshots.get());
   }
 }

@@ -1,5 +1,6 @@
 #include "ScreenshotDriver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -22,7 +23,13 @@ QString screenshotFolder() {
   return folder ? QString::fromLocal8Bit(folder) : QString();
 }
 
-ScreenshotDriver::ScreenshotDriver(QString folder, QObject* parent) : QObject(parent), m_folder(std::move(folder)) {
+QStringList screenshotPresses() {
+  const char* names = std::getenv("VELMORA_SCREENSHOT_PRESS");
+  return names ? QString::fromLocal8Bit(names).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+}
+
+ScreenshotDriver::ScreenshotDriver(QString folder, QStringList presses, QObject* parent)
+    : QObject(parent), m_folder(std::move(folder)), m_presses(std::move(presses)) {
   QDir().mkpath(m_folder);
 }
 
@@ -50,6 +57,13 @@ void ScreenshotDriver::captureAndClose(QWidget* window) {
   const QPixmap shot = screen ? screen->grabWindow(0) : window->grab();
   if (!shot.save(path)) std::cerr << "velmora: cannot save the screenshot " << path.toStdString() << '\n';
   else std::cout << "screenshot " << path.toStdString() << " (" << window->windowTitle().toStdString() << ")" << std::endl;
+  // A press may open a modal window, which is shot and closed inside it before it returns.
+  QPointer<QWidget> guard(window);
+  for (const QString& press : m_presses) {
+    auto* button = guard ? guard->findChild<QAbstractButton*>(press) : nullptr;
+    if (button && button->isEnabled() && button->isVisible()) button->click();
+  }
+  if (!guard) return;
   if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
   else window->close();
 }
