@@ -170,7 +170,9 @@ void ScriptPreferences::createControls() {
   Option2 = option(Frame3, "Option2", "Use Internal Settings", 150, 720, 2535, 255);
   SetTrBtn = button(Frame3, "SetTrBtn", "Set Bio-Transformations...", 600, 1080, 2100, 295);
   IncludeFragmentsChk = checkBox(Frame3, "IncludeFragmentsChk", "Include Common Fragments", 180, 1620, 2580, 285);
-  IncludeNLChk = checkBox(Frame3, "IncludeNLChk", "Include Common Neutral Losses", 180, 1980, 2580, 330);
+  // Widened within its frame (and the two below within theirs), so that the caption is not cut in
+  // the substituted fonts, which run a little wider than the Windows one.
+  IncludeNLChk = checkBox(Frame3, "IncludeNLChk", "Include Common Neutral Losses", 180, 1980, 2775, 330);
 
   Frame2 = frame(this, "Frame2", "Experiment Setup", 225, 3555, 6735, 2655);
   Label2 = label(Frame2, name("Label2"), "Starter Method:", 240, 480, 1215, 255);
@@ -179,12 +181,12 @@ void ScriptPreferences::createControls() {
   Label5 = label(Frame2, name("Label5"), "New Method:", 240, 960, 1095, 255);
   NewNameTxt = textBox(Frame2, name("NewNameTxt"), 1560, 960, 4215, 285);
   Opt_BuildMRM = option(Frame2, "Opt_BuildMRM", "Build MRM Methods", 240, 1320, 1815, 375);
-  Label3 = label(Frame2, name("Label3"), "Maximum MRMs :", 840, 1800, 1335, 255);
+  Label3 = label(Frame2, name("Label3"), "Maximum MRMs :", 840, 1800, 1425, 255);
   MaxMRMTxt = textBox(Frame2, name("MaxMRMTxt"), 2280, 1800, 855, 285);
   Label4 = label(Frame2, name("Label4"), "Dwell Time (ms):", 3600, 1800, 1935, 255);
   DwellTxt = textBox(Frame2, name("DwellTxt"), 5040, 1800, 855, 285);
   Opt_BuildIDAInclusion = option(Frame2, "Opt_BuildIDAInclusion",
-                                 "Build IDA Method (Add Parent and Metabolites to Inclusion List)", 240, 2160, 4935, 375);
+                                 "Build IDA Method (Add Parent and Metabolites to Inclusion List)", 240, 2160, 5235, 375);
 
   OKBtn = button(this, "OKBtn", "Make Methods", 1530, 6375, 2175, 375);
   CancelBtn = button(this, "CancelBtn", "Close", 3810, 6375, 2175, 375);

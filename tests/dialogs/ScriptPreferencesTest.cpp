@@ -13,6 +13,7 @@
 #include "common/CommonFuct.h"
 #include "dialogs/DialogFixture.h"
 #include "dialogs/ShowScriptPreferences.h"
+#include "support/CaptionFit.h"
 #include "platform/Error.h"
 #include "ui/Twips.h"
 
@@ -74,6 +75,15 @@ TEST_F(LoadTest, CaptionLayoutAndFonts) {
   EXPECT_TRUE(frame1->font().bold());
   EXPECT_FALSE(control<QWidget>(*dialog, controlArrayName("Label1", 3))->font().bold());
   EXPECT_DOUBLE_EQ(frame1->font().pointSizeF(), 8.25);
+}
+
+TEST_F(LoadTest, EveryCaptionFitsItsControl) {
+  auto dialog = loadedDialog();
+  dialog->show();  // laid out and polished as the user sees it
+  const auto captions = test::measureCaptions(*dialog);
+  // Three frames, thirteen labels, four option buttons, two check boxes and four buttons.
+  EXPECT_EQ(captions.size(), 26u);
+  for (const auto& c : captions) EXPECT_TRUE(c.fits()) << c;
 }
 
 struct LocaleCase {

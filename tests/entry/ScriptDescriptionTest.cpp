@@ -12,6 +12,7 @@
 #include "common/CommonFuct.h"
 #include "entry/QtTestSupport.h"
 #include "entry/ScriptDescription.h"
+#include "support/CaptionFit.h"
 #include "ui/Twips.h"
 
 namespace {
@@ -62,6 +63,15 @@ TEST(ScriptDescriptionTest, WindowHasItsCaptionTextAndLayout) {
   // The controls lie inside the window.
   EXPECT_TRUE(QRect(QPoint(0, 0), window.size()).contains(text->geometry()));
   EXPECT_TRUE(QRect(QPoint(0, 0), window.size()).contains(close->geometry()));
+}
+
+TEST(ScriptDescriptionTest, TheCloseCaptionFitsItsButton) {
+  test::qtApp();
+  orvalis::ScriptDescription window;
+  window.show();
+  const auto captions = test::measureCaptions(window);
+  ASSERT_EQ(captions.size(), 1u);  // the text box holds text, not a caption
+  EXPECT_TRUE(captions[0].fits()) << captions[0];
 }
 
 TEST(ScriptDescriptionTest, CloseEndsTheModalShow) {

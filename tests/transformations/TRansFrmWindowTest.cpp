@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "EditorFixture.h"
+#include "support/CaptionFit.h"
 #include "transformations/qt/GridModel.h"
 #include "transformations/qt/TRansFrmWindow.h"
 #include "ui/Twips.h"
@@ -94,6 +95,15 @@ TEST_F(TRansFrmWindowTest, MenusCarryTheirNamesAndTexts) {
   EXPECT_EQ(w.findChild<QPushButton*>("SaveBtn")->text(), "&Save");
   EXPECT_EQ(w.findChild<QPushButton*>("SaveBtn")->geometry().size(), orvalis::ui::twipsRect(0, 0, 1335, 375).size());
   EXPECT_EQ(w.width(), orvalis::ui::twipsToPixels(7245));
+}
+
+TEST_F(TRansFrmWindowTest, EveryCaptionFitsItsControl) {
+  TRansFrmWindow w;
+  w.show();
+  const auto captions = measureCaptions(w);
+  // Two menus, two buttons and the titles of the five columns shown.
+  EXPECT_EQ(captions.size(), 9u);
+  for (const auto& c : captions) EXPECT_TRUE(c.fits()) << c;
 }
 
 TEST_F(TRansFrmWindowTest, RightPressOnTheTitleRowShowsTheSortPopup) {
