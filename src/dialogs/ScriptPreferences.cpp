@@ -170,8 +170,8 @@ void ScriptPreferences::createControls() {
   Option2 = option(Frame3, "Option2", "Use Internal Settings", 150, 720, 2535, 255);
   SetTrBtn = button(Frame3, "SetTrBtn", "Set Bio-Transformations...", 600, 1080, 2100, 295);
   IncludeFragmentsChk = checkBox(Frame3, "IncludeFragmentsChk", "Include Common Fragments", 180, 1620, 2580, 285);
-  // Widened within its frame (and the two below within theirs), so that the caption is not cut in
-  // the substituted fonts, which run a little wider than the Windows one.
+  // Widened to the right within its frame, as Label3 and Opt_BuildIDAInclusion are within
+  // theirs: the substituted fonts run a little wider than the Windows one and cut the caption.
   IncludeNLChk = checkBox(Frame3, "IncludeNLChk", "Include Common Neutral Losses", 180, 1980, 2775, 330);
 
   Frame2 = frame(this, "Frame2", "Experiment Setup", 225, 3555, 6735, 2655);

@@ -50,9 +50,6 @@ class ScriptPreferences : public QDialog {
   /// "Make Methods": checks the fields, saves the settings and runs the generation. Never fails.
   void OKBtnClick();
 
-  /// True while "Make Methods" runs the generation.
-  bool runInProgress() const noexcept { return m_running; }
-
   /// Refused while a run goes on, so that the run stays in view until it ends.
   void done(int result) override;
 
@@ -101,7 +98,7 @@ class ScriptPreferences : public QDialog {
   QPushButton* CancelBtn = nullptr;
   QButtonGroup* sourceGroup = nullptr;
   QButtonGroup* modeGroup = nullptr;
-  bool m_running = false;
+  bool m_running = false;  ///< "Make Methods" is running the generation
 };
 
 }  // namespace orvalis
