@@ -36,6 +36,8 @@ constexpr int16_t kIdaCriterionValue = 1;
 constexpr int32_t kAtEnd = -1;
 // Fields of a transformations line, counted from 1.
 constexpr std::size_t kUseField = 2;
+constexpr std::size_t kCountField = 3;
+constexpr std::size_t kFormulaField = 4;
 constexpr std::size_t kOffsetField = 5;
 constexpr std::size_t kNameField = 6;
 constexpr int kOffsetDigits = 1;  // offsets are distinct by their "0.0" text
@@ -151,6 +153,8 @@ int32_t MVelmoraProcessing::LoadTransformationOffsets() {
       if (seen.insert(platform::formatFixed(v, kOffsetDigits)).second) {
         m_offsets.push_back(v);
         m_offsetNames.push_back(fields.get(kNameField));
+        m_offsetCounts.push_back(fields.get(kCountField));
+        m_offsetFormulas.push_back(fields.get(kFormulaField));
       }
     }
     if (reader->AtEnd() == kAtEnd) break;

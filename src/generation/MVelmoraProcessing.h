@@ -69,6 +69,10 @@ class MVelmoraProcessing {
   const std::vector<TransitionOrigin>& Origins() const { return m_origins; }
   /// The name (field 6) of the line each entry of Offsets() was read from, same index.
   const std::vector<std::string>& OffsetNames() const { return m_offsetNames; }
+  /// The gain/loss count (field 3) of that line, as written.
+  const std::vector<std::string>& OffsetCounts() const { return m_offsetCounts; }
+  /// The formula (field 4) of that line, as written.
+  const std::vector<std::string>& OffsetFormulas() const { return m_offsetFormulas; }
 
   /// Steps of GetAndProcess before the builders: the offsets and the transition list, without
   /// the prefix. Lets a caller see what a run would write without writing it.
@@ -98,6 +102,8 @@ class MVelmoraProcessing {
   std::vector<int32_t> m_writtenCounts;
   std::vector<TransitionOrigin> m_origins;
   std::vector<std::string> m_offsetNames;
+  std::vector<std::string> m_offsetCounts;
+  std::vector<std::string> m_offsetFormulas;
   /// Exact (Q1, Q3) keys of the stored transitions that can match a later one (no NaN).
   ExactPairSet m_seen;
   /// Fragment slot of the transitions being added (-1 outside the MRM fragment loop).

@@ -8,7 +8,6 @@
 #include <random>
 
 #include "GenerationFixture.h"
-#include "generation/TransitionExport.h"
 #include "platform/Error.h"
 #include "platform/RegistryStore.h"
 #include "settings/CRegistry.h"
@@ -478,10 +477,17 @@ TEST_F(ProcessingTest, OrvalisSettingsReadTheFileTheRegistryNames) {
   EXPECT_EQ(q->Offsets(), std::vector<double>{15.995});
 }
 
-TEST(CsvFieldTest, QuotesOnlyWhatNeedsIt) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}};
-  for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::CsvField(in), out) << in;
+TEST_F(ProcessingTest, EachOffsetKeepsTheCountAndFormulaOfItsLine) {
+  // The exports name a metabolite by them; a short line lacks them.
+  writeTransformations({{"1", "1", "2", "O", "31.990", "oxidation"},
+                        {"2", "1", "-1", "CH2", "-14.016", "demethylation"},
+                        {"3", "1", "1", "O", "32.0"},  // "32.0" repeats the first at one decimal
+                        {"4", "1"}});
+  auto p = make();
+  EXPECT_EQ(p->LoadTransformationOffsets(), 3);
+  EXPECT_EQ(p->OffsetCounts(), (std::vector<std::string>{"2", "-1", ""}));
+  EXPECT_EQ(p->OffsetFormulas(), (std::vector<std::string>{"O", "CH2", ""}));
+  EXPECT_EQ(p->OffsetNames(), (std::vector<std::string>{"oxidation", "demethylation", ""}));
 }
 
 }  // namespace

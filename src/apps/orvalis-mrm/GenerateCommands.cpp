@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "Commands.h"
+#include "TransitionsOutput.h"
 #include "common/MDialogUtils.h"
+#include "export/TransitionList.h"
+#include "export/TransitionTable.h"
 #include "generation/LaunchCheck.h"
 #include "generation/MVelmoraProcessing.h"
-#include "generation/TransitionExport.h"
 #include "host/HostApplication.h"
 #include "host/HostExperiment.h"
 #include "host/HostPeriod.h"
@@ -31,7 +33,7 @@ struct RunOptions {
   std::vector<std::string> fragments;
   bool mrm = false, ida = false, orvalis = false, internal = false;
   bool dryRun = false;
-  std::string format = "tsv";
+  TransitionsOutput output;
 };
 
 void addRunOptions(CLI::App* cmd, RunOptions& o) {
@@ -193,13 +195,7 @@ void transitions(const RunOptions& o) {
   checkFragmentCount(o);
   auto [prefs, run] = prepare(o, false);
   run->BuildTransitionList();
-  const auto rows = orvalis::DescribeTransitions(*run, *prefs);
-  if (o.format == "skyline")
-    std::cout << orvalis::TransitionsAsSkyline(rows, prefs->NewMethod());
-  else if (o.format == "openms")
-    std::cout << orvalis::TransitionsAsOpenMs(rows);
-  else
-    std::cout << orvalis::TransitionsAsTsv(rows);
+  writeTransitions(*run, *prefs, o.output);
 }
 
 }  // namespace
@@ -215,10 +211,10 @@ void addGenerateCommands(CLI::App& app) {
 
   auto listOptions = std::make_shared<RunOptions>();
   auto* list = app.add_subcommand("transitions",
-                                  "print the transition list a run would write (the same checks; nothing is saved)");
+                                  "print the transition list a run would write, or write it to a file (the same checks; the "
+                                  "settings are not saved)");
   addRunOptions(list, *listOptions);
-  list->add_option("--format", listOptions->format, "tsv (default), skyline (CSV transition list) or openms (TSV)")
-      ->check(CLI::IsMember({"tsv", "skyline", "openms"}));
+  addTransitionsOutputOptions(list, listOptions->output);
   list->callback([listOptions] { transitions(*listOptions); });
 }
 

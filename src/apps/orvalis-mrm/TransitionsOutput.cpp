@@ -1,0 +1,66 @@
+#include "TransitionsOutput.h"
+
+#include <iostream>
+
+#include "export/TransitionFormat.h"
+#include "host/sim/MethodFile.h"
+#include "platform/Error.h"
+#include "platform/FileIO.h"
+
+namespace orvalis_mrm {
+namespace {
+
+constexpr const char* kDeclusteringPotential = "DP";
+
+// The DP the new methods take: new mass ranges are copies of the template of the starter's first
+// experiment. None when the starter has no such parameter; the checks already read the starter.
+std::optional<double> starterDeclusteringPotential(const std::string& path) {
+  try {
+    const auto method = host::sim::loadMethodFile(path);
+    for (const auto& device : method->devices) {
+      const auto ms = std::dynamic_pointer_cast<host::sim::MsMethod>(device);
+      if (!ms) continue;
+      if (ms->periods.empty() || ms->periods[0]->experiments.empty()) return std::nullopt;
+      for (const auto& p : ms->periods[0]->experiments[0]->templ->table->parameters)
+        if (p->name == kDeclusteringPotential) return host::sim::decimalOfFloat(p->start);
+      return std::nullopt;
+    }
+  } catch (const platform::Error&) {
+  }
+  return std::nullopt;
+}
+
+orvalis::TransitionFormat chosenFormat(const TransitionsOutput& output) {
+  if (output.format) return *orvalis::TransitionFormatNamed(*output.format);
+  if (!output.file) return orvalis::TransitionFormat::Tsv;
+  if (auto format = orvalis::TransitionFormatOfFile(*output.file)) return *format;
+  throw CLI::ValidationError("--output", "the extension of " + *output.file +
+                                             " names no format (.tsv, .csv or .TraML): give --format");
+}
+
+}  // namespace
+
+void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output) {
+  cmd->add_option("--format", output.format,
+                  "tsv (the default), skyline (Skyline's small-molecule CSV), openms (OpenMS's TSV) or traml "
+                  "(TraML 1.0.0); without it a file's extension decides (.tsv, .csv, .TraML)")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember(orvalis::TransitionFormatNames()));
+  cmd->add_option("--output", output.file, "write the list to FILE (replaced whole) instead of standard output")
+      ->type_name("FILE");
+}
+
+void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs,
+                      const TransitionsOutput& output) {
+  const auto format = chosenFormat(output);
+  const auto list = orvalis::DescribeTransitions(run, prefs, starterDeclusteringPotential(prefs.StarterMethod()));
+  const std::string text = orvalis::WriteTransitions(list, format);
+  if (!output.file) {
+    std::cout << text;
+    return;
+  }
+  platform::replaceFileAtomically(*output.file, text);
+  std::cout << "wrote " << *output.file << "\n";
+}
+
+}  // namespace orvalis_mrm

@@ -1,0 +1,52 @@
+#include "export/SkylineList.h"
+
+#include <algorithm>
+
+#include "export/DelimitedLine.h"
+
+namespace orvalis {
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string TransitionsAsSkyline(const TransitionList& list) {
+  const auto targets = Targets(list);
+  const bool formulas = std::any_of(targets.begin(), targets.end(), [](const auto& r) { return r.formula.has_value(); });
+  const bool adducts =
+      formulas || std::any_of(targets.begin(), targets.end(), [](const auto& r) { return r.adduct.has_value(); });
+  const bool dp = list.declusteringPotential.has_value();
+
+  std::vector<std::string> header = {"Molecule List Name", "Precursor Name"};
+  if (formulas) header.emplace_back("Precursor Formula");
+  if (adducts) header.emplace_back("Precursor Adduct");
+  for (const char* name : {"Precursor m/z", "Precursor Charge", "Product Name", "Product m/z", "Product Charge",
+                           "Explicit Collision Energy"})
+    header.emplace_back(name);
+  if (dp) header.emplace_back("Explicit Declustering Potential");
+  header.emplace_back("Note");
+
+  DelimitedLines out(',');
+  out.add(header);
+  for (const auto& r : targets) {
+    std::vector<std::string> line = {CsvField(list.name), CsvField(r.molecule.name)};
+    if (formulas) line.push_back(CsvField(r.formula.value_or("")));
+    if (adducts) line.push_back(CsvField(r.adduct.value_or("")));
+    line.push_back(ExportNumber(r.transition.Q1));
+    line.push_back(std::to_string(r.precursorCharge()));
+    line.push_back(CsvField(r.productName));
+    // Skyline takes a list whose every product equals its precursor as precursor ions.
+    line.push_back(ExportNumber(r.transition.Q3));
+    line.push_back(std::to_string(r.fragmentCharge()));
+    line.push_back(list.inclusionList ? std::string() : ExportNumber(r.transition.CE));
+    if (dp) line.push_back(ExportNumber(*list.declusteringPotential));
+    line.push_back(CsvField(r.note));
+    out.add(line);
+  }
+  return out.text();
+}
+
+}  // namespace orvalis

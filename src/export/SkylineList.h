@@ -1,0 +1,18 @@
+#pragma once
+// The transition list as Skyline's small-molecule transition list (CSV, read by its header
+// names): the drug is the molecule list, each molecule a precursor name of its own.
+
+#include <string>
+
+#include "export/TransitionList.h"
+
+namespace orvalis {
+
+/// The CSV; lines end with "\n", numbers with a point whatever the user's locale. Precursor
+/// formula and adduct, and the declustering potential, appear when the list knows them.
+std::string TransitionsAsSkyline(const TransitionList& list);
+
+/// A CSV field, quoted when it holds a comma, a quote or a line end (quotes doubled).
+std::string CsvField(const std::string& text);
+
+}  // namespace orvalis

@@ -1,0 +1,193 @@
+#include "export/TraMLWriter.h"
+
+#include <libxml/xmlwriter.h>
+
+#include <memory>
+#include <set>
+
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+
+namespace orvalis {
+namespace {
+
+constexpr const char* kTraMLNamespace = "http://psi.hupo.org/ms/traml";
+constexpr const char* kSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* kSchemaLocation = "http://psi.hupo.org/ms/traml TraML1.0.0.xsd";
+// The unit ontology has no numbered releases; this is the date of the one OpenMS 2.6 ships.
+constexpr const char* kUnitOntologyVersion = "2011-10-12";
+
+// The PSI-MS and unit terms the document uses.
+struct CvTerm {
+  const char* accession;
+  const char* name;
+};
+constexpr CvTerm kChargeState = {"MS:1000041", "charge state"};
+constexpr CvTerm kCollisionEnergy = {"MS:1000045", "collision energy"};
+constexpr CvTerm kTargetMz = {"MS:1000827", "isolation window target m/z"};
+constexpr CvTerm kMolecularFormula = {"MS:1000866", "molecular formula"};
+constexpr CvTerm kProductIntensity = {"MS:1001226", "product ion intensity"};
+constexpr CvTerm kTargetTransition = {"MS:1002007", "target SRM transition"};
+constexpr CvTerm kCustomSoftware = {"MS:1000799", "custom unreleased software tool"};
+constexpr CvTerm kMzUnit = {"MS:1000040", "m/z"};
+constexpr CvTerm kElectronvolt = {"UO:0000266", "electronvolt"};
+
+struct WriterDeleter {
+  void operator()(xmlTextWriter* w) const { xmlFreeTextWriter(w); }
+};
+struct BufferDeleter {
+  void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+};
+
+const xmlChar* x(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// XML 1.0 cannot hold control characters other than TAB and line ends, escaped or not.
+std::string xmlText(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = ' ';
+  return text;
+}
+
+/// The document's elements in order; every call of the library is checked.
+class Document {
+ public:
+  Document() : m_buffer(xmlBufferCreate()) {
+    if (!m_buffer) fail();
+    m_writer.reset(xmlNewTextWriterMemory(m_buffer.get(), 0));
+    if (!m_writer) fail();
+    check(xmlTextWriterSetIndent(m_writer.get(), 1));
+    check(xmlTextWriterSetIndentString(m_writer.get(), x("  ")));
+    check(xmlTextWriterStartDocument(m_writer.get(), nullptr, "UTF-8", nullptr));
+  }
+
+  void start(const char* element) { check(xmlTextWriterStartElement(m_writer.get(), x(element))); }
+  void end() { check(xmlTextWriterEndElement(m_writer.get())); }
+  void attribute(const char* name, const std::string& value) {
+    check(xmlTextWriterWriteAttribute(m_writer.get(), x(name), x(xmlText(value).c_str())));
+  }
+
+  void cvParam(const CvTerm& term, const std::string* value = nullptr, const CvTerm* unit = nullptr) {
+    start("cvParam");
+    attribute("cvRef", std::string(term.accession, 2));
+    attribute("accession", term.accession);
+    attribute("name", term.name);
+    if (value) attribute("value", *value);
+    if (unit) {
+      attribute("unitCvRef", std::string(unit->accession, 2));
+      attribute("unitAccession", unit->accession);
+      attribute("unitName", unit->name);
+    }
+    end();
+  }
+  void cvParam(const CvTerm& term, const std::string& value, const CvTerm* unit = nullptr) { cvParam(term, &value, unit); }
+  void userParam(const char* name, const std::string& value) {
+    start("userParam");
+    attribute("name", name);
+    attribute("type", "xsd:string");
+    attribute("value", value);
+    end();
+  }
+
+  /// Ends the document and gives its text.
+  std::string finish() {
+    check(xmlTextWriterEndDocument(m_writer.get()));
+    m_writer.reset();  // flushes into the buffer
+    return std::string(reinterpret_cast<const char*>(xmlBufferContent(m_buffer.get())),
+                       static_cast<std::size_t>(xmlBufferLength(m_buffer.get())));
+  }
+
+ private:
+  static void check(int status) {
+    if (status < 0) fail();
+  }
+  [[noreturn]] static void fail() {
+    throw platform::makeError(platform::Failure::InvalidArgument, "the TraML document could not be written");
+  }
+
+  std::unique_ptr<xmlBuffer, BufferDeleter> m_buffer;
+  std::unique_ptr<xmlTextWriter, WriterDeleter> m_writer;
+};
+
+void writeCvList(Document& doc) {
+  doc.start("cvList");
+  doc.start("cv");
+  doc.attribute("id", "MS");
+  doc.attribute("fullName", "Proteomics Standards Initiative Mass Spectrometry Ontology");
+  doc.attribute("version", kPsiMsVersion);
+  doc.attribute("URI", "https://raw.githubusercontent.com/HUPO-PSI/psi-ms-CV/master/psi-ms.obo");
+  doc.end();
+  doc.start("cv");
+  doc.attribute("id", "UO");
+  doc.attribute("fullName", "Unit Ontology");
+  doc.attribute("version", kUnitOntologyVersion);
+  doc.attribute("URI", "http://purl.obolibrary.org/obo/uo.obo");
+  doc.end();
+  doc.end();
+}
+
+void writeCompounds(Document& doc, const std::vector<TransitionRow>& targets) {
+  doc.start("CompoundList");
+  std::set<std::string> written;
+  for (const auto& r : targets) {
+    const std::string id = PrecursorId(r);
+    if (!written.insert(id).second) continue;
+    doc.start("Compound");
+    doc.attribute("id", id);
+    doc.cvParam(kChargeState, std::to_string(r.precursorCharge()));
+    if (r.formula) doc.cvParam(kMolecularFormula, *r.formula);
+    doc.userParam("CompoundName", r.molecule.name);
+    if (r.adduct) doc.userParam("Adducts", *r.adduct);
+    doc.end();
+  }
+  doc.end();
+}
+
+void writeTransitions(Document& doc, const TransitionList& list, const std::vector<TransitionRow>& targets) {
+  doc.start("TransitionList");
+  for (const auto& r : targets) {
+    doc.start("Transition");
+    doc.attribute("id", r.id);
+    doc.attribute("compoundRef", PrecursorId(r));
+    doc.start("Precursor");
+    doc.cvParam(kTargetMz, ExportNumber(r.transition.Q1), &kMzUnit);
+    doc.end();
+    doc.start("Product");
+    doc.cvParam(kChargeState, std::to_string(r.fragmentCharge()));
+    doc.cvParam(kTargetMz, ExportNumber(r.transition.Q3), &kMzUnit);
+    doc.end();
+    if (!list.inclusionList) doc.cvParam(kCollisionEnergy, ExportNumber(r.transition.CE), &kElectronvolt);
+    doc.cvParam(kProductIntensity, "1");  // no library: every transition weighs the same
+    doc.cvParam(kTargetTransition);
+    doc.userParam("annotation", r.note);
+    doc.end();
+  }
+  doc.end();
+}
+
+}  // namespace
+
+std::string TransitionsAsTraML(const TransitionList& list) {
+  const auto targets = Targets(list);
+  Document doc;
+  doc.start("TraML");
+  doc.attribute("version", "1.0.0");
+  doc.attribute("xmlns", kTraMLNamespace);
+  doc.attribute("xmlns:xsi", kSchemaInstance);
+  doc.attribute("xsi:schemaLocation", kSchemaLocation);
+  writeCvList(doc);
+  doc.start("SoftwareList");
+  doc.start("Software");
+  doc.attribute("id", kSoftwareId);
+  doc.attribute("version", ORV_VERSION);
+  doc.cvParam(kCustomSoftware, std::string("orvalis-mrm"));
+  doc.end();
+  doc.end();
+  if (!targets.empty()) {
+    writeCompounds(doc, targets);
+    writeTransitions(doc, list, targets);
+  }
+  doc.end();
+  return doc.finish();
+}
+
+}  // namespace orvalis

@@ -1,0 +1,32 @@
+#pragma once
+// The export formats by name and by file extension, and the one call that writes any of them.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/TransitionList.h"
+
+namespace orvalis {
+
+enum class TransitionFormat {
+  Tsv,      ///< the system's own TAB table
+  Skyline,  ///< Skyline's small-molecule transition list (CSV)
+  OpenMs,   ///< OpenMS's transition TSV
+  TraML,    ///< HUPO PSI TraML 1.0.0
+};
+
+/// The names a user gives ("tsv", "skyline", "openms", "traml"), in that order.
+std::vector<std::string> TransitionFormatNames();
+
+/// The format of that name, if any.
+std::optional<TransitionFormat> TransitionFormatNamed(const std::string& name);
+
+/// The format a file name's extension stands for (".tsv", ".csv", ".TraML", in any letter
+/// case), if any. ".tsv" is the system's own table, as without a file.
+std::optional<TransitionFormat> TransitionFormatOfFile(const std::string& path);
+
+/// The list in that format. @throw Error as the format's writer does.
+std::string WriteTransitions(const TransitionList& list, TransitionFormat format);
+
+}  // namespace orvalis

@@ -1,0 +1,201 @@
+#include "export/TransitionList.h"
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "platform/LocaleNumbers.h"
+
+namespace orvalis {
+namespace {
+
+// Ids the TraML document itself uses (its vocabularies and software); a molecule never takes one.
+constexpr const char* kReservedIds[] = {"MS", "UO", "orvalis-mrm"};
+constexpr int kOffsetDecimals = 3;
+
+std::string methodName(const MProcPrefs& prefs, int64_t methodIndex) {
+  return prefs.NewMethod() + (methodIndex == 0 ? std::string() : " " + platform::formatInteger(methodIndex + 1)) + ".dam";
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string signedOffset(double offset) {
+  const std::string text = platform::formatFixed(offset, kOffsetDecimals);
+  return text.front() == '-' ? text : "+" + text;
+}
+
+// The count as a prefix of the metabolite's name: "2 " for 2 or -2, nothing for 1 and -1 (the
+// transformation's name says whether it is a gain or a loss) or for text that is no whole number.
+std::string countPrefix(const std::string& count) {
+  const std::string text = trimmed(count);
+  if (text.empty()) return {};
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || n == 1 || n == -1) return {};
+  return platform::formatInteger(n < 0 ? -n : n) + " ";
+}
+
+// "oxidation: 2 x O (+31.990)": the transformation as the table states it.
+std::string transformationText(const MoleculeIdentity& m) {
+  std::string text = m.transformation;
+  const std::string formula = trimmed(m.transformationFormula);
+  if (!formula.empty()) {
+    const std::string count = trimmed(m.count);
+    text += ": " + (count.empty() ? std::string("1") : count) + " x " + formula;
+  }
+  return text + " (" + signedOffset(m.offset) + ")";
+}
+
+std::string moleculeNote(const MoleculeIdentity& m) { return m.isParent() ? std::string("parent") : transformationText(m); }
+
+// `base`, or base + suffix(2), suffix(3), ... until it is not taken; the result is taken then.
+template <typename Suffix>
+std::string firstFree(const std::string& base, std::set<std::string>& taken, Suffix suffix) {
+  std::string candidate = base;
+  for (int n = 2; !taken.insert(candidate).second; ++n) candidate = base + suffix(n);
+  return candidate;
+}
+
+// Index 0 the parent, index k + 1 the metabolite of offset k.
+std::vector<MoleculeIdentity> moleculesOf(const MVelmoraProcessing& run, const std::string& drug) {
+  const auto& offsets = run.Offsets();
+  const auto& names = run.OffsetNames();
+  const auto& counts = run.OffsetCounts();
+  const auto& formulas = run.OffsetFormulas();
+  std::vector<MoleculeIdentity> molecules(offsets.size() + 1);
+  molecules[0].name = drug;
+  std::vector<std::string> baseNames(offsets.size());
+  std::map<std::string, int> uses;
+  for (std::size_t k = 0; k < offsets.size(); ++k) {
+    MoleculeIdentity& m = molecules[k + 1];
+    m.offsetIndex = static_cast<int32_t>(k);
+    m.offset = offsets[k];
+    m.count = k < counts.size() ? counts[k] : std::string();
+    m.transformationFormula = k < formulas.size() ? formulas[k] : std::string();
+    const std::string name = k < names.size() ? names[k] : std::string();
+    m.transformation = name.empty() ? "offset " + platform::formatFixed(m.offset, kOffsetDecimals) : name;
+    baseNames[k] = drug + " + " + (name.empty() ? std::string() : countPrefix(m.count)) + m.transformation;
+    ++uses[baseNames[k]];
+  }
+  // Two rows of one name (and count) but different offsets stay two molecules.
+  std::set<std::string> takenNames = {drug};
+  for (std::size_t k = 0; k < offsets.size(); ++k) {
+    std::string name = baseNames[k];
+    if (uses[name] > 1) name += " (" + signedOffset(offsets[k]) + ")";
+    molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
+  }
+  std::set<std::string> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
+  for (auto& m : molecules) m.id = firstFree(XmlName(m.name), takenIds, [](int n) { return "_" + std::to_string(n); });
+  return molecules;
+}
+
+std::string fragmentText(int32_t slot) { return "fragment " + std::to_string(slot + 1); }
+
+}  // namespace
+
+std::string XmlName(const std::string& text) {
+  std::string name;
+  bool replaced = false;
+  for (const char c : text) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '-' || c == '_';
+    if (keep) {
+      name += c;
+      replaced = false;
+    } else if (!replaced) {
+      name += '_';
+      replaced = true;
+    }
+  }
+  while (name.size() > 1 && name.back() == '_') name.pop_back();
+  if (name.empty()) return "_";
+  const char first = name.front();
+  if ((first >= '0' && first <= '9') || first == '.' || first == '-') name.insert(name.begin(), '_');
+  return name;
+}
+
+std::string PrecursorId(const TransitionRow& row) {
+  if (row.adduct) {
+    std::string suffix = XmlName(*row.adduct);
+    while (!suffix.empty() && suffix.front() == '_') suffix.erase(suffix.begin());
+    return row.molecule.id + "_" + suffix;
+  }
+  if (row.charge && *row.charge != kAssumedCharge) return row.molecule.id + "_z" + std::to_string(*row.charge);
+  return row.molecule.id;
+}
+
+std::string ExportNumber(double value) { return platform::formatGeneral(value, platform::NumberLocale::english()); }
+
+TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPrefs& prefs,
+                                   std::optional<double> declusteringPotential) {
+  TransitionList list;
+  list.name = prefs.NewMethod();
+  list.inclusionList = prefs.BuildInclusionList();
+  list.declusteringPotential = declusteringPotential;
+  const auto molecules = moleculesOf(run, list.name);
+  const auto& transitions = run.Transitions();
+  const auto& origins = run.Origins();
+  const int64_t perMethod = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
+  std::set<std::string> takenIds;
+  list.rows.reserve(transitions.size());
+  for (std::size_t i = 0; i < transitions.size(); ++i) {
+    TransitionRow row;
+    row.transition = transitions[i];
+    row.origin = i < origins.size() ? origins[i] : TransitionOrigin{};
+    row.method = methodName(prefs, list.inclusionList ? 0 : static_cast<int64_t>(i) / perMethod);
+    const bool parent = row.origin.source == TransitionSource::Parent;
+    const auto k = static_cast<std::size_t>(row.origin.offsetIndex + 1);
+    row.molecule = !parent && k < molecules.size() ? molecules[k] : molecules[0];
+
+    const int32_t slot = row.origin.fragmentSlot;
+    const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
+    const std::string product = slot >= 0 ? fragmentText(slot) : std::string("parent");
+    row.productName = shifted ? product + " + " + row.molecule.transformation : product;
+    const std::string tag = (slot >= 0 ? "F" + std::to_string(slot + 1) : std::string("P")) + (shifted ? "_NL" : "");
+    row.id = firstFree(row.molecule.id + "_" + tag, takenIds, [](int n) { return "_" + std::to_string(n); });
+
+    if (slot < 0)
+      row.note = moleculeNote(row.molecule);
+    else if (parent)
+      row.note = "parent; " + fragmentText(slot);
+    else
+      row.note = (shifted ? "common neutral loss of " : "common ") + fragmentText(slot) + "; " +
+                 transformationText(row.molecule);
+    list.rows.push_back(std::move(row));
+  }
+  return list;
+}
+
+std::vector<TransitionRow> Targets(const TransitionList& list) {
+  if (!list.inclusionList) return list.rows;
+  std::vector<TransitionRow> targets;
+  std::set<std::string> seen;
+  for (const auto& row : list.rows) {
+    if (!seen.insert(PrecursorId(row)).second) continue;
+    TransitionRow target = row;
+    target.transition.Q3 = target.transition.Q1;
+    target.transition.CE = 0;
+    target.productName = "precursor";
+    target.id = PrecursorId(row) + "_precursor";
+    target.productCharge = target.charge;
+    target.note = moleculeNote(row.molecule);
+    targets.push_back(std::move(target));
+  }
+  return targets;
+}
+
+std::vector<std::pair<std::string, int32_t>> PlannedMethods(const MVelmoraProcessing& run, const MProcPrefs& prefs) {
+  const auto n = static_cast<int64_t>(run.Transitions().size());
+  if (prefs.BuildInclusionList()) return {{methodName(prefs, 0), static_cast<int32_t>(n)}};
+  std::vector<std::pair<std::string, int32_t>> methods;
+  const int64_t m = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
+  for (int64_t first = 0, j = 0; first < n; first += m, ++j)
+    methods.emplace_back(methodName(prefs, j), static_cast<int32_t>(std::min(m, n - first)));
+  return methods;
+}
+
+}  // namespace orvalis

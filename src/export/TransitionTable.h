@@ -1,0 +1,19 @@
+#pragma once
+// The transition list as the system's own TAB table: one line per transition of the run (IDA:
+// per inclusion entry), with the method it goes into and where it came from.
+
+#include <array>
+#include <string>
+
+#include "export/TransitionList.h"
+
+namespace orvalis {
+
+/// The table's column headers.
+inline constexpr std::array<const char*, 7> kTransitionTableColumns = {"Method", "Q1", "Q3", "CE", "Source",
+                                                                       "Transformation", "Product"};
+
+/// The table; lines end with "\n".
+std::string TransitionsAsTsv(const TransitionList& list);
+
+}  // namespace orvalis
