@@ -111,7 +111,7 @@ std::string XmlName(const std::string& text) {
       replaced = true;
     }
   }
-  while (name.size() > 1 && name.back() == '_') name.pop_back();
+  if (replaced && name.size() > 1) name.pop_back();  // "Drug (x)" gives "Drug_x"
   if (name.empty()) return "_";
   const char first = name.front();
   if ((first >= '0' && first <= '9') || first == '.' || first == '-') name.insert(name.begin(), '_');
