@@ -274,18 +274,21 @@ TEST_F(EndToEnd, TransitionListFormats) {
   ASSERT_EQ(sky.status, 0) << sky.err;
   EXPECT_EQ(sky.out.substr(0, sky.out.find('\n')),
             "Molecule List Name,Precursor Name,Precursor m/z,Precursor Charge,Product Name,Product m/z,Product Charge,"
-            "Explicit Collision Energy,Note");
-  EXPECT_NE(sky.out.find("\n\"My, \"\"List\"\"\",Oxidation,315.995,1,fragment 1 + Oxidation,115.995,1,20,"
-                         "Oxidation: common neutral loss\n"),
+            "Explicit Collision Energy,Explicit Declustering Potential,Note");
+  // The drug is the molecule list; each metabolite is named after it; the starter's DP is 80.
+  EXPECT_NE(sky.out.find("\n\"My, \"\"List\"\"\",\"My, \"\"List\"\" + Oxidation\",315.995,1,fragment 1 + Oxidation,"
+                         "115.995,1,20,80,common neutral loss of fragment 1; Oxidation: 1 x O (+15.995)\n"),
             std::string::npos)
       << sky.out;
 
   const Result oms = run(orvalisMrm, {"transitions", "--format", "openms"});
   ASSERT_EQ(oms.status, 0) << oms.err;
   EXPECT_EQ(oms.out.substr(0, oms.out.find('\n')),
-            "PrecursorMz\tProductMz\tPrecursorCharge\tProductCharge\tLibraryIntensity\tCompoundName\tCollisionEnergy\t"
-            "TransitionGroupId\tTransitionId\tDecoy\tAnnotation");
-  EXPECT_NE(oms.out.find("\n300\t150\t1\t1\t1\tparent\t35\tparent\tparent_6\t0\tparent\n"), std::string::npos) << oms.out;
+            "PrecursorMz\tProductMz\tPrecursorCharge\tProductCharge\tLibraryIntensity\tNormalizedRetentionTime\t"
+            "CompoundName\tCollisionEnergy\tTransitionGroupId\tTransitionId\tDecoy\tAnnotation");
+  EXPECT_NE(oms.out.find("\n300\t150\t1\t1\t1\t-1\tMy, \"List\"\t35\tMy_List\tMy_List_F2\t0\tparent; fragment 2\n"),
+            std::string::npos)
+      << oms.out;
   // One line per transition under the header.
   EXPECT_EQ(std::count(oms.out.begin(), oms.out.end(), '\n'), 11);
 }

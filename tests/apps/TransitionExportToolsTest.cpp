@@ -1,0 +1,203 @@
+// The transition lists of real runs (starters made by velmora, lists written by orvalis-mrm) read
+// by the real tools of OpenMS (package topp): TargetedFileConverter and XMLValidator.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/Programs.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// The TraML schema Debian's OpenMS installs.
+const std::string kTraMLSchema = "/usr/share/openms/SCHEMAS/TraML1.0.0.xsd";
+
+struct Result {
+  int status = -1;
+  std::string out;  ///< standard output and standard error together
+};
+
+/// A TSV table: its header and its rows by header name.
+struct Table {
+  std::vector<std::string> header;
+  std::vector<std::map<std::string, std::string>> rows;
+};
+
+Table parseTsv(const std::string& text) {
+  Table t;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      fields.push_back(line.substr(start, tab - start));
+    fields.push_back(line.substr(start));
+    if (t.header.empty()) {
+      t.header = fields;
+      continue;
+    }
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < fields.size() && i < t.header.size(); ++i) row[t.header[i]] = fields[i];
+    t.rows.push_back(row);
+  }
+  return t;
+}
+
+class TransitionExportTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string bin = test::buildDir() + "/bin";
+    velmora = bin + "/velmora";
+    orvalisMrm = bin + "/orvalis-mrm";
+    if (!std::filesystem::exists(velmora)) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+    ASSERT_TRUE(std::filesystem::exists(orvalisMrm));
+    // Oxidation once and twice, the same name for a loss, and glucuronidation.
+    std::ofstream table(home.file("OrvalisMRM Transformations.txt"), std::ios::binary);
+    table << "      \tUse ?\tGain/Loss\t      Formula         \tMass Offset\t Name\r\n"
+          << "1\t1\t1\tO\t15.995\toxidation\r\n"
+          << "2\t1\t2\tO\t31.990\toxidation\r\n"
+          << "3\t1\t-1\tO\t-15.995\toxidation\r\n"
+          << "4\t1\t1\tC6H8O6\t176.032\tglucuronidation\r\n";
+    table.close();
+    ASSERT_EQ(run(velmora, {"method", "new", home.file("mrm.dam"), "--scan", "mrm"}).status, 0);
+    ASSERT_EQ(run(velmora, {"method", "new", home.file("ida.dam"), "--scan", "ida"}).status, 0);
+  }
+
+  /// Runs a program with the test's data folder; standard output and error land in one text.
+  Result run(const std::string& program, const std::vector<std::string>& args) {
+    std::string cmd = "VELMORA_HOME=" + test::shellQuoted(home.path()) + " LC_ALL=C " + test::shellQuoted(program);
+    for (const auto& a : args) cmd += " " + test::shellQuoted(a);
+    const std::string out = home.file("output.txt");
+    cmd += " >" + test::shellQuoted(out) + " 2>&1";
+    const int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = test::TempFolder::read(out).value_or("");
+    return r;
+  }
+
+  /// The options of a run in either mode: the example drug with two fragments.
+  std::vector<std::string> runOptions(bool ida) {
+    if (ida) return {"--ida", "--internal", "--parent", "445.2", "--starter", home.file("ida.dam"), "--name", "Drug"};
+    return {"--mrm",       "--internal", "--parent", "445.2",        "--fragment", "285.1:25", "--fragment",
+            "167.0:40",    "--starter",  home.file("mrm.dam"), "--name", "Drug", "--dwell", "20", "--max", "4"};
+  }
+
+  /// Writes the list of a run to `file`, with the format given (or none: the extension decides).
+  void writeList(bool ida, const std::string& file, const std::string& format = {}) {
+    std::vector<std::string> args = {"transitions"};
+    for (const auto& o : runOptions(ida)) args.push_back(o);
+    if (!format.empty()) args.insert(args.end(), {"--format", format});
+    args.insert(args.end(), {"--output", file});
+    const Result r = run(orvalisMrm, args);
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+
+  /// Runs an OpenMS tool; it must succeed and warn about nothing.
+  void openMs(const std::string& tool, const std::vector<std::string>& args) {
+    const Result r = run(tool, args);
+    ASSERT_EQ(r.status, 0) << tool << ":\n" << r.out;
+    std::string lower = r.out;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("warn"), std::string::npos) << tool << ":\n" << r.out;
+  }
+  void validate(const std::string& traml) {
+    openMs("XMLValidator", {"-in", traml, "-schema", kTraMLSchema});
+  }
+
+  /// The tools are part of the test packages: missing, they fail the test.
+  void requireOpenMs() {
+    for (const char* tool : {"TargetedFileConverter", "XMLValidator"})
+      ASSERT_EQ(std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()), 0)
+          << tool << " is missing: install the Debian package topp (scripts/packages.txt)";
+    ASSERT_TRUE(std::filesystem::exists(kTraMLSchema)) << kTraMLSchema << " is missing (package openms-common)";
+  }
+
+  /// Every transition of `ours` (an OpenMS TSV written by orvalis-mrm) comes back in `back`
+  /// with its masses, collision energy, compound and charge.
+  static void expectSameTransitions(const Table& ours, const Table& back) {
+    ASSERT_EQ(back.rows.size(), ours.rows.size());
+    std::map<std::string, std::map<std::string, std::string>> byId;
+    for (const auto& row : back.rows) byId[row.at("TransitionId")] = row;
+    for (const auto& row : ours.rows) {
+      const std::string& id = row.at("TransitionId");
+      ASSERT_TRUE(byId.count(id)) << id;
+      const auto& b = byId[id];
+      EXPECT_NEAR(std::stod(b.at("PrecursorMz")), std::stod(row.at("PrecursorMz")), 1e-9) << id;
+      EXPECT_NEAR(std::stod(b.at("ProductMz")), std::stod(row.at("ProductMz")), 1e-9) << id;
+      // No collision energy (an inclusion entry) comes back as OpenMS's "none", -1.
+      const std::string ce = row.at("CollisionEnergy");
+      EXPECT_NEAR(std::stod(b.at("CollisionEnergy")), ce.empty() ? -1.0 : std::stod(ce), 1e-9) << id;
+      EXPECT_EQ(b.at("CompoundName"), row.at("CompoundName")) << id;
+      EXPECT_EQ(b.at("TransitionGroupId"), row.at("TransitionGroupId")) << id;
+      EXPECT_EQ(std::stoi(b.at("PrecursorCharge")), std::stoi(row.at("PrecursorCharge"))) << id;
+      EXPECT_EQ(std::stoi(b.at("ProductCharge")), std::stoi(row.at("ProductCharge"))) << id;
+      EXPECT_EQ(std::stod(b.at("NormalizedRetentionTime")), -1.0) << id;  // still no retention time
+    }
+  }
+
+  Table readTable(const std::string& file) { return parseTsv(test::TempFolder::read(file).value_or("")); }
+
+  test::TempFolder home;
+  std::string velmora, orvalisMrm;
+};
+
+TEST_F(TransitionExportTools, TheOpenMsExportComesBackThroughTraML) {
+  ASSERT_NO_FATAL_FAILURE(requireOpenMs());
+  for (const bool ida : {false, true}) {
+    SCOPED_TRACE(ida ? "IDA" : "MRM");
+    const std::string tsv = home.file("list.tsv"), traml = home.file("converted.TraML"), back = home.file("back.tsv");
+    writeList(ida, tsv, "openms");
+    openMs("TargetedFileConverter", {"-in", tsv, "-out", traml});
+    validate(traml);
+    openMs("TargetedFileConverter", {"-in", traml, "-out", back});
+    const Table ours = readTable(tsv);
+    EXPECT_EQ(ours.rows.size(), ida ? 5u : 18u);  // IDA: the parent and four metabolites
+    expectSameTransitions(ours, readTable(back));
+  }
+}
+
+TEST_F(TransitionExportTools, TheNativeTraMLIsValidAndReadsBackToTheSameTransitions) {
+  ASSERT_NO_FATAL_FAILURE(requireOpenMs());
+  for (const bool ida : {false, true}) {
+    SCOPED_TRACE(ida ? "IDA" : "MRM");
+    const std::string traml = home.file("list.TraML"), back = home.file("back.tsv"), reference = home.file("ref.tsv");
+    writeList(ida, traml);  // the extension chooses TraML
+    writeList(ida, reference, "openms");
+    validate(traml);
+    openMs("TargetedFileConverter", {"-in", traml, "-out", back});
+    expectSameTransitions(readTable(reference), readTable(back));
+  }
+}
+
+TEST_F(TransitionExportTools, TheListReplacesTheOutputFileWhole) {
+  const std::string file = home.file("list.csv");
+  std::ofstream(file) << "an older, longer list that must go entirely\n";
+  writeList(false, file);  // .csv: Skyline's list
+  const std::string csv = test::TempFolder::read(file).value_or("");
+  EXPECT_EQ(csv.rfind("Molecule List Name,", 0), 0u) << csv;
+  EXPECT_EQ(csv.find("older"), std::string::npos);
+  for (const auto& entry : std::filesystem::directory_iterator(home.path()))  // no temporary file left
+    EXPECT_TRUE(entry.path().filename() == "list.csv" || entry.path().filename().string().find("list.csv") == std::string::npos)
+        << entry.path();
+
+  // An extension that names no format is a usage error, and the old file stays.
+  std::vector<std::string> args = {"transitions"};
+  for (const auto& o : runOptions(false)) args.push_back(o);
+  args.insert(args.end(), {"--output", file + ".txt"});
+  const Result r = run(orvalisMrm, args);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("--format"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(file + ".txt"));
+}
+
+}  // namespace
