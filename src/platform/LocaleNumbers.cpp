@@ -48,8 +48,26 @@ void addExponentDigit(long long& exponent, char c) {
   if (exponent < kCap) exponent = exponent * 10 + (c - '0');
 }
 
+/// The separators a text may hold; '\0' where there is none.
+struct Separators {
+  char decimal;      ///< the locale's decimal separator
+  char alternative;  ///< a second decimal separator, or '\0'
+  char group;        ///< thousands separator, or '\0' when the form takes none
+  bool isDecimal(char c) const { return c == decimal || (alternative != '\0' && c == alternative); }
+  bool isGroup(char c) const { return group != '\0' && c == group && !isDecimal(c); }
+};
+
+Separators separatorsOf(const NumberLocale& loc, NumberForm form) {
+  switch (form) {
+    case NumberForm::Typed: return {loc.decimal, '\0', '\0'};
+    case NumberForm::Stored: return {loc.decimal, '.', '\0'};
+    case NumberForm::Grouped: break;
+  }
+  return {loc.decimal, '\0', loc.group};
+}
+
 /// Reads the locale form of a number; the whole text must be the number (blanks around it).
-std::optional<double> parseLocale(std::string_view s, const NumberLocale& loc) {
+std::optional<double> parseLocale(std::string_view s, const Separators& loc) {
   std::size_t i = 0, end = s.size();
   while (i < end && isBlank(s[i])) ++i;
   while (end > i && isBlank(s[end - 1])) --end;
@@ -79,7 +97,7 @@ std::optional<double> parseLocale(std::string_view s, const NumberLocale& loc) {
       if (c != '0') significant = true, n.allZero = false;
       if (significant) ++n.digitsBeforePoint;
       ++i;
-    } else if (c == loc.group && c != loc.decimal && anyDigit && i + 1 < end && isDigit(s[i + 1])) {
+    } else if (loc.isGroup(c) && anyDigit && i + 1 < end && isDigit(s[i + 1])) {
       const bool firstGroupOk = groupDigits <= 3 && s[wholeStart] != '0';
       if (grouped ? groupDigits != 3 : !firstGroupOk) return std::nullopt;
       grouped = true;
@@ -90,7 +108,7 @@ std::optional<double> parseLocale(std::string_view s, const NumberLocale& loc) {
     }
   }
   if (grouped && groupDigits != 3) return std::nullopt;
-  if (i < end && s[i] == loc.decimal) {
+  if (i < end && loc.isDecimal(s[i])) {
     n.text.push_back('.');
     ++i;
     while (i < end && isDigit(s[i])) {
@@ -237,15 +255,21 @@ NumberLocale& currentLocaleSlot() {
 const NumberLocale& currentLocale() { return currentLocaleSlot(); }
 void setCurrentLocale(const NumberLocale& locale) { currentLocaleSlot() = locale; }
 
-bool isNumber(std::string_view text, const NumberLocale& locale) { return parseLocale(text, locale).has_value(); }
+bool isNumber(std::string_view text, const NumberLocale& locale, NumberForm form) {
+  return parseLocale(text, separatorsOf(locale, form)).has_value();
+}
 
-double localeNumber(std::string_view text, const NumberLocale& locale) {
-  auto value = parseLocale(text, locale);
+double localeNumber(std::string_view text, const NumberLocale& locale, NumberForm form) {
+  auto value = parseLocale(text, separatorsOf(locale, form));
   if (!value) throw makeError(Failure::TypeMismatch);
   return *value;
 }
 
-double leadingNumber(std::string_view text) {
+namespace {
+
+/// The longest number at the start of the text, blanks dropped first; `decimal` and
+/// `alternative` ('\0' for none) are the separators taken before the fraction.
+double leadingNumberWith(std::string_view text, char decimal, char alternative) {
   // Blanks count nowhere, so they are dropped first; then the longest number at the start.
   NeutralNumber n;
   std::string compact;
@@ -267,7 +291,7 @@ double leadingNumber(std::string_view text) {
     if (c != '0') significant = true, n.allZero = false;
     if (significant) ++n.digitsBeforePoint;
   }
-  if (i < end && compact[i] == '.') {
+  if (i < end && (compact[i] == decimal || (alternative != '\0' && compact[i] == alternative))) {
     n.text.push_back('.');
     ++i;
     while (i < end && isDigit(compact[i])) {
@@ -300,14 +324,22 @@ double leadingNumber(std::string_view text) {
   return *value;
 }
 
+}  // namespace
+
+double leadingNumber(std::string_view text) { return leadingNumberWith(text, '.', '\0'); }
+
+double leadingNumber(std::string_view text, const NumberLocale& locale) {
+  return leadingNumberWith(text, locale.decimal, '.');
+}
+
 int16_t roundToInt16(double value) { return roundToInt<int16_t>(value); }
 int32_t roundToInt32(double value) { return roundToInt<int32_t>(value); }
 
-int16_t localeToInt16(std::string_view text, const NumberLocale& locale) {
-  return roundToInt16(localeNumber(text, locale));
+int16_t localeToInt16(std::string_view text, const NumberLocale& locale, NumberForm form) {
+  return roundToInt16(localeNumber(text, locale, form));
 }
-int32_t localeToInt32(std::string_view text, const NumberLocale& locale) {
-  return roundToInt32(localeNumber(text, locale));
+int32_t localeToInt32(std::string_view text, const NumberLocale& locale, NumberForm form) {
+  return roundToInt32(localeNumber(text, locale, form));
 }
 
 std::string formatGeneral(double value, const NumberLocale& locale) {

@@ -27,19 +27,35 @@ NumberLocale localeFromName(std::string_view name);
 const NumberLocale& currentLocale();
 void setCurrentLocale(const NumberLocale& locale);
 
-/// "is a number": optional sign and surrounding blanks, the locale's decimal separator, thousands
-/// separators only where grouping puts them ("12.345.678,5" in German; "445.25" is no German
-/// number), an optional exponent. The empty text is not a number.
-bool isNumber(std::string_view text, const NumberLocale& locale);
+/// Which separators a number's text may hold.
+enum class NumberForm {
+  /// The locale's decimal separator and thousands separators only where grouping puts them
+  /// ("12.345.678,5" in German; "445.25" is no German number).
+  Grouped,
+  /// The locale's decimal separator and no thousands separators: what a field takes. A point in
+  /// German is then no number at all, so "445.123" cannot turn into 445123.
+  Typed,
+  /// No thousands separators; the locale's decimal separator or a point: what the settings file
+  /// holds. Its writer never groups, so a point there is always a decimal point, and a file
+  /// written in a point locale keeps its values in a comma locale.
+  Stored,
+};
+
+/// "is a number": optional sign and surrounding blanks, the separators of `form`, an optional
+/// exponent. The empty text is not a number.
+bool isNumber(std::string_view text, const NumberLocale& locale, NumberForm form = NumberForm::Grouped);
 
 /// "leading number": the number the text begins with, read with a point as decimal separator
 /// whatever the locale, blanks ignored; 0 when the text does not begin with a number.
 /// @throw Error 6 (overflow) when that number lies beyond the range of a double ("1e400").
 double leadingNumber(std::string_view text);
+/// The same with the locale's decimal separator or a point ("0,5" is 0.5 in German): for what
+/// the user types, where the locale's separator is the natural one.
+double leadingNumber(std::string_view text, const NumberLocale& locale);
 
 /// "locale number": text to a 64-bit float in the locale.
 /// @throw Error 13 (type mismatch) when isNumber is false.
-double localeNumber(std::string_view text, const NumberLocale& locale);
+double localeNumber(std::string_view text, const NumberLocale& locale, NumberForm form = NumberForm::Grouped);
 
 /// Rounds to the nearest whole number, halves to the even neighbour, into 16 / 32 bits.
 /// @throw Error 6 (overflow) beyond the type's range (NaN included).
@@ -48,8 +64,8 @@ int32_t roundToInt32(double value);
 
 /// Text to a whole number: localeNumber then the rounding above.
 /// @throw Error 13 for text that is not a number, Error 6 beyond the range.
-int16_t localeToInt16(std::string_view text, const NumberLocale& locale);
-int32_t localeToInt32(std::string_view text, const NumberLocale& locale);
+int16_t localeToInt16(std::string_view text, const NumberLocale& locale, NumberForm form = NumberForm::Grouped);
+int32_t localeToInt32(std::string_view text, const NumberLocale& locale, NumberForm form = NumberForm::Grouped);
 
 /// The general number format: at most 15 significant digits, no trailing zeros, no thousands
 /// separators, leading "-" when negative, the locale's decimal separator; exponent form

@@ -17,7 +17,7 @@ namespace {
 
 using platform::NumberLocale;
 
-enum class Op { IsNumber, LocaleNumber, LeadingNumber, Int16, Int32, TextToInt16, General, Fixed };
+enum class Op { IsNumber, LocaleNumber, Typed, Stored, LeadingNumber, LocaleLeading, Int16, Int32, TextToInt16, StoredToInt32, General, Fixed };
 
 /// One case: the operation, its input (text, or value and decimals), and the result in English
 /// and in German (nullptr: as in English). Results are text: "yes"/"no", the shortest form of a
@@ -74,6 +74,29 @@ const Case kCases[] = {
     {Op::LocaleNumber, "1e-400", 0, 0, "0", nullptr},
     {Op::LocaleNumber, "0.1", 0, 0, "0.1", "E13"},
     {Op::LocaleNumber, "1.7976931348623157e308", 0, 0, "1.7976931348623157e+308", "E13"},
+    // typed into a field: the locale's decimal separator, no thousands separators, so that three
+    // decimals typed with a point in German are no number rather than thousands
+    {Op::Typed, "445.123", 0, 0, "445.123", "E13"},
+    {Op::Typed, "445,123", 0, 0, "E13", "445.123"},
+    {Op::Typed, "1.234,5", 0, 0, "E13", "E13"},
+    {Op::Typed, "1,234.5", 0, 0, "E13", "E13"},
+    {Op::Typed, "12,345,678", 0, 0, "E13", "E13"},
+    {Op::Typed, "12.345.678", 0, 0, "E13", "E13"},
+    {Op::Typed, "0,5", 0, 0, "E13", "0.5"},
+    {Op::Typed, " -1,5E-07 ", 0, 0, "E13", "-1.5e-07"},
+    {Op::Typed, "1234567", 0, 0, "1234567", nullptr},
+    // stored in the settings file: no thousands separators, the locale's decimal or a point
+    {Op::Stored, "445.123", 0, 0, "445.123", "445.123"},
+    {Op::Stored, "445,123", 0, 0, "E13", "445.123"},
+    {Op::Stored, "263.125", 0, 0, "263.125", "263.125"},
+    {Op::Stored, "1.234,5", 0, 0, "E13", "E13"},
+    {Op::Stored, "1.234.567", 0, 0, "E13", "E13"},
+    {Op::Stored, "1,5E-07", 0, 0, "E13", "1.5e-07"},
+    {Op::Stored, "1.5E-07", 0, 0, "1.5e-07", "1.5e-07"},
+    {Op::Stored, "-0,25", 0, 0, "E13", "-0.25"},
+    {Op::StoredToInt32, "1.000", 0, 0, "1", "1"},
+    {Op::StoredToInt32, "2.5", 0, 0, "2", "2"},
+    {Op::StoredToInt32, "1,000", 0, 0, "E13", "1"},
     // leading number: point decimal in every locale, blanks ignored anywhere
     {Op::LeadingNumber, " 1 2.5x", 0, 0, "12.5", nullptr},
     {Op::LeadingNumber, "445,25", 0, 0, "445", nullptr},
@@ -87,6 +110,14 @@ const Case kCases[] = {
     {Op::LeadingNumber, "1.2.3", 0, 0, "1.2", nullptr},
     {Op::LeadingNumber, ".", 0, 0, "0", nullptr},
     {Op::LeadingNumber, "1e400", 0, 0, "E6", nullptr},
+    {Op::LeadingNumber, "0,5", 0, 0, "0", nullptr},
+    // the locale's leading number: its decimal separator, and a point too
+    {Op::LocaleLeading, "0,5", 0, 0, "0", "0.5"},
+    {Op::LocaleLeading, "0.5", 0, 0, "0.5", "0.5"},
+    {Op::LocaleLeading, " 44 5,25 x", 0, 0, "445", "445.25"},
+    {Op::LocaleLeading, "-,5", 0, 0, "0", "-0.5"},
+    {Op::LocaleLeading, "1,2.3", 0, 0, "1", "1.2"},
+    {Op::LocaleLeading, "abc", 0, 0, "0", nullptr},
     // rounding halves to even, range after rounding
     {Op::Int16, nullptr, 2.5, 0, "2", nullptr},
     {Op::Int16, nullptr, 3.5, 0, "4", nullptr},
@@ -154,7 +185,11 @@ std::string run(const Case& c, const NumberLocale& loc) {
     switch (c.op) {
       case Op::IsNumber: return platform::isNumber(c.text, loc) ? "yes" : "no";
       case Op::LocaleNumber: return shortest(platform::localeNumber(c.text, loc));
+      case Op::Typed: return shortest(platform::localeNumber(c.text, loc, platform::NumberForm::Typed));
+      case Op::Stored: return shortest(platform::localeNumber(c.text, loc, platform::NumberForm::Stored));
       case Op::LeadingNumber: return shortest(platform::leadingNumber(c.text));
+      case Op::LocaleLeading: return shortest(platform::leadingNumber(c.text, loc));
+      case Op::StoredToInt32: return std::to_string(platform::localeToInt32(c.text, loc, platform::NumberForm::Stored));
       case Op::Int16: return std::to_string(platform::roundToInt16(c.value));
       case Op::Int32: return std::to_string(platform::roundToInt32(c.value));
       case Op::TextToInt16: return std::to_string(platform::localeToInt16(c.text, loc));
@@ -191,7 +226,7 @@ TEST(LocaleNumbers, FailuresCarryTheirDescriptions) {
   }
 }
 
-// The general format reads back, in its own locale, as the value rounded to 15 digits.
+// The general format reads back, in its own locale and in every form, as the value rounded to 15 digits.
 TEST(LocaleNumbers, GeneralFormatReadsBackInBothLocales) {
   std::mt19937_64 rng(20240611);
   std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
@@ -206,6 +241,9 @@ TEST(LocaleNumbers, GeneralFormatReadsBackInBothLocales) {
       std::string text = platform::formatGeneral(x, loc);
       ASSERT_TRUE(platform::isNumber(text, loc)) << text;
       ASSERT_EQ(platform::localeNumber(text, loc), rounded) << text;
+      // What the dialog shows and the settings file holds reads back as typed and as stored.
+      ASSERT_EQ(platform::localeNumber(text, loc, platform::NumberForm::Typed), rounded) << text;
+      ASSERT_EQ(platform::localeNumber(text, loc, platform::NumberForm::Stored), rounded) << text;
       ASSERT_EQ(text.find(loc.group), std::string::npos) << text;
     }
   }
