@@ -41,10 +41,14 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
          });
 }
 
+// Numbers are read in the form the writer uses: never grouped, the locale's decimal separator
+// or a point, so that a file written in a point locale keeps its values in a comma locale.
+constexpr platform::NumberForm kStored = platform::NumberForm::Stored;
+
 // Each reading leaves its target alone when the text does not convert.
 void readNumber(const std::string& text, const platform::NumberLocale& locale, double& target) {
   try {
-    target = platform::localeNumber(text, locale);
+    target = platform::localeNumber(text, locale, kStored);
   } catch (const platform::Error&) {
     // not a number in the locale: the value stays
   }
@@ -52,7 +56,7 @@ void readNumber(const std::string& text, const platform::NumberLocale& locale, d
 
 void readInt32(const std::string& text, const platform::NumberLocale& locale, int32_t& target) {
   try {
-    target = platform::localeToInt32(text, locale);
+    target = platform::localeToInt32(text, locale, kStored);
   } catch (const platform::Error&) {
     // not a number, or beyond 32 bits: the value stays
   }
@@ -67,7 +71,7 @@ void readBoolean(const std::string& text, const platform::NumberLocale& locale, 
     double number = 0;
     bool converted = false;
     try {
-      number = platform::localeNumber(text, locale);
+      number = platform::localeNumber(text, locale, kStored);
       converted = true;
     } catch (const platform::Error&) {
       // neither a word nor a number: the switch stays
@@ -77,6 +81,17 @@ void readBoolean(const std::string& text, const platform::NumberLocale& locale, 
 }
 
 const char* trueFalse(bool value) { return value ? "True" : "False"; }
+
+// A text value as the settings file can hold it. A TAB or a line end inside it would end its field
+// or line early and the reader would take the rest as further settings (another parent mass, or
+// the end of the file), so the value is refused before anything is written; the old file stays.
+const std::string& fieldText(const std::string& value, const char* what) {
+  if (value.find_first_of("\t\r\n") != std::string::npos)
+    throw platform::Error(platform::number(platform::Failure::InvalidArgument),
+                          std::string("The settings could not be saved: the ") + what +
+                              " holds a TAB or a line break.");
+  return value;
+}
 
 // The slot of a fragment key "Fragment Mass 1" to "Fragment Mass 5", or -1.
 int fragmentSlotOf(const std::string& key) {
@@ -154,7 +169,7 @@ void MProcPrefs::GetSettings() {
     const std::size_t count = fields.count();
     if (key == kKeyUseOrvalis) {
       try {
-        m_useOrvalisSettings = platform::localeToInt16(fields.get(2), m_locale) == 1;
+        m_useOrvalisSettings = platform::localeToInt16(fields.get(2), m_locale, kStored) == 1;
       } catch (const platform::Error&) {
         // no 16-bit whole number: the switch stays
       }
@@ -202,8 +217,8 @@ void MProcPrefs::SaveSettings() {
     line(std::string(kKeyFragmentStem) + static_cast<char>('1' + s),
          number(m_fragmentMass[s]) + "\t" + number(m_fragmentCE[s]));
   }
-  line(kKeyStarterMethod, m_starterMethod);
-  line(kKeyNewMethod, m_newMethod);
+  line(kKeyStarterMethod, fieldText(m_starterMethod, "starter method"));
+  line(kKeyNewMethod, fieldText(m_newMethod, "new method name"));
   line(kKeyDwellTime, number(m_dwellTime));
   line(kKeyMaxMRM, platform::formatInteger(m_maxMRM));
   line(kKeyBuildInclusionList, trueFalse(m_buildInclusionList));

@@ -34,6 +34,8 @@ class MProcPrefs {
 
   void GetSettings();
   /// Replaces the settings file with the current values. @throw Error; the old file then stays.
+  /// @throw Error 5 (invalid argument) when the starter path or the new method name holds a
+  /// TAB, CR or LF, which would break the file's fields and lines; nothing is written then.
   void SaveSettings();
 
   bool BUseOrvalisSettings() const { return m_useOrvalisSettings; }

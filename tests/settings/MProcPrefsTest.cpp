@@ -220,6 +220,103 @@ TEST_F(MProcPrefsTest, NumbersAreReadInTheGivenLocale) {
   EXPECT_EQ(0.5, p.DwellTime());
 }
 
+// The writer never groups, so the reader takes no thousands separators and a point is a decimal
+// point in every locale: three decimals written in English are not thousands in German.
+TEST_F(MProcPrefsTest, NumbersAreReadInTheFormTheWriterUses) {
+  struct Case {
+    const char* text;
+    double english;  // 0: not a number there, the value stays
+    double german;
+  };
+  const Case cases[] = {
+      {"445.123", 445.123, 445.123}, {"263.125", 263.125, 263.125}, {"445,123", 0, 445.123},
+      {"1.234,5", 0, 0},             {"1,234.5", 0, 0},             {"1.234.567", 0, 0},
+      {"1.5E-07", 1.5e-7, 1.5e-7},   {"-12.5", -12.5, -12.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    writeSettings(crlfLines({std::string("Parent Mass:\t") + c.text, std::string("Fragment Mass 1\t") + c.text + "\t" + c.text,
+                             std::string("Dwell Time:\t") + c.text}));
+    for (const auto& [locale, expected] : {std::pair{NumberLocale::english(), c.english}, {NumberLocale::german(), c.german}}) {
+      SCOPED_TRACE(std::string("decimal ") + locale.decimal);
+      const MProcPrefs p = load(locale);
+      EXPECT_EQ(expected, p.ParentMass());
+      EXPECT_EQ(expected, p.FragmentMass(0));
+      EXPECT_EQ(expected, p.FragmentCE(0));
+      EXPECT_EQ(expected, p.DwellTime());
+    }
+  }
+  // Whole numbers and switches the same way: "1.000" is one, not a thousand.
+  writeSettings(crlfLines({"Maximum MRM Transitions:\t1.000", "Use Orvalis Transitions?\t1.000",
+                           "Build Inclusion List:\t0.000"}));
+  const MProcPrefs p = load(NumberLocale::german());
+  EXPECT_EQ(1, p.MaxMRM());
+  EXPECT_TRUE(p.BUseOrvalisSettings());
+  EXPECT_FALSE(p.BuildInclusionList());
+}
+
+TEST_F(MProcPrefsTest, SavedInOneLocaleReadInTheOther) {
+  for (const auto& [writer, reader] : {std::pair{NumberLocale::english(), NumberLocale::german()},
+                                       {NumberLocale::german(), NumberLocale::german()},
+                                       {NumberLocale::english(), NumberLocale::english()}}) {
+    SCOPED_TRACE(std::string("written with ") + writer.decimal + ", read with " + reader.decimal);
+    MProcPrefs saved = load(writer);
+    saved.ParentMass(445.123);
+    saved.FragmentMass(0, 263.125);
+    saved.FragmentCE(0, 22.5);
+    saved.DwellTime(12.75);
+    saved.MaxMRM(100);
+    saved.SaveSettings();
+    const MProcPrefs p = load(reader);
+    EXPECT_EQ(445.123, p.ParentMass());
+    EXPECT_EQ(263.125, p.FragmentMass(0));
+    EXPECT_EQ(22.5, p.FragmentCE(0));
+    EXPECT_EQ(12.75, p.DwellTime());
+    EXPECT_EQ(100, p.MaxMRM());
+  }
+}
+
+// A TAB or a line end inside a text would let the name write further settings or end the file;
+// the writer refuses it, whoever set the value, and the old file stays as it was.
+TEST_F(MProcPrefsTest, TextsWithTabsOrLineEndsAreNotWritten) {
+  const std::string old = crlfLines({"Parent Mass:\t300", "New Method Name:\tOld"});
+  struct Case {
+    const char* name;
+    std::string starter, newMethod, message;
+  };
+  const std::string starterMessage = "The settings could not be saved: the starter method holds a TAB or a line break.";
+  const std::string nameMessage = "The settings could not be saved: the new method name holds a TAB or a line break.";
+  const std::vector<Case> cases = {
+      {"line end and a key", "/m/s.dam", "Y\r\nParent Mass:\t999", nameMessage},
+      {"line end at the end", "/m/s.dam", "Z\r\n", nameMessage},
+      {"TAB", "/m/s.dam", "Tab\tName.dam", nameMessage},
+      {"CR alone", "/m/s.dam", "a\rb", nameMessage},
+      {"LF alone", "/m/s.dam", "a\nb", nameMessage},
+      {"starter with a line end", "/m/a\nb.dam", "New", starterMessage},
+      {"starter with a TAB", "/m/a\tb.dam", "New", starterMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSettings(old);
+    MProcPrefs p = load();
+    p.StarterMethod(c.starter);
+    p.NewMethod(c.newMethod);
+    try {
+      p.SaveSettings();
+      ADD_FAILURE() << "saved";
+    } catch (const platform::Error& e) {
+      EXPECT_EQ(number(platform::Failure::InvalidArgument), e.number());
+      EXPECT_EQ(c.message, e.description());
+    }
+    EXPECT_EQ(old, readSettings());
+  }
+  // Other control characters do not break the file's structure and read back as they are.
+  MProcPrefs p = load();
+  p.NewMethod(std::string("a\x01" "b\x7F", 4));
+  p.SaveSettings();
+  EXPECT_EQ(std::string("a\x01" "b\x7F", 4), load().NewMethod());
+}
+
 TEST_F(MProcPrefsTest, FragmentIndexOutsideTheSlotsFailsAndChangesNothing) {
   MProcPrefs p = load();
   for (int bad : {-1, 5, 1000}) {
