@@ -1,5 +1,9 @@
 #include "generation/LaunchCheck.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "common/MDialogUtils.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
@@ -9,16 +13,36 @@ namespace {
 
 [[noreturn]] void fail(const std::string& description) { throw platform::Error(kLaunchCheckFailed, description); }
 
+// Typed numbers take no thousands separators: "445.123" in a comma locale is refused like "445.25"
+// instead of reading as 445123.
+constexpr platform::NumberForm kTyped = platform::NumberForm::Typed;
+
 bool isPositiveNumber(const std::string& text, const platform::NumberLocale& locale) {
-  return platform::isNumber(text, locale) && platform::leadingNumber(text) > 0;
+  return platform::isNumber(text, locale, kTyped) && platform::leadingNumber(text, locale) > 0;
+}
+
+// U+0000 to U+001F and U+007F; in UTF-8 these are single bytes that no other character uses.
+bool hasControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
+// The path a write to `path` lands on: links and "." or ".." resolved as far as the path exists.
+std::filesystem::path landingPath(const std::string& path) {
+  std::error_code ec;
+  auto real = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+  if (ec) return std::filesystem::absolute(std::filesystem::path(path), ec).lexically_normal();
+  return real;
 }
 
 // The locale number of a fragment text, with a message that names the fragment.
 double fragmentNumber(const std::string& text, int slot, const char* what, const platform::NumberLocale& locale) {
-  if (!platform::isNumber(text, locale))
+  if (!platform::isNumber(text, locale, kTyped))
     throw platform::Error(platform::number(platform::Failure::TypeMismatch),
                           "Fragment " + std::to_string(slot + 1) + " " + what + " is not a number.");
-  return platform::localeNumber(text, locale);
+  return platform::localeNumber(text, locale, kTyped);
 }
 
 }  // namespace
@@ -28,10 +52,10 @@ std::string MaxMRMRangeMessage() {
 }
 
 int32_t CheckMaxMRM(const std::string& maxMRMText, const platform::NumberLocale& locale) {
-  if (maxMRMText.empty() || !platform::isNumber(maxMRMText, locale)) fail(kMaxMRMMessage);
+  if (maxMRMText.empty() || !platform::isNumber(maxMRMText, locale, kTyped)) fail(kMaxMRMMessage);
   int32_t value = 0;
   try {
-    value = platform::localeToInt32(maxMRMText, locale);
+    value = platform::localeToInt32(maxMRMText, locale, kTyped);
   } catch (const platform::Error&) {
     // Beyond 32 bits: as far out of range as it gets.
     fail(MaxMRMRangeMessage());
@@ -41,10 +65,19 @@ int32_t CheckMaxMRM(const std::string& maxMRMText, const platform::NumberLocale&
 }
 
 void CheckNewMethodName(const std::string& newMethod) {
-  if (newMethod.find('\0') != std::string::npos) fail("The new method name must not contain a NUL character.");
+  // A control character has no place in a file name, and a TAB or line end would break the
+  // settings file that keeps the name.
+  if (hasControlCharacter(newMethod))
+    fail("The new method name must not contain a control character (such as TAB, line feed or NUL).");
   // "\" is refused too: it separates folders on the Windows build.
   if (newMethod.find_first_of("/\\") != std::string::npos || newMethod == "." || newMethod == "..")
     fail("The new method name must not contain a path separator or be '.' or '..'.");
+}
+
+void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths) {
+  const auto starter = landingPath(starterMethod);
+  for (const auto& path : methodPaths)
+    if (landingPath(path) == starter) fail(kReplacesStarterMessage);
 }
 
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
@@ -55,9 +88,10 @@ std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
   p.BUseOrvalisSettings(input.useOrvalis);
 
   if (!isPositiveNumber(input.parentMass, locale)) fail("Please specify parent mass value.");
-  p.ParentMass(platform::localeNumber(input.parentMass, locale));
+  p.ParentMass(platform::localeNumber(input.parentMass, locale, kTyped));
 
-  if (!MDialogUtils::FileExists(input.starterMethod)) fail("Please specify valid starter method.");
+  if (hasControlCharacter(input.starterMethod) || !MDialogUtils::FileExists(input.starterMethod))
+    fail("Please specify valid starter method.");
   p.StarterMethod(input.starterMethod);
 
   if (input.newMethod.empty()) fail("Please specify new method name.");
@@ -77,8 +111,8 @@ std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
       p.FragmentCE(n, fragmentNumber(input.fragmentCE[slot], n, "CE", locale));
     }
     p.MaxMRM(CheckMaxMRM(input.maxMRM, locale));
-    if (!platform::isNumber(input.dwellTime, locale)) fail("Please specify minimum MRM dwell time.");
-    p.DwellTime(platform::localeNumber(input.dwellTime, locale));
+    if (!platform::isNumber(input.dwellTime, locale, kTyped)) fail("Please specify minimum MRM dwell time.");
+    p.DwellTime(platform::localeNumber(input.dwellTime, locale, kTyped));
   }
 
   auto processing = std::make_unique<MVelmoraProcessing>(prefs);
@@ -93,6 +127,20 @@ std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
   if (input.mrmMode && !input.includeFragments && !input.includeNL) fail("Please specify the fragments to be included.");
   p.IncludeCommonFragments(input.includeFragments);
   p.IncludeCommonNL(input.includeNL);
+
+  // How many methods an MRM run writes is known only from its transition list, so it is built
+  // here, and a run that would replace its starter stops before the settings or any method are
+  // written. A list that cannot be built (an unreadable transformations file) is the run's own
+  // failure: GetAndProcess builds it again and reports it, after the settings are saved, as ever.
+  std::vector<std::string> paths;
+  bool planned = true;
+  try {
+    processing->BuildTransitionList();
+    paths = processing->PlannedMethodPaths();
+  } catch (const std::exception&) {
+    planned = false;
+  }
+  if (planned) CheckStarterKept(p.StarterMethod(), paths);
 
   if (saveSettings) p.SaveSettings();
   return processing;

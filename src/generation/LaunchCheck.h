@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "generation/MVelmoraProcessing.h"
 #include "platform/LocaleNumbers.h"
@@ -41,12 +42,23 @@ std::string MaxMRMRangeMessage();
 /// transitions per method." (and "  min = 1, max = 300." when out of range).
 int32_t CheckMaxMRM(const std::string& maxMRMText, const platform::NumberLocale& locale);
 
+inline constexpr const char* kReplacesStarterMessage =
+    "The new method would replace the starter method. Please choose another new method name.";
+
 /// Refuses a new method name that would write outside the starter's folder (a path separator,
-/// "." or ".."). @throw Error with our message.
+/// "." or "..") or that holds a control character (U+0000 to U+001F, U+007F).
+/// @throw Error with our message.
 void CheckNewMethodName(const std::string& newMethod);
+
+/// Refuses a run one of whose method paths would land on the starter method: the paths are
+/// compared as a write resolves them (symbolic links, "." and ".." followed).
+/// @throw Error with kReplacesStarterMessage.
+void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths);
 
 /// Runs the checks in order against `prefs`, copying values as they pass, and saves the settings
 /// when all pass (unless `saveSettings` is false: a trial that must leave the file alone).
+/// The last check builds the run's transition list, which tells every name the run writes, and
+/// refuses a run that would replace its starter before anything is written.
 /// Returns the run's generation object (made during the checks), ready for GetAndProcess.
 /// @throw Error with the first failing check's message.
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,

@@ -81,13 +81,20 @@ MVelmoraProcessing::~MVelmoraProcessing() = default;
 
 MProcPrefs& MVelmoraProcessing::prefs() const { return *m_prefs; }
 
-void MVelmoraProcessing::GetAndProcess() {
+void MVelmoraProcessing::GetAndProcess() { run(true); }
+
+void MVelmoraProcessing::TrialRun() { run(false); }
+
+void MVelmoraProcessing::run(bool save) {
   try {
     m_written.clear();
     m_writtenCounts.clear();
-    // The same name check as the launch check: nothing may be written outside the starter's folder.
+    m_save = save;
+    // The same checks as the launch check, for callers without it: nothing may be written
+    // outside the starter's folder, nor over the starter.
     CheckNewMethodName(prefs().NewMethod());
     BuildTransitionList();
+    CheckStarterKept(prefs().StarterMethod(), PlannedMethodPaths());
     if (prefs().BuildInclusionList())
       BuildIdaMethod();
     else
@@ -100,6 +107,7 @@ void MVelmoraProcessing::GetAndProcess() {
 }
 
 void MVelmoraProcessing::BuildTransitionList() {
+  if (m_listBuilt) return;
   const int32_t n = LoadTransformationOffsets();
   const double parent = prefs().ParentMass();
   // Room for every candidate at once: a large list is then filled without rehashing.
@@ -116,6 +124,7 @@ void MVelmoraProcessing::BuildTransitionList() {
     m_currentSlot = -1;
     AddTransition(parent, parent, 0.0);
     if (n >= 1) AddMetaboliteTransitions(parent, parent, 0.0);
+    m_listBuilt = true;
     return;
   }
   for (int32_t i = 0; i < kFragmentSlots; ++i) {
@@ -127,6 +136,29 @@ void MVelmoraProcessing::BuildTransitionList() {
     if (n >= 1) AddMetaboliteTransitions(parent, fragment, ce);
   }
   m_currentSlot = -1;
+  m_listBuilt = true;
+}
+
+int64_t MVelmoraProcessing::methodCount() const {
+  if (prefs().BuildInclusionList()) return 1;
+  const int64_t n = static_cast<int64_t>(m_transitions.size());
+  if (n == 0) return 0;
+  const int64_t m = prefs().MaxMRM();
+  if (m < 1 || m > kMaxTransitionsPerMethod) throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
+  return (n - 1) / m + 1;
+}
+
+std::string MVelmoraProcessing::methodPath(int64_t methodIndex) const {
+  const std::string suffix = methodIndex == 0 ? std::string() : " " + platform::formatInteger(methodIndex + 1);
+  return MDialogUtils::GetPathDirectory(prefs().StarterMethod()) + prefs().NewMethod() + suffix + ".dam";
+}
+
+std::vector<std::string> MVelmoraProcessing::PlannedMethodPaths() const {
+  std::vector<std::string> paths;
+  const int64_t count = methodCount();
+  paths.reserve(static_cast<std::size_t>(count));
+  for (int64_t j = 0; j < count; ++j) paths.push_back(methodPath(j));
+  return paths;
 }
 
 int32_t MVelmoraProcessing::LoadTransformationOffsets() {
@@ -231,14 +263,11 @@ void MVelmoraProcessing::BuildMrmMethods() {
   const int64_t n = static_cast<int64_t>(m_transitions.size());
   if (n == 0) throw platform::makeError(platform::Failure::OutOfRange, "there are no transitions to write");
   const int64_t m = prefs().MaxMRM();
-  if (m < 1 || m > kMaxTransitionsPerMethod) throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
-  const int64_t methods = (n - 1) / m + 1;
-  const std::string folder = MDialogUtils::GetPathDirectory(prefs().StarterMethod());
+  const int64_t methods = methodCount();
   const double dwell = prefs().DwellTime();
 
   for (int64_t j = 0; j < methods; ++j) {
     experiment0->ClearMassRanges();
-    const std::string suffix = j == 0 ? std::string() : " " + platform::formatInteger(j + 1);
     const int64_t first = j * m;
     const int64_t count = std::min(first + m, n) - first;
     for (int32_t i = 0; i < count; ++i) {
@@ -250,10 +279,11 @@ void MVelmoraProcessing::BuildMrmMethods() {
       SetTransitionCE(*massRange, t.CE);
     }
     period0->SetDuration(static_cast<double>(m_duration));
-    const std::string path = folder + prefs().NewMethod() + suffix + ".dam";
-    m_acqMethod->SaveAs(path, true);
+    const std::string path = methodPath(j);
+    if (m_save) m_acqMethod->SaveAs(path, true);
     m_written.push_back(path);
     m_writtenCounts.push_back(static_cast<int32_t>(count));
+    if (!m_save) continue;
     platform::toolkit().reportProgress(static_cast<int>(j + 1), static_cast<int>(methods));
     platform::toolkit().processPendingMessages();
   }
@@ -286,11 +316,13 @@ void MVelmoraProcessing::BuildIdaMethod() {
   auto period0 = m_msMethod->GetPeriod(0);
   for (int32_t k = m_msMethod->GetPeriodCount() - 1; k >= 1; --k) m_msMethod->DeletePeriod(k);
 
-  // An entry the host refuses is skipped; the others still go in.
+  // An entry the host refuses is skipped; the others still go in, and only they are counted.
   const auto duration = static_cast<double>(m_duration);
+  int32_t taken = 0;
   for (const Transition& t : m_transitions) {
     try {
       inclusion->AddInclusionEntry(t.Q1, 1, 0, 0);
+      ++taken;
     } catch (const platform::Error&) {
     }
     try {
@@ -299,10 +331,11 @@ void MVelmoraProcessing::BuildIdaMethod() {
     }
   }
   // A failed save is reported: passing over it would tell the user a method was written.
-  const std::string path = MDialogUtils::GetPathDirectory(prefs().StarterMethod()) + prefs().NewMethod() + ".dam";
-  m_acqMethod->SaveAs(path, true);
+  const std::string path = methodPath(0);
+  if (m_save) m_acqMethod->SaveAs(path, true);
   m_written.push_back(path);
-  m_writtenCounts.push_back(m_transitionCount);
+  m_writtenCounts.push_back(taken);
+  if (!m_save) return;
   platform::toolkit().reportProgress(1, 1);
   platform::toolkit().processPendingMessages();
 }

@@ -50,6 +50,10 @@ class MVelmoraProcessing {
 
   /// The whole run. @throw Error with kGetAndProcessPrefix before the description.
   void GetAndProcess();
+  /// The whole run on the opened starter, every check of the host included (collision-energy
+  /// limits, dwell time, scan type), but nothing saved: WrittenMethods() and WrittenCounts()
+  /// then tell what GetAndProcess would write. @throw Error as GetAndProcess.
+  void TrialRun();
   /// GetDuration() rounded, halves to even. @throw Error 6 beyond 32 bits.
   int32_t GetMDuration(host::HostAcqMethod& theMethod);
   /// The device method of kind 0. @throw Error once the device methods run out.
@@ -61,9 +65,9 @@ class MVelmoraProcessing {
   const std::vector<Transition>& Transitions() const { return m_transitions; }
   /// The distinct offsets stored by LoadTransformationOffsets.
   const std::vector<double>& Offsets() const { return m_offsets; }
-  /// The paths written by the last GetAndProcess, in order.
+  /// The paths written by the last GetAndProcess (or that TrialRun would write), in order.
   const std::vector<std::string>& WrittenMethods() const { return m_written; }
-  /// The number of transitions (IDA: inclusion entries offered) of each written method.
+  /// The number of transitions (IDA: inclusion entries the host took) of each written method.
   const std::vector<int32_t>& WrittenCounts() const { return m_writtenCounts; }
   /// Origin of each entry of Transitions(), same index.
   const std::vector<TransitionOrigin>& Origins() const { return m_origins; }
@@ -75,8 +79,12 @@ class MVelmoraProcessing {
   const std::vector<std::string>& OffsetFormulas() const { return m_offsetFormulas; }
 
   /// Steps of GetAndProcess before the builders: the offsets and the transition list, without
-  /// the prefix. Lets a caller see what a run would write without writing it.
+  /// the prefix. Builds the list once: later calls, and GetAndProcess, keep the list built.
   void BuildTransitionList();
+  /// The paths the run writes, in order, from the built transition list: MRM the new name, then
+  /// the name with " 2", " 3" ... as the maximum per method asks; IDA the new name alone.
+  /// @throw Error when the maximum per method lies outside 1 to 300.
+  std::vector<std::string> PlannedMethodPaths() const;
 
   // The steps of GetAndProcess, public for tools and tests.
   int32_t LoadTransformationOffsets();
@@ -84,6 +92,9 @@ class MVelmoraProcessing {
   void AddTransition(const double& q1, const double& q3, const double& ce);
 
  private:
+  void run(bool save);
+  int64_t methodCount() const;
+  std::string methodPath(int64_t methodIndex) const;
   void BuildMrmMethods();
   void SetTransitionCE(host::HostMassRange& massRange, const double& ce);
   void BuildIdaMethod();
@@ -108,6 +119,10 @@ class MVelmoraProcessing {
   ExactPairSet m_seen;
   /// Fragment slot of the transitions being added (-1 outside the MRM fragment loop).
   int32_t m_currentSlot = -1;
+  /// BuildTransitionList has run to its end.
+  bool m_listBuilt = false;
+  /// The builders save what they build (false in a trial run).
+  bool m_save = true;
 };
 
 }  // namespace orvalis

@@ -41,7 +41,9 @@ TEST(CheckMaxMRMTest, AcceptsOneToThreeHundredRounded) {
       {"1", en, 1, ""},        {"300", en, 300, ""},   {"300.5", en, 300, ""},  {"2.5", en, 2, ""},
       {"3.5", en, 4, ""},      {" 42 ", en, 42, ""},   {"2,5", de, 2, ""},      {"", en, 0, kMaxMessage},
       {"abc", en, 0, kMaxMessage}, {"12x", en, 0, kMaxMessage}, {"0", en, 0, kMaxRange}, {"301", en, 0, kMaxRange},
-      {"0.4", en, 0, kMaxRange},   {"-5", en, 0, kMaxRange},    {"1e20", en, 0, kMaxRange}, {"1.000", de, 0, kMaxRange},
+      {"0.4", en, 0, kMaxRange},   {"-5", en, 0, kMaxRange},    {"1e20", en, 0, kMaxRange},
+      // No thousands separators in a typed maximum: neither "1.000" in German nor "1,000" in English.
+      {"1.000", de, 0, kMaxMessage}, {"1,000", en, 0, kMaxMessage}, {"2.5", de, 0, kMaxMessage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -59,8 +61,14 @@ TEST(CheckNewMethodNameTest, RefusesNamesThatLeaveTheFolder) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(failureOf([&] { CheckNewMethodName(bad); }), separator);
   }
-  EXPECT_EQ(failureOf([] { CheckNewMethodName(std::string("a\0b", 3)); }), "The new method name must not contain a NUL character.");
-  for (const std::string good : {"New", "   ", "...", ".hidden", "a.b", "Méthode 2"}) {
+  // Control characters: a TAB or line end would also write further lines into the settings file.
+  const std::string control = "The new method name must not contain a control character (such as TAB, line feed or NUL).";
+  for (const std::string bad : {std::string("a\0b", 3), std::string("Y\r\nParent Mass:\t999"), std::string("Z\r\n"),
+                                std::string("Tab\tName"), std::string("\x01"), std::string("a\x1F"), std::string("del\x7F")}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(failureOf([&] { CheckNewMethodName(bad); }), control);
+  }
+  for (const std::string good : {"New", "   ", "...", ".hidden", "a.b", "Méthode 2", "Метаболиты", "~ !#$%&'()+,;=@[]^_`{}"}) {
     SCOPED_TRACE(good);
     EXPECT_NO_THROW(CheckNewMethodName(good));
   }
@@ -80,8 +88,14 @@ class LaunchTest : public gentest::GenerationFixture {
     input.maxMRM = "50";
     input.dwellTime = "15";
   }
-  std::string check(const LaunchInput& in) {
-    return failureOf([&] { CheckAndPrepareRun(in, prefs, NumberLocale::english()); });
+  std::string check(const LaunchInput& in, const NumberLocale& locale = NumberLocale::english()) {
+    return failureOf([&] { CheckAndPrepareRun(in, prefs, locale); });
+  }
+  /// A starter method file whose path holds a line feed.
+  std::string controlStarter() {
+    const std::string path = methodFolder() + "line\nfeed.dam";
+    std::ofstream(path) << "starter";
+    return path;
   }
   LaunchInput input;
 };
@@ -112,6 +126,13 @@ TEST_F(LaunchTest, EveryCheckInOrder) {
       {"first fragment zero", [](auto& in) { in.fragmentMass[0] = "0"; }, "Fragment mass must be entered to create MRM methods."},
       {"no include box", [](auto& in) { in.includeFragments = in.includeNL = false; }, "Please specify the fragments to be included."},
       {"IDA on an MRM starter", [](auto& in) { in.mrmMode = false; }, "Selected method is not an IDA experiment."},
+      {"name with a line end", [](auto& in) { in.newMethod = "Y\r\nParent Mass:\t999"; },
+       "The new method name must not contain a control character (such as TAB, line feed or NUL)."},
+      {"name with a TAB", [](auto& in) { in.newMethod = "Tab\tName"; },
+       "The new method name must not contain a control character (such as TAB, line feed or NUL)."},
+      {"starter path with a line end, though the file exists", [this](auto& in) { in.starterMethod = controlStarter(); },
+       "Please specify valid starter method."},
+      {"name of the starter", [](auto& in) { in.newMethod = "starter"; }, orvalis::kReplacesStarterMessage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +206,7 @@ TEST_F(LaunchTest, IdaModeChecksNoMrmFields) {
 
 TEST_F(LaunchTest, GermanLocaleNumbers) {
   LaunchInput in = input;
-  in.parentMass = "1.300,25";
+  in.parentMass = "1300,25";
   in.fragmentMass[0] = "100,5";
   in.fragmentCE[0] = "20,5";
   in.fragmentMass[2] = "";
@@ -201,6 +222,104 @@ TEST_F(LaunchTest, GermanLocaleNumbers) {
   EXPECT_EQ(failureOf([&] { CheckAndPrepareRun(in, prefs, NumberLocale::german(), false); }),
             "Please specify parent mass value.");
   EXPECT_EQ(prefs->ParentMass(), 1300.25);
+}
+
+}  // namespace
+
+namespace {
+
+// Typed m/z, CE, dwell and maximum take no thousands separators, and the leading number of a
+// parent or first fragment reads the locale's decimal separator: "445.123" in German is refused
+// instead of read as 445123, and "0,5" is a small mass, not a zero.
+TEST_F(LaunchTest, TypedNumbersInEnglishAndGerman) {
+  const std::string parent = "Please specify parent mass value.";
+  const std::string firstFragment = "Fragment mass must be entered to create MRM methods.";
+  const std::string dwell = "Please specify minimum MRM dwell time.";
+  struct Case {
+    const char* name;
+    NumberLocale locale;
+    std::function<void(LaunchInput&)> change;
+    std::string message;  // empty: accepted
+  };
+  const auto en = NumberLocale::english();
+  const auto de = NumberLocale::german();
+  const std::vector<Case> cases = {
+      {"three decimals, German", de, [](auto& in) { in.parentMass = "445.123"; }, parent},
+      {"three decimals, English", en, [](auto& in) { in.parentMass = "445.123"; }, ""},
+      {"grouped and decimal, German", de, [](auto& in) { in.parentMass = "1.234,5"; }, parent},
+      {"grouped and decimal, English", en, [](auto& in) { in.parentMass = "1,234.5"; }, parent},
+      {"grouped, English", en, [](auto& in) { in.parentMass = "1,234"; }, parent},
+      {"fragment with three decimals, German", de, [](auto& in) { in.fragmentMass[0] = "263.125"; },
+       "Fragment 1 mass is not a number."},
+      {"CE with a point, German", de, [](auto& in) { in.fragmentCE[2] = "22.5"; }, "Fragment 3 CE is not a number."},
+      {"dwell grouped, German", de, [](auto& in) { in.dwellTime = "1.000"; }, dwell},
+      {"dwell grouped, English", en, [](auto& in) { in.dwellTime = "1,000"; }, dwell},
+      {"small parent, German", de, [](auto& in) { in.parentMass = "0,5"; }, ""},
+      {"small first fragment, German", de, [](auto& in) { in.fragmentMass[0] = "0,5"; }, ""},
+      {"small parent, English", en, [](auto& in) { in.parentMass = "0.5"; }, ""},
+      {"comma in English is no small parent", en, [](auto& in) { in.parentMass = "0,5"; }, parent},
+      {"zero with a comma, German", de, [](auto& in) { in.fragmentMass[0] = "0,0"; }, firstFragment},
+  };
+  LaunchInput german = input;
+  german.parentMass = "300,5";
+  german.fragmentMass = {"100", "", "120,5", "", ""};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaunchInput in = c.locale.decimal == ',' ? german : input;
+    c.change(in);
+    EXPECT_EQ(check(in, c.locale), c.message.empty() ? "(no failure)" : c.message);
+  }
+  LaunchInput in = german;
+  in.parentMass = "0,5";
+  in.fragmentMass[0] = "0,25";
+  ASSERT_EQ(check(in, de), "(no failure)");
+  EXPECT_EQ(prefs->ParentMass(), 0.5);
+  EXPECT_EQ(prefs->FragmentMass(0), 0.25);
+}
+
+// A run whose new method, or any numbered one, would land on the starter is refused before the
+// settings or any method are written; the paths are compared as the write resolves them.
+TEST_F(LaunchTest, RunThatWouldReplaceTheStarterIsRefused) {
+  const std::string starter = prefs->StarterMethod();  // methods/starter.dam
+  const std::string numbered = methodFolder() + "Run 2.dam";
+  std::ofstream(numbered) << "starter";
+  const std::string link = methodFolder() + "link.dam";
+  std::filesystem::create_symlink(starter, link);
+  const std::string linkedName = methodFolder() + "Linked.dam";
+  std::filesystem::create_symlink(starter, linkedName);
+  std::filesystem::create_directories(methodFolder() + "sub");
+  struct Case {
+    const char* name;
+    std::string starter, newMethod, max;
+    bool ida;
+    bool refused;
+  };
+  // Two fragments and no transformation: two transitions, one method each at a maximum of 1.
+  const std::vector<Case> cases = {
+      {"the starter's own name", starter, "starter", "50", false, true},
+      {"the starter's own name, IDA", starter, "starter", "50", true, true},
+      {"a numbered name of the run", numbered, "Run", "1", false, true},
+      {"a numbered name the run does not reach", numbered, "Run", "2", false, false},
+      {"starter given by a link to the file the name writes", link, "starter", "50", false, true},
+      {"a name that is a link to the starter", starter, "Linked", "50", false, true},
+      {"starter given with ./ and ..", methodFolder() + "sub/.././starter.dam", "starter", "50", false, true},
+      {"another letter case", starter, "Starter", "50", false, false},
+      {"a trailing blank", starter, "starter ", "50", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaunchInput in = input;
+    in.starterMethod = c.starter;
+    in.newMethod = c.newMethod;
+    in.maxMRM = c.max;
+    in.mrmMode = !c.ida;
+    prefs->BuildInclusionList(c.ida);
+    app->service->files[c.starter] = fake::StarterSpec{.scanType = c.ida ? int16_t{0} : host::kScanTypeMrm, .idaFace = c.ida};
+    EXPECT_EQ(check(in), c.refused ? orvalis::kReplacesStarterMessage : "(no failure)");
+    EXPECT_EQ(MDialogUtils::FileExists(prefs->SettingsPath()), !c.refused);
+    std::filesystem::remove(prefs->SettingsPath());
+  }
+  EXPECT_TRUE(app->service->disk.saves.empty());
 }
 
 }  // namespace

@@ -266,6 +266,62 @@ TEST_F(ProcessingTest, CeLimits) {
   }
 }
 
+// The trial run goes through every step and check of the run on the opened starter and saves
+// nothing: a CE beyond the host's limits fails there exactly as in the run.
+TEST_F(ProcessingTest, TrialRunChecksAsTheRunAndSavesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int number;  // 0: passes
+    std::string description;
+  };
+  const std::vector<Case> cases = {
+      {"CE above the limits", [&] { prefs->FragmentCE(1, 140); }, 1,
+       ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
+      {"not MRM", [&] { app->service->files[prefs->StarterMethod()].scanType = 0; }, 444,
+       ":GetAndProcess   The first experiment in the starter method must be an MRM experiment."},
+      {"starter missing", [&] { app->service->files.clear(); }, platform::number(platform::Failure::FileNotFound), ""},
+      {"name of the starter", [&] { prefs->NewMethod("starter"); }, 5,
+       ":GetAndProcess   The new method would replace the starter method. Please choose another new method name."},
+      {"within the limits", [] {}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->service->files[prefs->StarterMethod()] = fake::StarterSpec{};
+    app->service->disk = {};
+    kit->progress.clear();
+    setUpTransitions(2);  // three transitions of fragment 1 ...
+    prefs->FragmentMass(1, 120);  // ... and three of fragment 2: two methods at a maximum of 5
+    prefs->FragmentCE(1, 30);
+    prefs->MaxMRM(5);
+    prefs->NewMethod("New");
+    c.arrange();
+    auto trial = make();
+    std::string description = "(no failure)";
+    int number = 0;
+    try {
+      trial->TrialRun();
+    } catch (const platform::Error& e) {
+      number = e.number();
+      description = e.description();
+    }
+    EXPECT_EQ(number, c.number);
+    if (c.number != 0 && !c.description.empty()) {
+      EXPECT_EQ(description, c.description);
+    }
+    EXPECT_TRUE(app->service->disk.saves.empty());
+    EXPECT_TRUE(kit->progress.empty());
+    if (c.number != 0) continue;
+    EXPECT_EQ(trial->WrittenMethods(), (std::vector<std::string>{methodFolder() + "New.dam", methodFolder() + "New 2.dam"}));
+    EXPECT_EQ(trial->WrittenCounts(), (std::vector<int32_t>{5, 1}));
+    // The run itself then writes just that.
+    auto real = make();
+    real->GetAndProcess();
+    EXPECT_EQ(real->WrittenMethods(), trial->WrittenMethods());
+    EXPECT_EQ(real->WrittenCounts(), trial->WrittenCounts());
+  }
+}
+
 TEST_F(ProcessingTest, LimitsShownWithOneDecimal) {
   app->service->files[prefs->StarterMethod()] = fake::StarterSpec{.ceMin = 2.25f, .ceMax = 99.96f};
   prefs->FragmentMass(0, 100);
@@ -313,13 +369,28 @@ TEST_F(ProcessingTest, HostFailuresCarryThePrefix) {
       {"duration beyond 32 bits", [&] { app->service->files[prefs->StarterMethod()].duration = 3e9; }, platform::number(platform::Failure::Overflow), ""},
       {"name with a folder", [&] { prefs->NewMethod("../escape"); }, 5,
        ":GetAndProcess   The new method name must not contain a path separator or be '.' or '..'."},
+      // Also without the launch check, nothing is saved over the starter, numbered names included.
+      {"name of the starter", [&] { prefs->NewMethod("starter"); }, 5,
+       ":GetAndProcess   The new method would replace the starter method. Please choose another new method name."},
+      {"numbered name of the starter",
+       [&] {
+         prefs->StarterMethod(methodFolder() + "New 2.dam");
+         app->service->files[prefs->StarterMethod()] = fake::StarterSpec{};
+         prefs->FragmentMass(1, 120);
+         prefs->FragmentCE(1, 20);
+         prefs->MaxMRM(1);
+       },
+       5, ":GetAndProcess   The new method would replace the starter method. Please choose another new method name."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    prefs->StarterMethod(methodFolder() + "starter.dam");
     app->service->files[prefs->StarterMethod()] = fake::StarterSpec{};
     app->service->disk = {};
     prefs->FragmentMass(0, 100);
     prefs->FragmentCE(0, 20);
+    prefs->FragmentMass(1, 0);
+    prefs->MaxMRM(300);
     prefs->NewMethod("New");
     c.arrange();
     auto p = make();
@@ -370,10 +441,12 @@ TEST_F(IdaTest, RefusedEntriesAreSkippedAndCriterionOnlyWithCriteria) {
   writeTransformations({used("16.000")});
   app->service->files[prefs->StarterMethod()].hasCriteria = 0;
   app->service->disk.faults.refusedInclusion = {316};
-  make()->GetAndProcess();
+  auto p = make();
+  p->GetAndProcess();
   const auto saved = app->service->disk.at(methodFolder() + "New.dam");
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->inclusion.size(), 1u);
+  EXPECT_EQ(p->WrittenCounts(), std::vector<int32_t>{1});  // what the method holds, not what was offered
   EXPECT_EQ(saved->inclusion[0].mass, 300);
   EXPECT_EQ(saved->durations.size(), 3u);  // set after every entry, refused ones included
   EXPECT_TRUE(saved->criteria.empty());

@@ -174,10 +174,12 @@ void generate(const RunOptions& o) {
   checkFragmentCount(o);
   auto [prefs, run] = prepare(o, !o.dryRun);
   if (o.dryRun) {
-    run->BuildTransitionList();
-    const std::string folder = MDialogUtils::GetPathDirectory(prefs->StarterMethod());
-    for (const auto& [name, count] : orvalis::PlannedMethods(*run, *prefs))
-      std::cout << "would write " << folder << name << " (" << countText(*prefs, count) << ")\n";
+    // The whole run without saving: the host's limits refuse here what the run would refuse.
+    run->TrialRun();
+    const auto& paths = run->WrittenMethods();
+    const auto& counts = run->WrittenCounts();
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      std::cout << "would write " << paths[i] << " (" << countText(*prefs, counts.at(i)) << ")\n";
     std::cout << orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(*run, *prefs));
     return;
   }
@@ -194,7 +196,8 @@ void generate(const RunOptions& o) {
 void transitions(const RunOptions& o) {
   checkFragmentCount(o);
   auto [prefs, run] = prepare(o, false);
-  run->BuildTransitionList();
+  // Only a list the run would write is exported: every check of the run, nothing saved.
+  run->TrialRun();
   writeTransitions(*run, *prefs, o.output);
 }
 
