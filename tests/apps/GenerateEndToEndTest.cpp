@@ -18,6 +18,8 @@ namespace {
 
 using nlohmann::json;
 
+const std::string kReplaces = "The new method would replace the starter method. Please choose another new method name.";
+
 struct Result {
   int status = -1;
   std::string out, err;
@@ -37,10 +39,11 @@ class EndToEnd : public ::testing::Test {
     std::filesystem::create_directories(methods);
   }
 
-  /// Runs a program with VELMORA_HOME set to the test's folder; as the user "nobody" when asked
-  /// and running as root (root could write into a read-only folder).
-  Result run(const std::string& program, const std::vector<std::string>& args, bool unprivileged = false) {
-    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C ";
+  /// Runs a program with VELMORA_HOME set to the test's folder, in the locale given; as the user
+  /// "nobody" when asked and running as root (root could write into a read-only folder).
+  Result run(const std::string& program, const std::vector<std::string>& args, bool unprivileged = false,
+             const std::string& locale = "C") {
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=" + shellQuoted(locale) + " ";
     if (unprivileged && ::geteuid() == 0) cmd += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     cmd += shellQuoted(program);
     for (const auto& a : args) cmd += " " + shellQuoted(a);
@@ -185,6 +188,9 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
   newStarter("mrm.dam", {"--scan", "mrm", "--ce-limits", "5,130"});
   newStarter("full.dam", {"--scan", "q1"});
   home.write("methods/notes.dam", "these are notes, not a method\n");
+  home.write("methods/tab\tin name.dam", "a file whose name holds a TAB\n");
+  const auto starterBytes = test::TempFolder::read(methods + "mrm.dam");
+  const std::string control = "The new method name must not contain a control character (such as TAB, line feed or NUL).";
   struct Case {
     const char* name;
     std::vector<std::string> extra;  // an option and its values, replacing that option's values
@@ -202,6 +208,11 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
       {"IDA on an MRM starter", {"--ida"}, "Selected method is not an IDA experiment."},
       {"name with a folder", {"--name", "../Escape"}, "The new method name must not contain a path separator or be '.' or '..'."},
       {"fragment without CE", {"--fragment", "100"}, "Please specify CE for Fragment 1"},
+      {"name of the starter", {"--name", "mrm"}, kReplaces},
+      {"name with a line end and a key", {"--name", "Y\r\nParent Mass:\t999"}, control},
+      {"name with a TAB", {"--name", "Tab\tName"}, control},
+      {"starter path with a TAB", {"--starter", methods + "tab\tin name.dam"}, "Please specify valid starter method."},
+      {"negative dwell", {"--dwell", "-5"}, ":GetAndProcess   Invalid procedure call or argument: dwell time -5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +224,7 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
     EXPECT_FALSE(std::filesystem::exists(methods + "Bad.dam"));
   }
   EXPECT_FALSE(std::filesystem::exists(home.path() + "/Escape.dam"));
+  EXPECT_EQ(test::TempFolder::read(methods + "mrm.dam"), starterBytes);
 
   // Usage errors.
   EXPECT_EQ(run(orvalisMrm, {"generate", "--mrm", "--ida"}).status, 2);
@@ -291,6 +303,127 @@ TEST_F(EndToEnd, TransitionListFormats) {
       << oms.out;
   // One line per transition under the header.
   EXPECT_EQ(std::count(oms.out.begin(), oms.out.end(), '\n'), 11);
+}
+
+// The starter is never replaced, by its own name nor by a numbered name of the run, whichever
+// way its path is spelt; nothing is written, not even the settings.
+TEST_F(EndToEnd, RunThatWouldReplaceTheStarterWritesNothing) {
+  newStarter("Example MRM.dam", {"--scan", "mrm", "--periods", "3"});
+  newStarter("Run 2.dam", {"--scan", "mrm"});
+  std::filesystem::create_symlink(methods + "Example MRM.dam", methods + "link.dam");
+  const auto example = test::TempFolder::read(methods + "Example MRM.dam");
+  const auto numbered = test::TempFolder::read(methods + "Run 2.dam");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"own name", {"--starter", methods + "Example MRM.dam", "--name", "Example MRM"}},
+      {"own name, ./ in the path", {"--starter", methods + "./Example MRM.dam", "--name", "Example MRM"}},
+      {"through a link", {"--starter", methods + "link.dam", "--name", "Example MRM"}},
+      {"a numbered name", {"--starter", methods + "Run 2.dam", "--name", "Run", "--max", "1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20",
+                                     "--fragment", "150:35", "--dwell", "15", "--max", "4"};
+    for (std::size_t i = 0; i + 1 < c.args.size(); i += 2) args = replaced(args, {c.args[i], c.args[i + 1]});
+    const Result r = run(orvalisMrm, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(kReplaces), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(test::TempFolder::read(methods + "Example MRM.dam"), example);
+  EXPECT_EQ(test::TempFolder::read(methods + "Run 2.dam"), numbered);
+  EXPECT_FALSE(std::filesystem::exists(methods + "Run.dam"));
+  EXPECT_FALSE(std::filesystem::exists(home.file("OrvalisMRM Settings.txt")));
+  // With one method the run does not reach "Run 2.dam".
+  const Result ok = run(orvalisMrm, {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20",
+                                     "--starter", methods + "Run 2.dam", "--name", "Run", "--dwell", "15", "--max", "4"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(test::TempFolder::read(methods + "Run 2.dam"), numbered);
+}
+
+// The dry run and the export go through every check of the run, the host's limits included,
+// with the run's message and status, and write nothing.
+TEST_F(EndToEnd, DryRunAndExportRefuseWhatTheRunRefuses) {
+  newStarter("mrm.dam", {"--scan", "mrm", "--ce-limits", "5,130"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"CE above the limits", {"--fragment", "100:140"}, ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
+      {"negative dwell", {"--dwell", "-5"}, ":GetAndProcess   Invalid procedure call or argument: dwell time -5"},
+      {"name of the starter", {"--name", "mrm"}, kReplaces},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto args = replaced(mrmArgs("Dry"), c.change);
+    auto dryRun = args;
+    dryRun.push_back("--dry-run");
+    auto list = args;
+    list[0] = "transitions";
+    auto openms = list;
+    openms.insert(openms.end(), {"--format", "openms"});
+    for (const auto& variant : {dryRun, list, openms}) {
+      SCOPED_TRACE(variant[0] + " " + variant.back());
+      const Result r = run(orvalisMrm, variant);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "orvalis-mrm: " + c.message + "\n");
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(std::filesystem::exists(methods + "Dry.dam"));
+      EXPECT_FALSE(std::filesystem::exists(home.file("OrvalisMRM Settings.txt")));
+    }
+    // The run itself says the same.
+    const Result real = run(orvalisMrm, args);
+    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(real.err, "orvalis-mrm: " + c.message + "\n");
+    std::filesystem::remove(home.file("OrvalisMRM Settings.txt"));
+  }
+}
+
+// "(N inclusion entries)" counts what the saved method holds: entries the host refuses (negative
+// masses) are not in it.
+TEST_F(EndToEnd, IdaRunCountsTheEntriesTheMethodHolds) {
+  newStarter("ida.dam", {"--scan", "ida"});
+  std::ofstream(home.file("OrvalisMRM Transformations.txt"), std::ios::binary)
+      << "      \tUse ?\tGain/Loss\t      Formula         \tMass Offset\t Name\r\n"
+      << "1\t1\t-1\tC30\t-400.000\tToo large a loss\r\n"
+      << "2\t1\t1\tO\t15.995\tOxidation\r\n";
+  const std::vector<std::string> args = {"generate", "--ida", "--internal", "--parent", "300",
+                                         "--starter", methods + "ida.dam", "--name", "Ida"};
+  auto dryRun = args;
+  dryRun.push_back("--dry-run");
+  const Result planned = run(orvalisMrm, dryRun);
+  ASSERT_EQ(planned.status, 0) << planned.err;
+  EXPECT_NE(planned.out.find("would write " + methods + "Ida.dam (3 inclusion entries)"), std::string::npos) << planned.out;
+  const Result r = run(orvalisMrm, args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wrote " + methods + "Ida.dam (3 inclusion entries)\n");
+  EXPECT_EQ(msMethod(show(methods + "Ida.dam")).at("periods").at(0).at("ida").at("inclusionList").size(), 3u);
+}
+
+// A settings file written in an English locale keeps its values in a German one, and a German
+// user's "445.123" is refused instead of read as 445123.
+TEST_F(EndToEnd, SettingsAndTypedNumbersAcrossLocales) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  auto args = replaced(replaced(mrmArgs("Run"), {"--parent", "445.123"}), {"--fragment", "263.125:25"});
+  ASSERT_EQ(run(orvalisMrm, args).status, 0);
+  const Result german = run(orvalisMrm, {"transitions"}, false, "de_DE.UTF-8");
+  ASSERT_EQ(german.status, 0) << german.err;
+  EXPECT_NE(german.out.find("\nRun.dam\t445.123\t263.125\t25\tparent\t"), std::string::npos) << german.out;
+
+  for (const char* typed : {"445.123", "1.234,5"}) {
+    SCOPED_TRACE(typed);
+    const Result r = run(orvalisMrm, {"transitions", "--parent", typed}, false, "de_DE.UTF-8");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orvalis-mrm: Please specify parent mass value.\n");
+  }
+  const Result small = run(orvalisMrm, {"transitions", "--parent", "0,5", "--fragment", "0,25:25"}, false, "de_DE.UTF-8");
+  EXPECT_EQ(small.status, 0) << small.err;
+  EXPECT_NE(small.out.find("\nRun.dam\t0.5\t0.25\t25\tparent\t"), std::string::npos) << small.out;
 }
 
 }  // namespace

@@ -127,6 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
                     setText(d, controlArrayName("FrCETxt", 0), "");
                   },
                   "Fragment mass must be entered to create MRM methods."},
+        CheckCase{"NewNameIsTheStarters", [](auto& d) { setText(d, "NewNameTxt", "Starter"); },
+                  "The new method would replace the starter method. Please choose another new method name."},
+        CheckCase{"NewNameWithATab", [](auto& d) { setText(d, "NewNameTxt", "Tab\tName"); },
+                  "The new method name must not contain a control character (such as TAB, line feed or NUL)."},
+        CheckCase{"StarterPathWithAControlCharacter",
+                  [](auto& d) {
+                    // An existing copy of the starter, beside the method folder, whose name holds one.
+                    const std::filesystem::path starter = control<QLineEdit>(d, "AcqMethodTxt")->text().toStdString();
+                    const auto copy = starter.parent_path().parent_path() / "Starter\x01.dam";
+                    std::filesystem::copy_file(starter, copy);
+                    setText(d, "AcqMethodTxt", copy.string().c_str());
+                  },
+                  "Please specify valid starter method."},
+        CheckCase{"ParentWithThreeDecimalsInGerman",
+                  [](auto& d) {
+                    platform::setCurrentLocale(platform::NumberLocale::german());
+                    setText(d, "ParMassTxt", "445.123");
+                  },
+                  "Please specify parent mass value."},
         CheckCase{"NothingToInclude",
                   [](auto& d) {
                     control<QCheckBox>(d, "IncludeFragmentsChk")->setChecked(false);
