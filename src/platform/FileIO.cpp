@@ -1,12 +1,18 @@
 #include "platform/FileIO.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "platform/ErrorTable.h"
 
@@ -73,31 +79,155 @@ void requireWholeName(const std::string& path) {
   throw makeError(Failure::PathFileAccess, "a file name cannot hold a zero character: " + shown);
 }
 
-/// Opens a file for reading; a folder is refused as "Path/File access error".
-int openForReading(const std::string& path, struct stat& st) {
-  requireWholeName(path);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw fileError(errno, path);
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    throw fileError(e, path);
+
+/// What a file that is no regular file is, for messages.
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "no regular file";
+}
+
+/// The refusal of anything but a regular file; a folder keeps the plain "Path/File access error".
+Error notRegular(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode)) return fileError(EISDIR, path);
+  return makeError(Failure::PathFileAccess, path + " is " + kindOf(mode) + ", not a regular file");
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kMiB = 1024u * 1024u;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Error tooLarge(const std::string& path, std::uintmax_t maxBytes) {
+  return makeError(Failure::PathFileAccess, path + " is larger than " + sizeText(maxBytes) + ", the most it may hold");
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// ---------------------------------------------------------------- temporaries
+
+constexpr std::size_t kNameMax = 255;          // bytes in one name of a path
+constexpr std::string_view kTempSuffix = ".~XXXXXX";
+constexpr std::size_t kRandomChars = 6;        // the X's mkstemp fills in
+constexpr std::time_t kLeftoverAge = 2;        // seconds: younger temporaries may be another save's
+
+bool isTempChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+/// A hidden name ending in ".~" and six characters of mkstemp's alphabet.
+bool looksLikeTemporary(std::string_view name) {
+  const std::size_t tail = kTempSuffix.size();
+  if (name.size() <= tail || name.front() != '.') return false;
+  if (name.substr(name.size() - tail, 2) != ".~") return false;
+  for (char c : name.substr(name.size() - kRandomChars))
+    if (!isTempChar(c)) return false;
+  return true;
+}
+
+/// Temporaries seen in each folder, listed once per folder and process: a save then costs no
+/// listing of a folder of thousands of methods. A save takes the names of its own file out.
+class LeftoverList {
+ public:
+  std::vector<std::string> take(const std::string& folder, std::string_view prefix) {
+    std::lock_guard lock(m_mutex);
+    auto [it, fresh] = m_byFolder.try_emplace(folder);
+    if (fresh) it->second = list(folder);
+    std::vector<std::string> own;
+    std::erase_if(it->second, [&](const std::string& name) {
+      const bool mine = name.size() == prefix.size() + kRandomChars && name.compare(0, prefix.size(), prefix) == 0;
+      if (mine) own.push_back(name);
+      return mine;
+    });
+    return own;
   }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw fileError(EISDIR, path);
+
+ private:
+  static std::vector<std::string> list(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir))
+      if (looksLikeTemporary(entry->d_name)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
   }
-  return fd;
+
+  std::mutex m_mutex;
+  std::map<std::string, std::vector<std::string>> m_byFolder;
+};
+
+LeftoverList& leftovers() {
+  static LeftoverList list;
+  return list;
+}
+
+/// Removes the temporaries of one file that no save writes any more: a save holds a lock on its
+/// temporary until it is in place, so one that can be locked, is ours and is not brand new was
+/// left by a save that was killed.
+void removeLeftovers(const std::string& folder, std::string_view prefix) {
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : leftovers().take(folder, prefix)) {
+    const std::string path = joined(folder, name);
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) continue;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (now - st.st_mtime < kLeftoverAge) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Still the same file under that name (not renamed away and another made meanwhile).
+    struct stat now_st {};
+    if (::lstat(path.c_str(), &now_st) == 0 && now_st.st_dev == st.st_dev && now_st.st_ino == st.st_ino)
+      ::unlink(path.c_str());
+  }
+}
+
+std::uint32_t nameHash(std::string_view s) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
 }
 
 }  // namespace
 
-std::string readWholeFile(const std::string& path) {
+std::string companionName(const std::string& fileName, std::string_view suffix) {
+  std::string whole = "." + fileName + std::string(suffix);
+  if (whole.size() <= kNameMax) return whole;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hash = "~";
+  const std::uint32_t h = nameHash(fileName);
+  for (int shift = 28; shift >= 0; shift -= 4) hash += kHex[(h >> shift) & 0xF];
+  std::size_t keep = kNameMax - 1 - hash.size() - suffix.size();
+  // Cut at the start of a UTF-8 character, never inside one.
+  while (keep > 0 && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80) --keep;
+  return "." + fileName.substr(0, keep) + hash + std::string(suffix);
+}
+
+std::string readRegularFile(const std::string& path, std::uintmax_t maxBytes) {
+  requireWholeName(path);
+  // Looked at before it is opened: opening a device or a FIFO can block or act.
   struct stat st {};
-  Descriptor fd(openForReading(path, st));
+  if (::stat(path.c_str(), &st) != 0) throw fileError(errno, path);
+  if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
+  // Checked again on the descriptor, which is what is read; O_NONBLOCK keeps a FIFO put there
+  // meanwhile from blocking the open.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) throw fileError(errno, path);
+  if (::fstat(fd.get(), &st) != 0) throw fileError(errno, path);
+  if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) throw tooLarge(path, maxBytes);
+
   std::string bytes;
   // One read of the whole length; the loop only covers short reads and files that grow.
-  bytes.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
+  bytes.resize(static_cast<std::size_t>(st.st_size));
   std::size_t used = 0;
   char probe[4096];
   for (;;) {
@@ -112,10 +242,13 @@ std::string readWholeFile(const std::string& path) {
     if (n == 0) break;
     if (full) bytes.append(probe, static_cast<std::size_t>(n));
     used += static_cast<std::size_t>(n);
+    if (used > maxBytes) throw tooLarge(path, maxBytes);
   }
   bytes.resize(used);
   return bytes;
 }
+
+std::string readWholeFile(const std::string& path) { return readRegularFile(path, kDefaultReadLimit); }
 
 std::uintmax_t fileLength(const std::string& path) {
   requireWholeName(path);
@@ -127,8 +260,13 @@ std::uintmax_t fileLength(const std::string& path) {
 
 void appendToFile(const std::string& path, std::string_view bytes) {
   requireWholeName(path);
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
+  // O_NONBLOCK: a FIFO put there meanwhile fails at once instead of waiting for a reader.
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (fd.get() < 0) throw fileError(errno, path);
+  if (::fstat(fd.get(), &st) != 0) throw fileError(errno, path);
+  if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
   if (int e = writeAll(fd.get(), bytes)) throw fileError(e, path);
   if (int e = fd.close()) throw fileError(e, path);
 }
@@ -138,42 +276,53 @@ void deleteFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) throw fileError(errno, path);
 }
 
-void replaceFileAtomically(const std::string& path, std::string_view bytes) {
+StagedReplacement::StagedReplacement(const std::string& path, std::string_view bytes) : m_path(path) {
   requireWholeName(path);
   if (path.empty()) throw fileError(ENOENT, path);
   // Replace what a symbolic link points to, not the link itself.
-  std::string target = path;
+  m_target = path;
   struct stat st {};
   bool exists = false;
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) target = resolved;
+    if (::realpath(path.c_str(), resolved)) m_target = resolved;
   }
-  if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, path);
+  if (::stat(m_target.c_str(), &st) == 0) {
+    // A device, FIFO, socket or folder stays what it is: only a regular file is replaced.
+    if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
     // A file the user made read-only stays as it is, as it would for an in-place write.
-    if (::access(target.c_str(), W_OK) != 0) throw fileError(errno, path);
+    if (::access(m_target.c_str(), W_OK) != 0) throw fileError(errno, path);
     exists = true;
   } else if (errno != ENOENT) {
     throw fileError(errno, path);
   }
 
-  std::string temp = folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
-  Descriptor fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) throw fileError(errno, path);
+  const std::string folder = folderOf(m_target);
+  std::string pattern = companionName(nameOf(m_target), kTempSuffix);
+  removeLeftovers(folder, std::string_view(pattern).substr(0, pattern.size() - kRandomChars));
+  m_temp = joined(folder, pattern);
+  m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+  if (m_fd < 0) {
+    const int e = errno;
+    m_done = true;  // nothing was made
+    throw fileError(e, path);
+  }
+  // Held until the file is in place: a later save's cleanup leaves a locked temporary alone.
+  (void)::flock(m_fd, LOCK_EX | LOCK_NB);
 
   auto fail = [&](int e) {
-    if (fd.get() >= 0) fd.close();
-    ::unlink(temp.c_str());
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temp.c_str());
+    m_done = true;
     throw fileError(e, path);
   };
-
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777;
     // Keep the owner when allowed (as root); otherwise the file becomes the writer's.
     if (::geteuid() == 0) {
-      [[maybe_unused]] int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
+      [[maybe_unused]] int ignored = ::fchown(m_fd, st.st_uid, st.st_gid);
     }
   } else {
     // A new file gets the permissions any created file gets: 0666 less the umask.
@@ -181,18 +330,45 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes) {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  if (::fchmod(fd.get(), mode) != 0) fail(errno);
-  if (int e = writeAll(fd.get(), bytes)) fail(e);
-  if (::fsync(fd.get()) != 0) fail(errno);
-  if (int e = fd.close()) fail(e);
-  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+  if (::fchmod(m_fd, mode) != 0) fail(errno);
+  if (int e = writeAll(m_fd, bytes)) fail(e);
+  if (::fsync(m_fd) != 0) fail(errno);
+}
 
+StagedReplacement::StagedReplacement(StagedReplacement&& other) noexcept
+    : m_path(std::move(other.m_path)),
+      m_target(std::move(other.m_target)),
+      m_temp(std::move(other.m_temp)),
+      m_fd(other.m_fd),
+      m_done(other.m_done),
+      m_keep(other.m_keep) {
+  other.m_fd = -1;
+  other.m_done = true;
+}
+
+StagedReplacement::~StagedReplacement() {
+  if (m_fd >= 0) ::close(m_fd);
+  if (!m_done && !m_keep) ::unlink(m_temp.c_str());
+}
+
+void StagedReplacement::commit() {
+  if (m_done) return;
+  if (::rename(m_temp.c_str(), m_target.c_str()) != 0) throw fileError(errno, m_path);
+  m_done = true;
+  // The data was flushed before the rename; closing now only gives up the lock.
+  ::close(m_fd);
+  m_fd = -1;
   // The rename is done; a failed flush of the folder cannot undo it, so it is not reported.
-  int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+void replaceFileAtomically(const std::string& path, std::string_view bytes) {
+  StagedReplacement staged(path, bytes);
+  staged.commit();
 }
 
 }  // namespace platform

@@ -1,13 +1,21 @@
 #include "platform/FileIO.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/Error.h"
+#include "support/SpecialFiles.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -22,6 +30,42 @@ int errorOf(const std::function<void()>& step) {
     return e.number();
   }
   return 0;
+}
+
+std::string messageOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const platform::Error& e) {
+    return e.description();
+  }
+  return {};
+}
+
+/// Every reader and writer on a file that is no regular file: refused at once as "Path/File
+/// access error" saying so, and the file is still what it was.
+void expectRefusedAndKept(const std::string& path, mode_t type) {
+  SCOPED_TRACE(path);
+  test::Watchdog dog(20);  // the old reader waited on a FIFO for ever, or read /dev/zero until memory ran out
+  const std::pair<const char*, std::function<void()>> ops[] = {
+      {"read", [&] { platform::readWholeFile(path); }},
+      {"read with a limit", [&] { platform::readRegularFile(path, 1024); }},
+      {"append", [&] { platform::appendToFile(path, "x"); }},
+      {"replace", [&] { platform::replaceFileAtomically(path, "x"); }},
+  };
+  for (const auto& [name, op] : ops) {
+    EXPECT_EQ(errorOf(op), 75) << name;
+    EXPECT_NE(messageOf(op).find("not a regular file"), std::string::npos) << name << ": " << messageOf(op);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & S_IFMT, type) << name;
+  }
+}
+
+/// Sets a file's times an hour back: older than any save in progress.
+void backdate(const std::string& path) {
+  const auto old = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
+  const struct timespec times[2] = {{old, 0}, {old, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 std::string allBytes() {
@@ -161,6 +205,119 @@ TEST(FileIO, PermissionDenied) {
   EXPECT_EQ(replace.errorNumber, 70);
   EXPECT_EQ(TempFolder::read(old), "old bytes\r\n");
   EXPECT_EQ(othersIn(dir.path(), "old.txt").size(), 1u);  // secret.txt only
+}
+
+TEST(FileIO, FifoAndSocketAreNeitherReadNorReplaced) {
+  TempFolder dir;
+  const std::string fifo = dir.file("method.dam");
+  ASSERT_EQ(test::makeFifo(fifo), "");
+  expectRefusedAndKept(fifo, S_IFIFO);
+  // Through a symbolic link, as a method saved over a link to a FIFO.
+  const std::string link = dir.file("link.dam");
+  fs::create_symlink(fifo, link);
+  expectRefusedAndKept(link, S_IFIFO);
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  const int socket = test::makeSocket(dir.file("s.reg"));
+  ASSERT_GE(socket, 0);
+  expectRefusedAndKept(dir.file("s.reg"), S_IFSOCK);
+  ::close(socket);
+  EXPECT_EQ(othersIn(dir.path(), "method.dam").size(), 2u);  // the link and the socket: no temporary left
+}
+
+TEST(FileIO, DeviceIsNeitherReadNorReplaced) {
+  TempFolder dir;
+  const std::string zero = dir.file("zero.txt");
+  if (const std::string why = test::makeZeroDevice(zero); !why.empty()) GTEST_SKIP() << why;
+  expectRefusedAndKept(zero, S_IFCHR);
+  const std::string link = dir.file("null.dam");
+  fs::create_symlink(zero, link);
+  expectRefusedAndKept(link, S_IFCHR);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(othersIn(dir.path(), "zero.txt").size(), 1u);
+}
+
+TEST(FileIO, ReadRefusesAFileAboveItsLimit) {
+  TempFolder dir;
+  const std::string path = dir.write("eleven.txt", "0123456789A");
+  EXPECT_EQ(platform::readRegularFile(path, 11), "0123456789A");
+  EXPECT_EQ(errorOf([&] { platform::readRegularFile(path, 10); }), 75);
+  EXPECT_NE(messageOf([&] { platform::readRegularFile(path, 10); }).find("larger than 10 bytes"), std::string::npos);
+}
+
+TEST(FileIO, TemporaryAndLockNamesFitWheneverTheNameFits) {
+  TempFolder dir;
+  std::string utf8;  // 127 two-byte letters and one more byte: 255 bytes
+  for (int i = 0; i < 127; ++i) utf8 += "\xC3\xA9";
+  utf8 += ".";
+  for (const std::string& name : {std::string("a.dam"), std::string(240, 'm') + ".dam", std::string(247, 'm') + ".dam",
+                                  std::string(251, 'm') + ".dam", utf8}) {
+    SCOPED_TRACE(name.size());
+    const std::string path = dir.file(name);
+    platform::replaceFileAtomically(path, "first");
+    platform::replaceFileAtomically(path, "second");  // over the old file as well
+    EXPECT_EQ(TempFolder::read(path), "second");
+    for (const char* suffix : {".~XXXXXX", ".lock"}) {
+      const std::string companion = platform::companionName(name, suffix);
+      EXPECT_LE(companion.size(), 255u);
+      EXPECT_EQ(companion.front(), '.');
+      EXPECT_EQ(companion.substr(companion.size() - std::string(suffix).size()), suffix);
+    }
+    fs::remove(path);
+  }
+  // Long names that differ only at their end keep apart.
+  EXPECT_NE(platform::companionName(std::string(250, 'm') + "1.dam", ".lock"),
+            platform::companionName(std::string(250, 'm') + "2.dam", ".lock"));
+  // A name cut inside a two-byte letter would not be UTF-8 any more.
+  const std::string cut = platform::companionName(utf8, ".lock");
+  const std::string head = cut.substr(1, cut.rfind('~') - 1);
+  EXPECT_TRUE(head.size() % 2 == 0 && head.substr(head.size() - 2) == "\xC3\xA9") << cut;
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(FileIO, ASaveRemovesTheTemporariesThatKilledSavesOfItsFileLeft) {
+  TempFolder dir;
+  const std::string stale = dir.write(".table.txt.~Ab12Cd", "half a table");
+  const std::string young = dir.write(".table.txt.~Young1", "a save in progress");
+  const std::string locked = dir.write(".table.txt.~Lockd1", "a save in progress, slow");
+  const std::string other = dir.write(".other.txt.~Ab12Cd", "another file's");
+  const std::string mine = dir.write(".table.txt.backup", "the user's own");
+  for (const auto& p : {stale, locked, other, mine}) backdate(p);
+  const int held = ::open(locked.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  platform::replaceFileAtomically(dir.file("table.txt"), "new");
+  ::close(held);
+  EXPECT_FALSE(fs::exists(stale));
+  for (const auto& p : {young, locked, other, mine}) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_EQ(TempFolder::read(dir.file("table.txt")), "new");
+}
+
+TEST(FileIO, TemporariesOfSavesKilledWithSigkillGoWithTheNextSave) {
+  TempFolder dir;
+  const std::string path = dir.file("big.dam");
+  const std::string bytes(4 * 1024 * 1024, 'x');
+  auto temporaries = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".big.dam.~", 0) == 0) ++n;
+    return n;
+  };
+  for (int round = 0; round < 40 && temporaries() < 3; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) platform::replaceFileAtomically(path, bytes);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + round % 7));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  ASSERT_GT(temporaries(), 0) << "no save was killed half-way";
+  for (const auto& e : fs::directory_iterator(dir.path())) backdate(e.path().string());
+  platform::replaceFileAtomically(path, "after");
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(TempFolder::read(path), "after");
 }
 
 }  // namespace
