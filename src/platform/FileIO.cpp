@@ -130,16 +130,22 @@ bool looksLikeTemporary(std::string_view name) {
   return true;
 }
 
-/// Temporaries seen in each folder, listed once per folder and process: a save then costs no
-/// listing of a folder of thousands of methods. A save takes the names of its own file out.
+/// Temporaries seen in each folder, listed again only when the folder changed since this process
+/// last looked or wrote there: a run that saves hundreds of methods into a folder of thousands
+/// lists it once. A save takes the names of its own file out.
 class LeftoverList {
  public:
   std::vector<std::string> take(const std::string& folder, std::string_view prefix) {
     std::lock_guard lock(m_mutex);
-    auto [it, fresh] = m_byFolder.try_emplace(folder);
-    if (fresh) it->second = list(folder);
+    Seen& seen = m_byFolder[folder];
+    const auto now = changeTime(folder);
+    if (!seen.listed || now != seen.changed) {
+      seen.names = list(folder);
+      seen.listed = true;
+    }
+    seen.changed = now;
     std::vector<std::string> own;
-    std::erase_if(it->second, [&](const std::string& name) {
+    std::erase_if(seen.names, [&](const std::string& name) {
       const bool mine = name.size() == prefix.size() + kRandomChars && name.compare(0, prefix.size(), prefix) == 0;
       if (mine) own.push_back(name);
       return mine;
@@ -147,7 +153,25 @@ class LeftoverList {
     return own;
   }
 
+  /// This process changed the folder (its own save): no reason to list it again.
+  void changedHere(const std::string& folder) {
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_byFolder.find(folder); it != m_byFolder.end()) it->second.changed = changeTime(folder);
+  }
+
  private:
+  struct Seen {
+    bool listed = false;
+    std::pair<long long, long long> changed{};
+    std::vector<std::string> names;
+  };
+
+  static std::pair<long long, long long> changeTime(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return {};
+    return {static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)};
+  }
+
   static std::vector<std::string> list(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
@@ -159,7 +183,7 @@ class LeftoverList {
   }
 
   std::mutex m_mutex;
-  std::map<std::string, std::vector<std::string>> m_byFolder;
+  std::map<std::string, Seen> m_byFolder;
 };
 
 LeftoverList& leftovers() {
@@ -358,6 +382,7 @@ void StagedReplacement::commit() {
   // The data was flushed before the rename; closing now only gives up the lock.
   ::close(m_fd);
   m_fd = -1;
+  leftovers().changedHere(folderOf(m_target));
   // The rename is done; a failed flush of the folder cannot undo it, so it is not reported.
   int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

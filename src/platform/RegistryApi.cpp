@@ -37,7 +37,14 @@ bool isRoot(HKEY key) {
 }
 
 std::optional<OpenKey> resolve(HKEY key) {
-  if (isRoot(key)) return OpenKey{static_cast<Root>(key), {}, KEY_READ | KEY_WRITE, Store::standard().folder()};
+  if (isRoot(key)) {
+    // No data folder (no home folder known): no root can be opened.
+    try {
+      return OpenKey{static_cast<Root>(key), {}, KEY_READ | KEY_WRITE, Store::standard().folder()};
+    } catch (...) {
+      return std::nullopt;
+    }
+  }
   auto& t = table();
   std::lock_guard lock(t.mutex);
   auto it = t.keys.find(key);

@@ -9,14 +9,9 @@
 // rewrite never drops what the file held. Importing a .reg file is strict: it is parsed whole
 // first and refused with a clear Error naming the first bad line, before anything is changed.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +22,7 @@
 #include "platform/AnsiText.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/RegistryTransaction.h"
 #include "platform/VelmoraHome.h"
 
 namespace platform::registry {
@@ -751,51 +747,44 @@ std::string fileBytes(const Document& doc) { return "\xFF\xFE" + utf8ToUtf16le(d
 
 // ---------------------------------------------------------------- files and locks
 
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
+// Root files and .reg files larger than this are refused before they are read.
+constexpr std::uintmax_t kMaxRegFileBytes = kDefaultReadLimit;
 
-std::string rootFile(const std::string& folder, Root root) { return joinPath(folder, rootName(root) + ".reg"); }
-
-Document loadRoot(const std::string& folder, Root root) {
-  const std::string path = rootFile(folder, root);
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return {};
-  return parseDocument(readWholeFile(path));
-}
-
-// An exclusive lock on the lock file beside a root's file, for one read-modify-replace.
-class RootLock {
- public:
-  RootLock(const std::string& folder, Root root) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) throw fileError(ec, folder);
-    const std::string path = rootFile(folder, root) + ".lock";
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd < 0) throw fileError(errno, path);
-    while (::flock(m_fd, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(m_fd);
-      throw fileError(e, path);
-    }
+// A root's document as its file holds it now; a missing file (or folder) is an empty root.
+Document readRoot(const std::string& folder, Root root) {
+  checkStoreFolder(folder);
+  std::string bytes;
+  try {
+    bytes = readRegularFile(rootFilePath(folder, root), kMaxRegFileBytes);
+  } catch (const Error& e) {
+    if (e.number() == number(Failure::FileNotFound) || e.number() == number(Failure::PathNotFound)) return {};
+    throw;
   }
-  ~RootLock() { ::close(m_fd); }  // closing releases the lock
-  RootLock(const RootLock&) = delete;
-  RootLock& operator=(const RootLock&) = delete;
+  return parseDocument(bytes);
+}
 
- private:
-  int m_fd = -1;
-};
+// A root for reading, after any unfinished import that names it has been completed.
+Document loadRoot(const std::string& folder, Root root) {
+  settlePendingImport(folder);
+  Document doc = readRoot(folder, root);
+  if (!importPending(folder, root)) return doc;
+  settlePendingImport(folder);
+  return readRoot(folder, root);
+}
 
 // Locked read-modify-replace of one root's file; `change` answers whether anything changed.
 template <class Change>
 void modifyRoot(const std::string& folder, Root root, Change&& change) {
-  RootLock lock(folder, root);
-  Document doc = loadRoot(folder, root);
-  if (change(doc)) replaceFileAtomically(rootFile(folder, root), fileBytes(doc));
+  for (;;) {
+    settlePendingImport(folder);
+    RootLock lock(folder, root);
+    // Named by an import that was killed after the lock was free again: complete it first,
+    // without this lock, which completing it takes.
+    if (importPending(folder, root)) continue;
+    Document doc = readRoot(folder, root);
+    if (change(doc)) replaceFileAtomically(rootFilePath(folder, root), fileBytes(doc));
+    return;
+  }
 }
 
 void checkName(const std::string& text, const char* what) {
@@ -922,7 +911,7 @@ std::string Store::exportKey(Root root, const std::string& keyPath) const {
 
 void Store::importFile(const std::string& path) {
   bool broken = false;
-  const Parsed parsed = parse(decodeRegBytes(readWholeFile(path), broken));
+  const Parsed parsed = parse(decodeRegBytes(readRegularFile(path, kMaxRegFileBytes), broken));
   const auto refuse = [&](std::size_t line, const std::string& why) {
     throw makeError(Failure::InvalidArgument,
                     path + (line ? ", line " + std::to_string(line) : std::string()) + ": " + why);
@@ -932,34 +921,48 @@ void Store::importFile(const std::string& path) {
     refuse(0, "not a registry file (no \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\" line)");
   std::set<Root> roots;
   bool inKey = false;
+  const auto holdsZero = [](const std::string& name) { return name.find('\0') != std::string::npos; };
   for (const Op& op : parsed.ops) {
     switch (op.kind) {
-      case Op::Key: roots.insert(op.root); inKey = true; break;
+      case Op::Key:
       case Op::DeleteKey:
-        if (op.path.empty()) refuse(op.line, "a root key cannot be deleted");
+        if (op.kind == Op::DeleteKey && op.path.empty()) refuse(op.line, "a root key cannot be deleted");
+        if (holdsZero(op.path)) refuse(op.line, "a key name cannot hold a zero character");
         roots.insert(op.root);
-        inKey = false;
+        inKey = op.kind == Op::Key;
         break;
       case Op::SetValue:
       case Op::DeleteValue:
         if (!inKey) refuse(op.line, "a value outside a key");
+        // As setValue refuses it: the name would reach the registry's callers cut short.
+        if (holdsZero(op.entry.name)) refuse(op.line, "a value name cannot hold a zero character");
         break;
       case Op::BadKey:
       case Op::Raw: refuse(op.line, op.problem); break;
       case Op::Comment: break;
     }
   }
-  // Locks are taken in one fixed order, so two imports cannot wait on each other.
-  std::vector<std::unique_ptr<RootLock>> locks;
-  std::map<Root, Document> docs;
-  for (Root r : kRoots) {
-    if (!roots.count(r)) continue;
-    locks.push_back(std::make_unique<RootLock>(m_folder, r));
-    docs[r] = loadRoot(m_folder, r);
+  for (;;) {
+    settlePendingImport(m_folder);
+    // Locks are taken in one fixed order, so two imports cannot wait on each other.
+    std::vector<std::unique_ptr<RootLock>> locks;
+    bool pending = false;
+    for (Root r : kRoots) {
+      if (!roots.count(r)) continue;
+      locks.push_back(std::make_unique<RootLock>(m_folder, r));
+      pending = pending || importPending(m_folder, r);
+    }
+    if (pending) continue;
+    std::map<Root, Document> docs;
+    for (Root r : roots) docs[r] = readRoot(m_folder, r);
+    Document loose;
+    apply(parsed.ops, [&docs](Root r) -> Document& { return docs[r]; }, loose);
+    std::vector<std::pair<Root, std::string>> files;
+    for (auto& [r, doc] : docs) files.emplace_back(r, fileBytes(doc));
+    // Every root or none: a failure or a kill at any point leaves no mix of old and new roots.
+    replaceRootsTogether(m_folder, files);
+    return;
   }
-  Document loose;
-  apply(parsed.ops, [&docs](Root r) -> Document& { return docs[r]; }, loose);
-  for (auto& [r, doc] : docs) replaceFileAtomically(rootFile(m_folder, r), fileBytes(doc));
 }
 
 }  // namespace platform::registry

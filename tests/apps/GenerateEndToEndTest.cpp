@@ -240,8 +240,12 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
 }
 
 TEST_F(EndToEnd, ReadOnlyFolderKeepsEarlierMethods) {
-  // Every step as an ordinary user, so that the folder's permissions hold.
-  for (const auto& p : {home.path(), methods}) ::chmod(p.c_str(), 0777);
+  // Every step as an ordinary user, so that the folder's permissions hold; the data folder is that
+  // user's own (one that others may write to is refused).
+  for (const auto& p : {home.path(), methods}) {
+    ::chmod(p.c_str(), 0755);
+    if (::geteuid() == 0) (void)::chown(p.c_str(), 65534, 65534);
+  }
   newStarter("mrm.dam", {"--scan", "mrm"});
   writeTransformations();
   const Result first = run(orvalisMrm, mrmArgs("Run"), true);

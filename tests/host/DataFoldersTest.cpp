@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,6 +55,22 @@ TEST(DataFolders, NamesThatWouldLeaveTheProjectAreRefused) {
   unsetenv("VELMORA_PROJECT");
   for (const char* sub : {"../x", "/etc", "a/../../b"}) EXPECT_THROW(folders->GetProjectPath(sub), platform::Error) << sub;
   EXPECT_EQ(folders->GetProjectPath("Results/2024"), home.dir() + "Projects/Default/Results/2024/");
+}
+
+TEST(DataFolders, ADataFolderOthersCanWriteToIsRefusedNamingIt) {
+  test::TempHome home;
+  fs::create_directories(home.dir());
+  ::chmod(home.dir().c_str(), 0777);
+  try {
+    service()->GetProjectPath("");
+    ADD_FAILURE() << "a data folder every user can write to was used";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), 70);
+    EXPECT_NE(e.description().find(home.dir().substr(0, home.dir().size() - 1)), std::string::npos) << e.description();
+  }
+  EXPECT_FALSE(fs::exists(home.dir() + "Projects"));
+  ::chmod(home.dir().c_str(), 0700);
+  EXPECT_NO_THROW(service()->GetProjectPath(""));
 }
 
 TEST(DataFolders, AFileWhereTheProjectFolderShouldBeIsAFailure) {

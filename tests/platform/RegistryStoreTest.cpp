@@ -1,8 +1,12 @@
 #include "platform/RegistryStore.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -271,6 +275,9 @@ TEST_F(RegistryStoreTest, BadImportIsRefusedWholeWithItsLine) {
       // UTF-16 that does not decode: importing it would store U+FFFD in place of the character.
       {"lone surrogate", "\xFF\xFE" + utf16le(h) + std::string("\x00\xD8", 2) + utf16le("\r\n"), "broken character"},
       {"cut last byte", "\xFF\xFE" + utf16le(h) + "x", "broken character"},
+      // As setValue and createKey refuse them: a name cut short at its zero would name another.
+      {"zero in a value name", "\xFF\xFE" + utf16le(h + "\"a" + std::string(1, '\0') + "b\"=\"x\"\r\n"), "line 5: a value name cannot hold a zero"},
+      {"zero in a key name", "\xFF\xFE" + utf16le(h + "[HKEY_CURRENT_USER\\Software\\T" + std::string(1, '\0') + "x]\r\n"), "line 5: a key name cannot hold a zero"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,6 +407,97 @@ TEST_F(RegistryStoreTest, TwoProcessesWritingOneRootLoseNothing) {
   }
   EXPECT_EQ(2u * kEach, m_store.valueNames(Root::CurrentUser, "Software\\Shared").size());
   EXPECT_EQ(dword(kEach - 1), m_store.queryValue(Root::CurrentUser, "Software\\Shared", "w1_199")->data);
+}
+
+// A .reg file that sets "gen" in every root, with `padding` bytes of text beside it in each.
+std::string everyRoot(const std::string& gen, std::size_t padding) {
+  std::string text = "REGEDIT4\r\n";
+  for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+    text += std::string("\r\n[") + root + "\\Software\\Import]\r\n\"gen\"=\"" + gen + "\"\r\n";
+    if (padding) text += "\"pad\"=\"" + std::string(padding, 'p') + "\"\r\n";
+  }
+  return text;
+}
+
+std::vector<std::string> gens(const Store& store) {
+  std::vector<std::string> out;
+  for (Root r : {Root::ClassesRoot, Root::CurrentUser, Root::LocalMachine}) {
+    const auto v = store.queryValue(r, "Software\\Import", "gen");
+    out.push_back(v ? v->data : "none");
+  }
+  return out;
+}
+
+// Names in the store's folder that are neither a root file nor a lock file.
+std::vector<std::string> strays(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() < 4 || (name.substr(name.size() - 4) != ".reg" && name.substr(name.size() - 5) != ".lock"))
+      out.push_back(name);
+  }
+  return out;
+}
+
+TEST_F(RegistryStoreTest, ImportThatFailsHalfWayChangesNoRoot) {
+  m_store.importFile(m_folder.write("old.reg", everyRoot("old", 0)));
+  // HKEY_CLASSES_ROOT's new file fits under the limit, HKEY_CURRENT_USER's does not: as a disk
+  // that fills up after the first root.
+  const std::string big = m_folder.write("new.reg", everyRoot("new", 0) +
+                                                        "\r\n[HKEY_CURRENT_USER\\Software\\Big]\r\n\"pad\"=\"" +
+                                                        std::string(2 * 1024 * 1024, 'p') + "\"\r\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit{1024 * 1024, 1024 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      Store(m_folder.path()).importFile(big);
+    } catch (const platform::Error& e) {
+      ::_exit(e.number() & 0xFF);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0) << "the import did not fail";
+  EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("old"), sz("old"), sz("old")}));
+  EXPECT_FALSE(m_store.keyExists(Root::CurrentUser, "Software\\Big"));
+  EXPECT_EQ(strays(m_folder.path()), std::vector<std::string>{});  // no temporary left behind
+}
+
+TEST_F(RegistryStoreTest, ImportKilledAtAnyPointLeavesEveryRootFromOneImport) {
+  const std::string folder = m_folder.path() + "/store";
+  Store store(folder);
+  const std::string files[] = {m_folder.write("a.reg", everyRoot("A", 200 * 1024)),
+                               m_folder.write("b.reg", everyRoot("B", 200 * 1024))};
+  store.importFile(files[0]);
+  int mixed = 0;
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Store mine(folder);
+      for (int k = round;; ++k) mine.importFile(files[k % 2]);
+    }
+    ::usleep(static_cast<useconds_t>(2000 + (round * 7919) % 30000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // The next use of the store completes or drops what the killed import left.
+    const auto seen = gens(store);
+    if (!(seen[0] == seen[1] && seen[1] == seen[2])) ++mixed;
+    EXPECT_TRUE(seen[0] == sz("A") || seen[0] == sz("B"));
+  }
+  EXPECT_EQ(mixed, 0);
+  // The next import in the folder finds no stray temporary or intent record beside the roots.
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".~") != std::string::npos) std::filesystem::last_write_time(e.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  store.importFile(files[0]);
+  EXPECT_EQ(strays(folder), std::vector<std::string>{});
 }
 
 TEST(RegistryRootNames, LongAndShortNames) {

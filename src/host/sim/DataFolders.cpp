@@ -43,7 +43,12 @@ std::string ensureFolder(const std::string& path) {
   return path;
 }
 
-std::string projectFolder() { return platform::velmoraHome() + "Projects/" + currentProject() + "/"; }
+std::string projectFolder() {
+  const std::string home = platform::velmoraHome();
+  // Methods and the plug-in's files are written below it: no other user may put links there.
+  platform::requirePrivateFolder(home);
+  return home + "Projects/" + currentProject() + "/";
+}
 
 }  // namespace
 
