@@ -6,6 +6,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/FileIO.h"
+#include "platform/LineBreak.h"
 
 namespace orvalis {
 namespace {
@@ -37,7 +38,7 @@ void TextFileReader::SetFile(const std::string& filePath) {
   m_utf8 = false;
   // The bytes stay in the encoding of the file; TAB, CR and LF are the same bytes in both
   // encodings, so each field of an ANSI file is converted to UTF-8 only when it is handed out.
-  std::string content = platform::readWholeFile(filePath);
+  std::string content = platform::readRegularFile(filePath, kMaxTextFileBytes);
   // A file behind the UTF-8 mark is UTF-8 already; the mark itself is no text.
   const bool utf8 = platform::startsWithUtf8Bom(content);
   if (content.size() == (utf8 ? platform::kUtf8Bom.size() : 0))
@@ -45,6 +46,9 @@ void TextFileReader::SetFile(const std::string& filePath) {
   m_content = std::move(content);
   m_utf8 = utf8;
   m_position = utf8 ? platform::kUtf8Bom.size() : 0;
+  const std::string_view lineEnd = platform::lineBreakOf(m_content);
+  m_crLf = lineEnd.size() == 2;
+  m_lineEnd = lineEnd.front();
 }
 
 bool TextFileReader::MoreLines() const { return m_position < m_content.size(); }
@@ -54,20 +58,21 @@ platform::Fields TextFileReader::ReadNextLine() {
   const char* text = m_content.data();
   const std::size_t size = m_content.size();
 
-  // The line ends at the first CR LF; a lone CR or LF is ordinary text.
+  // The line ends at the first CR LF (or the file's lone line end); any other CR or LF is
+  // ordinary text.
   std::size_t end = m_position;
   for (;;) {
-    const void* cr = std::memchr(text + end, '\r', size - end);
+    const void* cr = std::memchr(text + end, m_lineEnd, size - end);
     if (!cr) {
       end = size;
       break;
     }
     end = static_cast<std::size_t>(static_cast<const char*>(cr) - text);
-    if (end + 1 < size && text[end + 1] == '\n') break;
+    if (!m_crLf || (end + 1 < size && text[end + 1] == '\n')) break;
     ++end;
   }
   std::size_t from = m_position;
-  m_position = end + 2;
+  m_position = end + (m_crLf ? 2 : 1);
 
   std::vector<std::string> fields;
   fields.reserve(kUsualFieldCount);

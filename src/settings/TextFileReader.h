@@ -8,13 +8,18 @@
 
 namespace orvalis {
 
+/// The largest file SetFile reads; larger ones are refused before reading.
+inline constexpr std::uintmax_t kMaxTextFileBytes = 256u * 1024u * 1024u;
+
 class TextFileReader {
  public:
   /// Loads the whole file (ANSI converted to UTF-8, or UTF-8 after its byte-order mark) and
-  /// starts at its first line.
+  /// starts at its first line. Lines end with CR LF; a file without any CR LF ends them with LF,
+  /// one without either with CR (as another system's editor saves it). Only a regular file of at
+  /// most kMaxTextFileBytes is read.
   /// @throw Error 44 "The file could not be read." for an empty file (or one holding only the
-  /// byte-order mark); the platform's file
-  /// failures (file not found, path not found, permission denied, ...) otherwise.
+  /// byte-order mark); the platform's file failures (file not found, path not found, permission
+  /// denied, not a regular file, too large, ...) otherwise.
   void SetFile(const std::string& filePath);
   /// True while unread text remains.
   bool MoreLines() const;
@@ -26,6 +31,8 @@ class TextFileReader {
   std::string m_content;    ///< the whole text of the file
   std::size_t m_position = 0;  ///< 0-based index of the first character of the next unread line
   bool m_utf8 = false;         ///< the file is UTF-8 (it opened with the byte-order mark)
+  char m_lineEnd = '\r';       ///< the line end: '\r' for CR LF, else the lone '\n' or '\r' the file uses
+  bool m_crLf = true;          ///< lines end with CR LF
 };
 
 }  // namespace orvalis

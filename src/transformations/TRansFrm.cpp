@@ -19,6 +19,7 @@ namespace orvalis {
 namespace {
 
 constexpr int kNoMoreLines = 1;
+constexpr int kEmptyFile = 44;
 constexpr int kInvalidFormula = 10;
 constexpr int kIncompleteTable = 123;
 constexpr int kCalculatorOption = 1;  // the host's monoisotopic masses
@@ -30,6 +31,7 @@ constexpr Rect kGridTwips{360, 240, 6495, 5535};
 
 const char* const kIncompleteMessage =
     "The transformation set could not be saved. Please ensure that all requested information was entered.";
+const std::string kUnreadableMessage = "The transformation table could not be read: ";
 const char* const kPasteMessage = "Use Cut operation before the Paste operation.";
 
 std::string joinTabbed(const std::vector<std::string>& fields) {
@@ -114,26 +116,35 @@ TRansFrm::TRansFrm(TRansFrmView* view) : m_view(view), m_grid(TitleTexts()) {
   m_grid.setRows(2);
 }
 
+std::string TRansFrm::TableFilePath() {
+  if (!m_dataFolder) {
+    m_dataFolder = platform::com::queryFace<host::DataFolderService>(
+        platform::com::createInstance(host::kDataFolderServiceProgId));
+  }
+  return BaseFolderOf(m_dataFolder->GetProjectPath("")) + kTransformationsFileName;
+}
+
 void TRansFrm::Load() {
   try {
-    if (!m_dataFolder) {
-      m_dataFolder = platform::com::queryFace<host::DataFolderService>(
-          platform::com::createInstance(host::kDataFolderServiceProgId));
-    }
-    m_filePath = BaseFolderOf(m_dataFolder->GetProjectPath("")) + kTransformationsFileName;
-    ReadFromFile(m_filePath);
-    m_curRow = 1;
+    m_filePath = TableFilePath();
   } catch (const platform::Error&) {
-    // A new table: the editor opens without a message.
+    return;  // no base folder: a new table, without a message
   }
+  LoadFile(m_filePath);
 }
 
 void TRansFrm::LoadFile(const std::string& filePath) {
   m_filePath = filePath;
+  m_loadFailure.reset();
   try {
     ReadFromFile(m_filePath);
     m_curRow = 1;
-  } catch (const platform::Error&) {
+  } catch (const platform::Error& e) {
+    // A missing or empty file is a new table. Any other failure means a table is there that
+    // could not be read: shown as empty, the next save would write over its rows.
+    if (e.number() == platform::number(platform::Failure::FileNotFound) || e.number() == kEmptyFile) return;
+    m_loadFailure = e;
+    CommonFuct::ShowErrorMessage(kUnreadableMessage + e.description());
   }
 }
 
@@ -166,6 +177,7 @@ void TRansFrm::ReadFromFile(const std::string& filePath) {
 }
 
 void TRansFrm::SaveToFile() {
+  if (m_loadFailure) throw m_loadFailure->withPrefix(kUnreadableMessage);
   CommitCellEdit();
   for (int r = 1; r < m_grid.rows(); ++r) {
     for (int c = col(Column::GainLoss); c <= col(Column::Name); ++c) {
@@ -199,7 +211,7 @@ bool TRansFrm::SaveBtn_Click() {
 }
 
 void TRansFrm::MouseDown(int button, int row, int column) {
-  if (row < 0 || row >= m_grid.rows() || column < 0 || column >= m_grid.cols() || row > INT16_MAX) return;
+  if (row < 0 || row >= m_grid.rows() || column < 0 || column >= m_grid.cols()) return;
 
   if (m_editor.visible) {
     if (row != m_curRow || column != m_curCol) CommitCellEdit();
@@ -207,8 +219,8 @@ void TRansFrm::MouseDown(int button, int row, int column) {
   }
 
   if (button == kRightButton) {
-    m_curCol = static_cast<int16_t>(column);
-    m_curRow = static_cast<int16_t>(row);
+    m_curCol = column;
+    m_curRow = row;
     if (row == 0) m_view->showSortPopup();
   } else if (button == kLeftButton && row >= 1) {
     switch (static_cast<Column>(column)) {
@@ -237,8 +249,8 @@ void TRansFrm::MouseDown(int button, int row, int column) {
         break;
     }
   }
-  m_curCol = static_cast<int16_t>(column);
-  m_curRow = static_cast<int16_t>(row);
+  m_curCol = column;
+  m_curRow = row;
 }
 
 void TRansFrm::StartCellEdit() {

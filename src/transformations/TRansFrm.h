@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/DataFolderService.h"
+#include "platform/Error.h"
 #include "transformations/Grid.h"
 #include "settings/MProcPrefs.h"
 
@@ -92,11 +94,15 @@ class TRansFrm {
   /// one the form uses a TwipsView of its own.
   explicit TRansFrm(TRansFrmView* view = nullptr);
 
-  /// The Load event: the file in the base folder of the data-folder service. Any failure ends
-  /// it silently, leaving the new-form state and m_curRow 0.
+  /// The Load event: the file in the base folder of the data-folder service. A missing or empty
+  /// file, or no base folder, ends it silently, leaving the new-form state and m_curRow 0. A file
+  /// that is there but cannot be read is shown as an error and leaves no table (loadFailed()),
+  /// so that no save writes an empty table over it.
   void Load();
   /// The same with a given file path in place of the data-folder service.
   void LoadFile(const std::string& filePath);
+  /// The transformations file in the base folder of the data-folder service. @throw Error
+  std::string TableFilePath();
 
   /// Replaces the grid's rows by the file's (title line skipped). @throw Error when the file
   /// cannot be read at all; later failures are reported to the user and stop the reading.
@@ -149,8 +155,12 @@ class TRansFrm {
   const Grid& grid() const noexcept { return m_grid; }
   CellEditor& editor() noexcept { return m_editor; }
   const CellEditor& editor() const noexcept { return m_editor; }
-  int16_t curRow() const noexcept { return m_curRow; }
-  int16_t curCol() const noexcept { return m_curCol; }
+  int32_t curRow() const noexcept { return m_curRow; }
+  int32_t curCol() const noexcept { return m_curCol; }
+  /// True when the last Load or LoadFile found a file it could not read (a folder, no
+  /// permission, a FIFO, ...): the form then holds no table, and SaveToFile refuses to write one
+  /// over the file.
+  bool loadFailed() const noexcept { return m_loadFailure.has_value(); }
   const std::string& filePath() const noexcept { return m_filePath; }
   const std::vector<std::string>& cutBuffer() const noexcept { return m_cutBuffer; }
 
@@ -166,10 +176,13 @@ class TRansFrm {
   CellEditor m_editor;
   std::shared_ptr<host::DataFolderService> m_dataFolder;
   std::string m_filePath;
-  int16_t m_curRow = 0;
-  int16_t m_curCol = 0;
+  // 32 bits: nothing in the file limits a table to 32,767 rows.
+  int32_t m_curRow = 0;
+  int32_t m_curCol = 0;
   std::vector<std::string> m_cutBuffer;
   bool m_closed = false;
+  /// The failure of the last load, when the file was there but could not be read.
+  std::optional<platform::Error> m_loadFailure;
 };
 
 }  // namespace orvalis

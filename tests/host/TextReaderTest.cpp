@@ -45,6 +45,9 @@ TEST(TextReader, SplitsLinesAndFields) {
       {"empty line", "a\r\n\r\nb\r\n", {{"a"}, {""}, {"b"}}},
       {"empty fields", "\t\t\n", {{"", "", ""}}},
       {"lone CR stays text", "a\rb\n", {{"a\rb"}}},
+      // The line ends of the plug-in's own reader, so that the editor and the run see one table.
+      {"cr only", "a\tb\rc\r", {{"a", "b"}, {"c"}}},
+      {"lone LF in a CR LF file stays text", "a\r\nb\nc\r\n", {{"a"}, {"b\nc"}}},
       {"ansi to utf-8", "Glucuronid\xe9\t\x80\r\n", {{"Glucuronid\xc3\xa9", "\xe2\x82\xac"}}},
       // The sibling tool's file saved as UTF-8 with its byte-order mark: no mark in the first field.
       {"utf-8 after the mark", "\xEF\xBB\xBF" "Row\tName\r\n1\t\xce\xb2-Oxidation \xd0\x98\r\n",

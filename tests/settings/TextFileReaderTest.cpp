@@ -51,9 +51,14 @@ TEST(TextFileReader, SplitsLinesAtCrLfAndFieldsAtTab) {
       {"a\r\n\r\n", {{"a"}, {""}}},
       {"\r\n", {{""}}},
       {"a\r\n\r\nb", {{"a"}, {""}, {"b"}}},
-      {"a\nb\rc", {{"a\nb\rc"}}},           // lone LF and CR are text
+      {"a\nb\rc\r\n", {{"a\nb\rc"}}},       // in a CR LF file, lone LF and CR are text
       {"a\r\r\nb\n", {{"a\r"}, {"b\n"}}},
-      {"\r", {{"\r"}}},
+      {"\r\r\n", {{"\r"}}},
+      // A file without any CR LF ends its lines as another system's editor saved them.
+      {"t\tu\n1\t1\n2\n", {{"t", "u"}, {"1", "1"}, {"2"}}},
+      {"t\tu\r1\t1\r2", {{"t", "u"}, {"1", "1"}, {"2"}}},
+      {"a\rb\nc\n\n", {{"a\rb"}, {"c"}, {""}}},  // LF ends the lines, CR stays text
+      {"\r", {{""}}},
       {"x\0y\tz"s, {{"x\0y"s, "z"}}},        // NUL bytes are kept
       {"\xE9t\xE9\t\x80\r\n\xFF", {{"\u00E9t\u00E9", "\u20AC"}, {"\u00FF"}}},  // ANSI to UTF-8
       // After the UTF-8 byte-order mark the text is UTF-8 already (bytes that are no UTF-8 kept).

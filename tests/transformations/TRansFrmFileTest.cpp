@@ -2,9 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+#include <iostream>
+
 #include "EditorFixture.h"
 #include "common/CommonFuct.h"
 #include "platform/AnsiText.h"
+#include "support/SpecialFiles.h"
 
 namespace test {
 namespace {
@@ -33,6 +38,75 @@ TEST_F(TRansFrmFile, MissingFileGivesTheNewFormAndItsSaveIsRefused) {
   EXPECT_EQ(kit->messages[0].title, std::string(CommonFuct::kScriptTitle) + " Error");
   EXPECT_FALSE(form.closed());
   EXPECT_FALSE(TempFolder::read(filePath()).has_value());
+}
+
+TEST_F(TRansFrmFile, UnreadableTableIsAnErrorAndNoSaveWritesOverIt) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // "" when made, else the reason it cannot be here
+  };
+  const std::string table = crlf({titleLine(), "1\t1\t1\tO\t15.995\ta", "2\t1\t1\tH2\t2.016\tb"});
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(filePath()); return std::string(); }},
+      {"a FIFO", [&] { return makeFifo(filePath()); }},
+      {"a device", [&] { return makeZeroDevice(filePath()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(filePath());
+    if (const std::string why = c.make(); !why.empty()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": " << why << '\n';
+      continue;
+    }
+    kit->messages.clear();
+    Watchdog dog(20);
+    TRansFrm form;
+    form.Load();
+    EXPECT_TRUE(form.loadFailed());
+    ASSERT_EQ(kit->messages.size(), 1u);
+    EXPECT_EQ(kit->messages[0].text.rfind("The transformation table could not be read: ", 0), 0u) << kit->messages[0].text;
+    // "Use all" on the empty grid and a save: refused, the file as it was.
+    form.mnuUseAll_Click();
+    EXPECT_FALSE(form.SaveBtn_Click());
+    EXPECT_FALSE(form.closed());
+    const auto type = typeOf(filePath());
+    EXPECT_TRUE(type == S_IFDIR || type == S_IFIFO || type == S_IFCHR) << type;
+  }
+  std::filesystem::remove_all(filePath());
+
+  // A file the user may not read (mode 0200): the load fails, and so does the save after it.
+  home.folder().write(orvalis::kTransformationsFileName, table);
+  ::chmod(filePath().c_str(), 0200);
+  ::chmod(home.path().c_str(), 0755);
+  const Outcome save = runWithoutPrivileges([&] {
+    TRansFrm form;
+    form.LoadFile(filePath());
+    if (!form.loadFailed()) return;
+    form.mnuUseAll_Click();
+    form.SaveToFile();
+  });
+  if (!save.ran) GTEST_SKIP() << "cannot run as an ordinary user here";
+  EXPECT_EQ(save.errorNumber, 70);
+  ::chmod(filePath().c_str(), 0600);
+  EXPECT_EQ(fileBytes(), table);
+}
+
+TEST_F(TRansFrmFile, LfOnlyAndCrOnlyFilesReadLikeCrLf) {
+  const std::vector<std::string> lines{titleLine(), "1\t1\t1\tO\t15.995\ta", "2\t0\t1\tH2\t2.016\tb",
+                                       "3\t1\t-1\tCH2\t-14.016\tc"};
+  for (const char* end : {"\n", "\r"}) {
+    std::string bytes;
+    for (const auto& l : lines) bytes += l + end;
+    home.folder().write(orvalis::kTransformationsFileName, bytes);
+    TRansFrm form;
+    form.Load();
+    ASSERT_EQ(form.grid().dataRows(), 3) << (end[0] == '\n' ? "LF" : "CR");
+    EXPECT_EQ(rowTexts(form, 3), (std::vector<std::string>{"3", "1", "-1", "CH2", "-14.016", "c"}));
+    EXPECT_EQ(form.grid().cell(1, col(Column::Use)).picture, Picture::Check);
+    // Saved back with CR LF, every row kept.
+    EXPECT_TRUE(form.SaveBtn_Click());
+    EXPECT_EQ(fileBytes(), crlf(lines));
+  }
 }
 
 TEST_F(TRansFrmFile, TitleOnlyFileOpensWithoutRowsAndSavesAsItWas) {

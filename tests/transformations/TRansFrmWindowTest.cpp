@@ -16,7 +16,10 @@
 
 #include "EditorFixture.h"
 #include "support/CaptionFit.h"
+#include <filesystem>
+
 #include "transformations/qt/GridModel.h"
+#include "transformations/qt/TRansFrmDialog.h"
 #include "transformations/qt/TRansFrmWindow.h"
 #include "ui/Twips.h"
 
@@ -183,6 +186,23 @@ TEST_F(TRansFrmWindowTest, SaveWritesAndClosesCancelLeavesTheFile) {
   empty.findChild<QPushButton*>("SaveBtn")->click();
   EXPECT_TRUE(empty.isVisible());
   EXPECT_EQ(kit->messages.size(), 1u);
+}
+
+TEST_F(TRansFrmWindowTest, UnreadableTableShowsItsMessageAndNoWindow) {
+  std::filesystem::create_directory(filePath());  // a folder where the table should be
+  bool shown = false;
+  QObject guard;  // takes the timer with it when the editor never opened
+  QTimer::singleShot(200, &guard, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      shown = true;
+      w->close();
+    }
+  });
+  orvalis::ShowTRansFrm(nullptr);
+  EXPECT_FALSE(shown);
+  ASSERT_EQ(kit->messages.size(), 1u);
+  EXPECT_EQ(kit->messages[0].text.rfind("The transformation table could not be read: ", 0), 0u) << kit->messages[0].text;
+  EXPECT_TRUE(std::filesystem::is_directory(filePath()));
 }
 
 TEST_F(TRansFrmWindowTest, ScreenshotAfterBothPresetLists) {

@@ -3,10 +3,16 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <functional>
+#include <iostream>
 #include <cstdio>
 #include <cstdlib>
 
+#include <filesystem>
+#include <fstream>
+
 #include "EditorFixture.h"
+#include "support/SpecialFiles.h"
 
 namespace test {
 namespace {
@@ -19,7 +25,8 @@ struct CliRun {
 class TransformationsCli : public EditorTest {
  protected:
   CliRun cli(const std::string& args) const {
-    std::string command = "VELMORA_HOME='" + home.path() + "' '" + binaryDir() +
+    // Bounded: a command that waits on a FIFO fails here instead of hanging the suite.
+    std::string command = "VELMORA_HOME='" + home.path() + "' timeout 30 '" + binaryDir() +
                           "/bin/orvalis-mrm' transformations " + args + " 2>&1";
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -68,6 +75,88 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
     EXPECT_EQ(fileBytes(), before) << c.args;
   }
   EXPECT_EQ(cli("add-preset phase3").status, 2);
+}
+
+TEST_F(TransformationsCli, UnreadableTableFailsEveryCommandAndStaysAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // "" when made, else why it cannot be here
+    mode_t type;
+  };
+  const Case cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(filePath()); return std::string(); }, S_IFDIR},
+      {"a FIFO", [&] { return makeFifo(filePath()); }, S_IFIFO},
+      {"a device", [&] { return makeZeroDevice(filePath()); }, S_IFCHR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(filePath());
+    if (const std::string why = c.make(); !why.empty()) {
+      std::cout << "[ SKIPPED  ] " << c.name << ": " << why << '\n';
+      continue;
+    }
+    for (const char* args : {"list", "add 1 O oxidation", "use all", "add-preset phase1"}) {
+      const CliRun r = cli(args);
+      EXPECT_EQ(r.status, 1) << args << ": " << r.out;
+      EXPECT_NE(r.out.find("The transformation table could not be read: "), std::string::npos) << args << ": " << r.out;
+      EXPECT_EQ(typeOf(filePath()), c.type) << args;
+    }
+  }
+  std::filesystem::remove_all(filePath());
+  // A folder that is not there: the table cannot be reached.
+  EXPECT_EQ(cli("--file '" + home.path() + "/none/t.txt' list").status, 1);
+}
+
+TEST_F(TransformationsCli, LfOnlyTableKeepsItsRowsWhenARowIsAdded) {
+  std::string bytes = titleLine() + "\n";
+  for (const char* row : {"1\t1\t1\tO\t15.995\ta", "2\t0\t1\tH2\t2.016\tb", "3\t1\t-1\tCH2\t-14.016\tc"})
+    bytes += std::string(row) + "\n";
+  home.folder().write(orvalis::kTransformationsFileName, bytes);
+  ASSERT_EQ(cli("add 1 S sulfur").status, 0);
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t1\t1\tO\t15.995\ta", "2\t0\t1\tH2\t2.016\tb",
+                               "3\t1\t-1\tCH2\t-14.016\tc", "4\t0\t1\tS\t" + offset(kS) + "\tsulfur"}));
+}
+
+TEST_F(TransformationsCli, TablesBeyond32767RowsAreChangedWhereAsked) {
+  constexpr int kRows = 40000;
+  std::vector<std::string> lines{titleLine()};
+  for (int r = 1; r <= kRows; ++r) lines.push_back(std::to_string(r) + "\t0\t1\tO\t15.995\tr" + std::to_string(r));
+  home.folder().write(orvalis::kTransformationsFileName, crlf(lines));
+
+  CliRun r = cli("use 35000");
+  ASSERT_EQ(r.status, 0) << r.out;
+  lines[35000] = "35000\t1\t1\tO\t15.995\tr35000";
+  EXPECT_EQ(fileBytes(), crlf(lines));
+
+  r = cli("add 2 O last");
+  ASSERT_EQ(r.status, 0) << r.out;
+  lines.push_back("40001\t0\t2\tO\t" + offset(2 * kO) + "\tlast");
+  EXPECT_EQ(fileBytes(), crlf(lines));
+}
+
+TEST_F(TransformationsCli, TwoWritersAtOnceLoseNoRow) {
+  constexpr int kEach = 30;
+  ASSERT_EQ(cli("add 1 O first").status, 0);
+  const std::string program = binaryDir() + "/bin/orvalis-mrm";
+  std::string script;
+  for (const char* writer : {"a", "b"})
+    script += "(for i in $(seq " + std::to_string(kEach) + "); do VELMORA_HOME='" + home.path() + "' timeout 30 '" +
+              program + "' transformations add 1 O " + writer + "$i >/dev/null || echo failed; done) & ";
+  script += "wait";
+  FILE* pipe = ::popen(script.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  std::array<char, 256> buffer{};
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+  ::pclose(pipe);
+  EXPECT_EQ(out, "");
+  const std::string table = fileBytes();
+  int rows = 0;
+  for (std::size_t at = 0; (at = table.find("\r\n", at)) != std::string::npos; at += 2) ++rows;
+  EXPECT_EQ(rows, 1 + 1 + 2 * kEach);  // the title line, "first" and every row of both writers
+  for (const char* writer : {"a", "b"})
+    for (int i = 1; i <= kEach; ++i)
+      EXPECT_NE(table.find(std::string("\t") + writer + std::to_string(i) + "\r\n"), std::string::npos) << writer << i;
 }
 
 }  // namespace

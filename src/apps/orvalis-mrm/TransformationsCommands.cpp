@@ -10,6 +10,7 @@
 #include "Commands.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
+#include "platform/FileLock.h"
 #include "platform/Toolkit.h"
 #include "transformations/TRansFrm.h"
 
@@ -53,14 +54,27 @@ struct Options {
   bool use = false;        // add --use
 };
 
-/// A form loaded as the editor loads it, with the collector installed for its lifetime.
+/// Whether a command only reads the table or changes and saves it.
+enum class Access { Read, Change };
+
+/// A form loaded as the editor loads it, with the collector installed for its lifetime. A
+/// command that changes the table holds the table's lock from before the load to after the
+/// save, so that two commands at once never save over each other's rows.
 class Session {
  public:
-  explicit Session(const Options& options) : m_collector(std::make_shared<MessageCollector>()) {
+  Session(const Options& options, Access access) : m_collector(std::make_shared<MessageCollector>()) {
     m_old = platform::setToolkit(m_collector);
-    if (options.file.empty()) m_form.Load();
-    else m_form.LoadFile(options.file);
-    m_collector->printPending();
+    try {
+      const std::string path = options.file.empty() ? m_form.TableFilePath() : options.file;
+      if (access == Access::Change) m_lock = std::make_unique<platform::FileLock>(platform::FileLock::pathFor(path));
+      m_form.LoadFile(path);
+      // A table that is there but could not be read is a failure, never an empty table.
+      if (m_form.loadFailed()) m_collector->stop(1, "The transformation table could not be read.");
+      m_collector->printPending();
+    } catch (...) {
+      platform::setToolkit(std::move(m_old));
+      throw;
+    }
   }
   ~Session() { platform::setToolkit(std::move(m_old)); }
   Session(const Session&) = delete;
@@ -80,6 +94,7 @@ class Session {
   std::shared_ptr<MessageCollector> m_collector;
   std::shared_ptr<platform::Toolkit> m_old;
   orvalis::TRansFrm m_form;
+  std::unique_ptr<platform::FileLock> m_lock;
 };
 
 std::size_t displayWidth(const std::string& s) {
@@ -136,12 +151,12 @@ int parseRow(const std::string& text, const orvalis::Grid& grid) {
 }
 
 void runList(const Options& options) {
-  Session session(options);
+  Session session(options, Access::Read);
   printTable(session.form().grid());
 }
 
 void runAddPreset(const Options& options) {
-  Session session(options);
+  Session session(options, Access::Change);
   auto& form = session.form();
   if (options.preset == "phase1") {
     if (!form.mnuPhaseOne_Click()) session.messages().stop(10, "Phase I could not be added.");
@@ -158,7 +173,7 @@ void runAddPreset(const Options& options) {
 }
 
 void runUse(const Options& options) {
-  Session session(options);
+  Session session(options, Access::Change);
   auto& form = session.form();
   if (options.useTarget == "all") {
     form.mnuUseAll_Click();
@@ -183,7 +198,7 @@ void typeInto(Session& session, int row, Column column, const std::string& text)
 }
 
 void runAdd(const Options& options) {
-  Session session(options);
+  Session session(options, Access::Change);
   auto& form = session.form();
   auto& grid = form.grid();
   bool newTable = grid.dataRows() == 1;

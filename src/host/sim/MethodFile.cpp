@@ -423,9 +423,8 @@ std::shared_ptr<AcqMethod> parseMethod(std::string_view bytes, const std::string
 }
 
 std::shared_ptr<AcqMethod> loadMethodFile(const std::string& path) {
-  if (platform::fileLength(path) > kMaxMethodFileBytes)
-    Loader(path).fail(Where{}, "the file is larger than " + std::to_string(kMaxMethodFileBytes / (1024 * 1024)) + " MB");
-  return parseMethod(platform::readWholeFile(path), path);
+  // One check of kind and size, on the descriptor that is read: a FIFO or /dev/zero fails at once.
+  return parseMethod(platform::readRegularFile(path, kMaxMethodFileBytes), path);
 }
 
 Json methodToJson(const AcqMethod& method) {

@@ -3,26 +3,25 @@
 #include "platform/AnsiText.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/LineBreak.h"
 
 namespace host::sim {
 
 std::vector<std::string> splitLines(const std::string& text) {
+  const std::string_view end = platform::lineBreakOf(text);
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = text.size();
-    std::size_t stop = end;
-    if (!last && stop > start && text[stop - 1] == '\r') --stop;
+    std::size_t stop = text.find(end, start);
+    if (stop == std::string::npos) stop = text.size();
     lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
+    start = stop + end.size();
   }
   return lines;
 }
 
 void TextReader::OpenFile(const std::string& path) {
-  std::vector<std::string> lines = splitLines(platform::decodeTextFile(platform::readWholeFile(path)));
+  std::vector<std::string> lines = splitLines(platform::decodeTextFile(platform::readRegularFile(path, kMaxTextFileBytes)));
   m_lines = std::move(lines);
   m_next = 0;
   m_open = true;

@@ -2,11 +2,12 @@
 // The host's "Velmora.DelimitedTextReader": a tab-separated text file, read whole, line by line.
 //
 // OpenFile reads the file at once (Windows-1252 converted to UTF-8, or UTF-8 after a UTF-8
-// byte-order mark). Lines end with CR LF or LF; a line end at the very end of the file does not
-// start another line. ReadLine splits the next line at every TAB, keeping empty fields, so
-// "a<TAB>b<TAB>" gives "a", "b", "" and an empty line gives one empty field. AtEnd is -1 once
-// the last line has been read (at once for an empty file), 0 before. A ReadLine past the end
-// gives one empty field and AtEnd stays -1.
+// byte-order mark), a regular file of at most kMaxTextFileBytes. Lines end as the plug-in's own
+// reader ends them: with CR LF, or in a file without any CR LF with LF, or in one without either
+// with CR; a line end at the very end of the file does not start another line. ReadLine splits
+// the next line at every TAB, keeping empty fields, so "a<TAB>b<TAB>" gives "a", "b", "" and an
+// empty line gives one empty field. AtEnd is -1 once the last line has been read (at once for an
+// empty file), 0 before. A ReadLine past the end gives one empty field and AtEnd stays -1.
 
 #include <cstddef>
 #include <string>
@@ -15,6 +16,9 @@
 #include "host/DelimitedTextReader.h"
 
 namespace host::sim {
+
+/// The largest text file OpenFile reads; larger ones are refused before reading.
+inline constexpr std::size_t kMaxTextFileBytes = 256u * 1024u * 1024u;
 
 class TextReader final : public host::DelimitedTextReader {
  public:
@@ -31,7 +35,7 @@ class TextReader final : public host::DelimitedTextReader {
   std::size_t m_next = 0;            ///< index of the next line to give
 };
 
-/// The lines of a text as the reader sees them (CR LF or LF ends; no line after a final end).
+/// The lines of a text as the reader sees them (platform::lineBreakOf; no line after a final end).
 std::vector<std::string> splitLines(const std::string& text);
 
 }  // namespace host::sim
