@@ -20,6 +20,7 @@
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
+#include "platform/FileLock.h"
 #include "platform/LocaleNumbers.h"
 #include "platform/Toolkit.h"
 #include "platform/Variant.h"
@@ -95,6 +96,10 @@ void MVelmoraProcessing::run(bool save) {
     CheckNewMethodName(prefs().NewMethod());
     BuildTransitionList();
     CheckStarterKept(prefs().StarterMethod(), PlannedMethodPaths());
+    // Runs that write the same names into one folder take turns: the methods on disk are then
+    // all from one run, never a mix of two.
+    const std::string folder = MDialogUtils::GetPathDirectory(prefs().StarterMethod());
+    const platform::FileLock turn(platform::FileLock::pathFor(folder + prefs().NewMethod() + ".dam"));
     if (prefs().BuildInclusionList())
       BuildIdaMethod();
     else

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,35 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
   const Result orv = run(orvalisMrm, {"generate", "--orvalis", "--dry-run"});
   EXPECT_EQ(orv.status, 1);
   EXPECT_NE(orv.err.find("Use Orvalis Current Settings is not available"), std::string::npos) << orv.err;
+}
+
+TEST_F(EndToEnd, TwoRunsWritingTheSameNamesTakeTurns) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  // The two runs differ only in their dwell time; each writes ten methods of one transition.
+  std::string script;
+  for (const char* dwell : {"11", "22"}) {
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C timeout 60 " + shellQuoted(orvalisMrm);
+    for (const auto& a : replaced(replaced(mrmArgs("Turn"), {"--dwell", dwell}), {"--max", "1"})) cmd += " " + shellQuoted(a);
+    script += "(" + cmd + " >/dev/null || echo failed) & ";
+  }
+  script += "wait";
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const std::string out = home.file("both.txt");
+    ASSERT_EQ(std::system((script + " >" + shellQuoted(out) + " 2>&1").c_str()), 0);
+    EXPECT_EQ(test::TempFolder::read(out).value_or("?"), "");
+    std::set<double> dwells;
+    for (int j = 1; j <= 10; ++j) {
+      const std::string name = methods + "Turn" + (j == 1 ? std::string() : " " + std::to_string(j)) + ".dam";
+      std::ifstream in(name);
+      ASSERT_TRUE(in) << name;
+      const json doc = json::parse(in);
+      for (const auto& range : msMethod(doc).at("periods").at(0).at("experiments").at(0).at("massRanges"))
+        dwells.insert(range.at("dwellTime").get<double>());
+    }
+    EXPECT_EQ(dwells.size(), 1u) << "the methods on disk mix both runs";
+  }
 }
 
 TEST_F(EndToEnd, ReadOnlyFolderKeepsEarlierMethods) {
