@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <vector>
 #include <string>
 
 #include "TempHome.h"
 #include "platform/FileIO.h"
 #include "support/Programs.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -28,7 +31,8 @@ class VelmoraCommands : public ::testing::Test {
   }
 
   CommandResult run(const std::string& args) {
-    const std::string command = "cd '" + home.dir() + "' && '" + velmora + "' " + args + " 2>&1";
+    // Bounded: a command that waits on a FIFO fails here instead of hanging the suite.
+    const std::string command = "cd '" + home.dir() + "' && timeout 30 '" + velmora + "' " + args + " 2>&1";
     CommandResult r{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -63,6 +67,8 @@ TEST_F(VelmoraCommands, ExitStatusAndOutputOfEachCommand) {
       {"method new x.dam --ce-limits 60,10", 2, "--ce-limits"},
       {"method new x.dam --scan foo", 2, "--scan"},
       {"method new x.dam --periods 0", 2, "--periods"},
+      {"method new x.dam --duration 0", 2, "--duration: the run time must be a number of minutes above 0: 0\n"},
+      {"method new x.dam --duration 1e999", 2, "--duration: the run time must be a number of minutes above 0: 1e999\n"},
       {"method show missing.dam", 1, "File not found"},
       {"method", 2, ""},
       {"mass H2O C6H8O6 'Ca(OH)2'", 0, "H2O\t18.010565\nC6H8O6\t176.032088\nCa(OH)2\t73.968070\n"},
@@ -76,6 +82,41 @@ TEST_F(VelmoraCommands, ExitStatusAndOutputOfEachCommand) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
   EXPECT_FALSE(std::filesystem::exists(home.dir() + "x.dam"));
+}
+
+TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
+  const std::string key = "'HKEY_CURRENT_USER\\Software\\T'";
+  std::filesystem::create_directories(home.dir() + "registry");
+  struct Kind {
+    const char* name;
+    std::string (*make)(const std::string&);
+    mode_t type;
+  };
+  const Kind kinds[] = {{"FIFO", test::makeFifo, S_IFIFO}, {"device", test::makeZeroDevice, S_IFCHR}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    const std::vector<std::string> paths = {home.dir() + "m.dam", home.dir() + "i.reg",
+                                            home.dir() + "registry/HKEY_CURRENT_USER.reg"};
+    std::string why;
+    for (const auto& p : paths) {
+      std::filesystem::remove(p);
+      if (why.empty()) why = k.make(p);
+    }
+    if (!why.empty()) {
+      std::cout << "[ SKIPPED  ] " << k.name << ": " << why << '\n';
+      continue;
+    }
+    for (const char* args : {"method show m.dam", "method new m.dam --force", "registry import i.reg",
+                             "registry get " , "registry set "}) {
+      std::string line = args;
+      if (line == "registry get ") line += key + " v";
+      if (line == "registry set ") line += key + " v x";
+      const CommandResult r = run(line);
+      EXPECT_EQ(r.status, 1) << line << "\n" << r.out;
+      EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << line << "\n" << r.out;
+    }
+    for (const auto& p : paths) EXPECT_EQ(test::typeOf(p), k.type) << p;
+  }
 }
 
 TEST_F(VelmoraCommands, ShowJsonPrintsTheDocumentAsSaved) {

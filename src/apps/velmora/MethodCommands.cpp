@@ -191,8 +191,17 @@ void addMethodCommands(CLI::App& app) {
   make->add_option("--periods", newOpts->periods, "Number of periods")
       ->check(CLI::Range(1, static_cast<int>(host::sim::kMaxPeriods)))
       ->capture_default_str();
+  // Checked here rather than by CLI::PositiveNumber, whose message prints the largest double in
+  // full, 309 digits.
   make->add_option("--duration", newOpts->duration, "Total run time in minutes, shared evenly by the periods")
-      ->check(CLI::PositiveNumber)
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            double minutes = 0;
+            return readNumber(text, minutes) && std::isfinite(minutes) && minutes > 0
+                       ? std::string()
+                       : "the run time must be a number of minutes above 0: " + text;
+          },
+          "MINUTES > 0"))
       ->capture_default_str();
   make->add_option("--ce-limits", newOpts->ceLimits, "The instrument's collision-energy limits, MIN,MAX")
       ->check(CLI::Validator(
