@@ -91,6 +91,13 @@ TEST(FormulaMass, GrammarTable) {
       {"C2147483647", 2147483647.0 * kC},
       {"C2147483648", 0},   // beyond 32 bits
       {"C99999999999999999999", 0},
+      // The same limit however the count is reached: through groups, or adding up.
+      {"(((C999999999)999999999)999999999)999999999", 0},
+      {"(C2)1073741824", 0},
+      {"(C2)1073741823", 2147483646.0 * kC},
+      {"CC2147483647", 0},
+      {"C2000000000H2000000000", 2e9 * kC + 2e9 * kH},  // each element within it
+      {"(CH)2000000000", 2e9 * kC + 2e9 * kH},
       {"", 0},
       {"   ", 0},
       {"h2o", 0},

@@ -97,10 +97,16 @@ constexpr SymbolTable kSymbols;
 
 constexpr uint32_t kMaxCount = 2147483647;
 
+struct TermSink;
+bool countsWithinLimit(std::string_view text);
+
 // One grammar for both the mass and the term list. The sink receives open(), close(multiplier)
-// and element(number, count); parse() returns false on the first fault.
+// and element(number, count); parse() returns false on the first fault. No element may count
+// more than kMaxCount atoms, however the count is reached (through multipliers of enclosing
+// groups, or by adding up): the atoms of each level are added up as the text is read, and only
+// a formula whose atoms together pass the limit has its elements counted one by one.
 template <class Sink>
-bool parse(std::string_view text, Sink& sink) {
+bool parse(std::string_view text, Sink& sink, bool checkCounts = true) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   int depth = 0;
@@ -122,6 +128,8 @@ bool parse(std::string_view text, Sink& sink) {
   // uninitialised beyond the top level: each level is set when it opens.
   std::array<bool, kMaxFormulaNesting + 1> seen;
   seen[0] = false;
+  std::array<double, kMaxFormulaNesting + 1> atoms;  // set as each level opens, like `seen`
+  atoms[0] = 0;
   while (i < n) {
     const char c = text[i];
     if (c == ' ') {
@@ -137,12 +145,14 @@ bool parse(std::string_view text, Sink& sink) {
       uint32_t count = 1;
       if (!readCount(count)) return false;
       sink.element(z, static_cast<double>(count));
+      atoms[depth] += count;
       seen[depth] = true;
     } else if (c == '(') {
       if (depth == kMaxFormulaNesting) return false;
       ++i;
       ++depth;
       seen[depth] = false;
+      atoms[depth] = 0;
       sink.open();
     } else if (c == ')') {
       if (depth == 0 || !seen[depth]) return false;
@@ -151,12 +161,14 @@ bool parse(std::string_view text, Sink& sink) {
       if (!readCount(count)) return false;
       --depth;
       sink.close(static_cast<double>(count));
+      atoms[depth] += atoms[depth + 1] * count;
       seen[depth] = true;
     } else {
       return false;  // a digit after a blank, a lower-case letter, any other character
     }
   }
-  return depth == 0 && seen[0];
+  if (depth != 0 || !seen[0]) return false;
+  return !checkCounts || atoms[0] <= kMaxCount || countsWithinLimit(text);
 }
 
 struct MassSink {
@@ -185,6 +197,19 @@ struct TermSink {
     for (std::size_t k = starts[top--]; k < terms.size(); ++k) terms[k].count *= multiplier;
   }
 };
+
+// The formula's atoms element by element, each within kMaxCount ("C2000000000H2000000000" is
+// a formula, "CC2147483647" is not).
+bool countsWithinLimit(std::string_view text) {
+  std::vector<FormulaTerm> terms;
+  TermSink sink{terms};
+  if (!parse(text, sink, false)) return false;
+  std::array<double, kElementCount + 1> perElement{};
+  for (const FormulaTerm& t : terms) perElement[static_cast<std::size_t>(t.element)] += t.count;
+  for (double n : perElement)
+    if (!(n <= kMaxCount)) return false;  // also infinity
+  return true;
+}
 
 }  // namespace
 

@@ -4,9 +4,11 @@
 // Grammar: a formula is one or more groups, with blanks allowed between groups. A group is an
 // element symbol (an upper-case letter, optionally followed by one lower-case letter) or a
 // parenthesised formula, either followed directly by an optional whole count (0 to 2147483647,
-// default 1). Parentheses nest at most kMaxFormulaNesting deep. Anything else (lower-case-only
-// symbols, unknown elements, unbalanced or empty parentheses, a count after a blank, a count
-// beyond 32 bits, the empty text) is not a formula.
+// default 1). Parentheses nest at most kMaxFormulaNesting deep. No element may have more than
+// 2147483647 atoms in all, whether one count says so or counts multiplied through enclosing
+// groups or added up do. Anything else (lower-case-only symbols, unknown elements, unbalanced or
+// empty parentheses, a count after a blank, more atoms of an element than that, the empty text)
+// is not a formula.
 
 #include <cstdint>
 #include <string>
