@@ -1,5 +1,7 @@
 // Bytes as a transformations file: read into the editor's table, saved, read and saved again.
-// What a save writes must read back to the same table and save to the same bytes.
+// What a save writes must read back to the same table and save to the same bytes. The run's
+// reader (the host's delimited text reader) must see the same rows with the same use flags as the
+// editor, whatever the line ends: a table the editor shows is the table a run uses.
 
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "host/sim/Components.h"
+#include "host/sim/TextReader.h"
 #include "platform/Error.h"
 #include "platform/FileIO.h"
 #include "platform/Toolkit.h"
@@ -57,6 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   orvalis::TRansFrm first;
   first.LoadFile(path);
+  if (first.loadFailed()) std::abort();  // a regular file of these bytes is always readable
+  if (size > 0) {
+    host::sim::TextReader run;
+    run.OpenFile(path);
+    std::size_t lines = 0;
+    for (; run.AtEnd() == 0; ++lines) {
+      const platform::Fields fields = run.ReadLine();
+      if (lines == 0) continue;  // the title line
+      if (static_cast<int>(lines) >= first.grid().rows()) std::abort();
+      const bool used = fields.get(2) == "1";
+      if (used != (first.grid().text(static_cast<int>(lines), orvalis::col(orvalis::Column::Use)) == "1")) std::abort();
+    }
+    if (lines > 0 && static_cast<int>(lines) != first.grid().rows()) std::abort();
+  }
   try {
     first.SaveToFile();
   } catch (const platform::Error& e) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,6 +46,27 @@ struct Move {
   std::string target;
 };
 
+std::string folderPart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+/// A move an import of this store can have written: onto a root's file (or the file its link
+/// names), from a temporary of that file beside it. Nothing else is ever moved, whatever a
+/// record made by hand says.
+bool isOwnMove(const std::string& folder, const Move& m) {
+  const std::string expected = rootFilePath(folder, m.root);
+  bool target = m.target == expected;
+  if (!target) {
+    char resolved[PATH_MAX];
+    target = ::realpath(expected.c_str(), resolved) && m.target == resolved;
+  }
+  if (!target || folderPart(m.temporary) != folderPart(m.target)) return false;
+  const std::string pattern = companionName(m.target.substr(folderPart(m.target).size()), ".~XXXXXX");
+  const std::string name = m.temporary.substr(folderPart(m.temporary).size());
+  return name.size() == pattern.size() && name.compare(0, pattern.size() - 6, pattern, 0, pattern.size() - 6) == 0;
+}
+
 /// The moves of the intent record; nullopt when there is none. A record that does not read as
 /// one (it is only ever written whole, so only a hand-made one) names nothing.
 std::optional<std::vector<Move>> readIntent(const std::string& folder) {
@@ -74,6 +97,7 @@ std::optional<std::vector<Move>> readIntent(const std::string& folder) {
     const auto root = rootFromName(line.substr(0, a));
     if (!root) return std::vector<Move>{};
     moves.push_back({*root, line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    if (!isOwnMove(folder, moves.back())) return std::vector<Move>{};
   }
   return moves;
 }
