@@ -500,6 +500,29 @@ TEST_F(RegistryStoreTest, ImportKilledAtAnyPointLeavesEveryRootFromOneImport) {
   EXPECT_EQ(strays(folder), std::vector<std::string>{});
 }
 
+TEST_F(RegistryStoreTest, NextUseCompletesAnImportKilledAfterItsIntentRecord) {
+  // The state a kill leaves between the record and the last rename: HKEY_CLASSES_ROOT already
+  // renamed, HKEY_CURRENT_USER's new file still beside the old one.
+  m_store.importFile(m_folder.write("old.reg", everyRoot("old", 0)));
+  test::TempFolder staging;
+  Store fresh(staging.path());
+  fresh.importFile(staging.write("new.reg", everyRoot("new", 0)));
+  const std::string cr = rootFile(Root::ClassesRoot), cu = rootFile(Root::CurrentUser);
+  const std::string cuTemp = m_folder.file(".HKEY_CURRENT_USER.reg.~Kill3d");
+  std::filesystem::copy_file(staging.file("HKEY_CLASSES_ROOT.reg"), cr, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(staging.file("HKEY_CURRENT_USER.reg"), cuTemp);
+  m_folder.write(".import-intent", "velmora registry import, files to put in place:\n"
+                                   "HKEY_CLASSES_ROOT\t" + m_folder.file(".HKEY_CLASSES_ROOT.reg.~Kill1a") + "\t" + cr + "\n"
+                                   "HKEY_CURRENT_USER\t" + cuTemp + "\t" + cu + "\n");
+  EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("new"), sz("new"), sz("old")}));
+  EXPECT_FALSE(std::filesystem::exists(m_folder.file(".import-intent")));
+  EXPECT_FALSE(std::filesystem::exists(cuTemp));
+
+  // Killed before its record: the new files are leftovers and every root stays as it was.
+  std::filesystem::copy_file(staging.file("HKEY_LOCAL_MACHINE.reg"), m_folder.file(".HKEY_LOCAL_MACHINE.reg.~Kill4e"));
+  EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("new"), sz("new"), sz("old")}));
+}
+
 TEST(RegistryRootNames, LongAndShortNames) {
   using platform::registry::rootFromName;
   EXPECT_EQ(Root::CurrentUser, rootFromName("HKEY_CURRENT_USER"));
