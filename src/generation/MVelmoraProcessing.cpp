@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <unordered_set>
 
 #include "common/MDialogUtils.h"
@@ -63,6 +64,17 @@ class ReaderCloser {
   host::DelimitedTextReader& m_reader;
 };
 
+// The lock of the runs that write `firstMethod` and its numbered siblings. A folder that is not
+// on this machine's disk (a host that keeps its methods elsewhere) has nothing to mix: no lock.
+std::unique_ptr<platform::FileLock> takeTurn(const std::string& firstMethod) {
+  try {
+    return std::make_unique<platform::FileLock>(platform::FileLock::pathFor(firstMethod));
+  } catch (const platform::Error& e) {
+    if (e.number() == platform::number(platform::Failure::PathNotFound)) return nullptr;
+    throw;
+  }
+}
+
 }  // namespace
 
 MVelmoraProcessing::MVelmoraProcessing() : MVelmoraProcessing(CurrentPrefs()) {}
@@ -98,8 +110,7 @@ void MVelmoraProcessing::run(bool save) {
     CheckStarterKept(prefs().StarterMethod(), PlannedMethodPaths());
     // Runs that write the same names into one folder take turns: the methods on disk are then
     // all from one run, never a mix of two.
-    const std::string folder = MDialogUtils::GetPathDirectory(prefs().StarterMethod());
-    const platform::FileLock turn(platform::FileLock::pathFor(folder + prefs().NewMethod() + ".dam"));
+    const auto turn = takeTurn(MDialogUtils::GetPathDirectory(prefs().StarterMethod()) + prefs().NewMethod() + ".dam");
     if (prefs().BuildInclusionList())
       BuildIdaMethod();
     else

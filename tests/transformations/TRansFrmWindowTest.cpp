@@ -13,11 +13,10 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "EditorFixture.h"
 #include "support/CaptionFit.h"
-#include <filesystem>
-
 #include "transformations/qt/GridModel.h"
 #include "transformations/qt/TRansFrmDialog.h"
 #include "transformations/qt/TRansFrmWindow.h"
