@@ -110,7 +110,8 @@ void MVelmoraProcessing::run(bool save) {
     CheckStarterKept(prefs().StarterMethod(), PlannedMethodPaths());
     // Runs that write the same names into one folder take turns: the methods on disk are then
     // all from one run, never a mix of two.
-    const auto turn = takeTurn(MDialogUtils::GetPathDirectory(prefs().StarterMethod()) + prefs().NewMethod() + ".dam");
+    const auto turn = save ? takeTurn(MDialogUtils::GetPathDirectory(prefs().StarterMethod()) + prefs().NewMethod() + ".dam")
+                           : nullptr;
     if (prefs().BuildInclusionList())
       BuildIdaMethod();
     else
