@@ -1,50 +1,23 @@
 #pragma once
-// Masses of chemical formulas: the element table and the formula grammar of the host's calculator.
-//
-// Grammar: a formula is one or more groups, with blanks allowed between groups. A group is an
-// element symbol (an upper-case letter, optionally followed by one lower-case letter) or a
-// parenthesised formula, either followed directly by an optional whole count (0 to 2147483647,
-// default 1). Parentheses nest at most kMaxFormulaNesting deep. No element may have more than
-// 2147483647 atoms in all, whether one count says so or counts multiplied through enclosing
-// groups or added up do. Anything else (lower-case-only symbols, unknown elements, unbalanced or
-// empty parentheses, a count after a blank, more atoms of an element than that, the empty text)
-// is not a formula.
+// The host's formula mass calculator over the element table and grammar of chemistry/Elements.h
+// (whose names it offers here too, as the host's own).
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "chemistry/Elements.h"
 #include "host/FormulaMassCalculator.h"
 
 namespace host::sim {
 
-/// Which mass an element contributes.
-enum class MassKind {
-  Average,        ///< the standard atomic weight
-  Monoisotopic,   ///< the mass of the most abundant (or longest-lived) isotope
-};
-
-/// Deepest parenthesis nesting the grammar accepts.
-inline constexpr int kMaxFormulaNesting = 64;
-/// Number of elements in the table: H (1) to Og (118).
-inline constexpr int kElementCount = 118;
-
-/// The atomic number of an element symbol ("C" -> 6), 0 when it names no element.
-int elementNumber(std::string_view symbol) noexcept;
-/// The mass of element `atomicNumber` (1 to 118), 0 outside that range.
-double elementMass(int atomicNumber, MassKind kind) noexcept;
-
-/// The mass of a formula, 0 when the text is not a formula (or its mass is not finite).
-double formulaMass(std::string_view formula, MassKind kind) noexcept;
-
-/// One element occurrence of a parsed formula, its count multiplied through the enclosing groups.
-struct FormulaTerm {
-  int element;   ///< atomic number
-  double count;  ///< effective number of atoms
-};
-/// The terms of a formula in text order; false (and `terms` unspecified) when it is not a formula.
-bool formulaTerms(std::string_view formula, std::vector<FormulaTerm>& terms);
+using chemistry::elementMass;
+using chemistry::elementNumber;
+using chemistry::formulaMass;
+using chemistry::formulaTerms;
+using chemistry::FormulaTerm;
+using chemistry::kElementCount;
+using chemistry::kMaxFormulaNesting;
+using chemistry::MassKind;
 
 /// The host's "Velmora.FormulaMassCalculator": option 1 monoisotopic, 0 average, any other 0.
 class FormulaCalculator final : public host::FormulaMassCalculator {
