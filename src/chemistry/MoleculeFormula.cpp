@@ -1,0 +1,124 @@
+#include "chemistry/MoleculeFormula.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "chemistry/Elements.h"
+#include "platform/Error.h"
+#include "platform/LocaleNumbers.h"
+
+namespace chemistry {
+namespace {
+
+constexpr int kCarbon = 6;
+constexpr int kHydrogen = 1;
+
+// Adds `delta` to the count of `element` in an array indexed by atomic number; false past the limit.
+bool addTo(std::array<int64_t, kElementCount + 1>& counts, int element, int64_t delta) {
+  const int64_t sum = counts[static_cast<std::size_t>(element)] + delta;
+  if (sum > kMaxAtomCount || sum < -kMaxAtomCount) return false;
+  counts[static_cast<std::size_t>(element)] = sum;
+  return true;
+}
+
+}  // namespace
+
+std::optional<MoleculeFormula> MoleculeFormula::parse(std::string_view text) {
+  std::vector<FormulaTerm> terms;
+  if (!formulaTerms(text, terms)) return std::nullopt;
+  // Counts multiplied through nested groups can pass any integer type: add them as doubles,
+  // bounded by the limit, which doubles hold exactly.
+  std::array<double, kElementCount + 1> sums{};
+  for (const FormulaTerm& t : terms) {
+    double& s = sums[static_cast<std::size_t>(t.element)];
+    s += t.count;
+    if (!(s <= static_cast<double>(kMaxAtomCount))) return std::nullopt;
+  }
+  MoleculeFormula f;
+  for (int z = 1; z <= kElementCount; ++z) {
+    const double s = sums[static_cast<std::size_t>(z)];
+    if (s != 0) f.m_counts.emplace_back(z, static_cast<int64_t>(s));
+  }
+  return f;
+}
+
+std::optional<MoleculeFormula> MoleculeFormula::parseTransformation(std::string_view text) {
+  MoleculeFormula total;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t plusAt = std::min(text.find('+', start), text.size());
+    const std::string_view part = text.substr(start, plusAt - start);
+    start = plusAt + 1;
+    if (part.empty()) continue;
+    int64_t multiplier = 1;
+    std::string_view formula = part;
+    if (const std::size_t star = part.find('*'); star != std::string_view::npos) {
+      try {
+        multiplier = platform::roundToInt16(platform::leadingNumber(part.substr(0, star)));
+      } catch (const platform::Error&) {
+        return std::nullopt;
+      }
+      formula = part.substr(star + 1);
+    }
+    if (formula.empty()) continue;
+    const auto one = parse(formula);
+    if (!one) return std::nullopt;
+    auto sum = total.plus(*one, multiplier);
+    if (!sum) return std::nullopt;
+    total = std::move(*sum);
+  }
+  return total;
+}
+
+std::optional<MoleculeFormula> MoleculeFormula::plus(const MoleculeFormula& other, int64_t times) const {
+  // With |n| and |times| each within 2^31, n * times fits in 64 bits.
+  if (times > kMaxAtomCount || times < -kMaxAtomCount) return std::nullopt;
+  std::array<int64_t, kElementCount + 1> counts{};
+  for (const auto& [z, n] : m_counts) counts[static_cast<std::size_t>(z)] = n;
+  for (const auto& [z, n] : other.m_counts)
+    if (!addTo(counts, z, n * times)) return std::nullopt;
+  MoleculeFormula f;
+  for (int z = 1; z <= kElementCount; ++z)
+    if (const int64_t n = counts[static_cast<std::size_t>(z)]; n != 0) f.m_counts.emplace_back(z, n);
+  return f;
+}
+
+int MoleculeFormula::firstNegative() const noexcept {
+  for (const auto& [z, n] : m_counts)
+    if (n < 0) return z;
+  return 0;
+}
+
+int64_t MoleculeFormula::count(int atomicNumber) const noexcept {
+  for (const auto& [z, n] : m_counts)
+    if (z == atomicNumber) return n;
+  return 0;
+}
+
+double MoleculeFormula::monoisotopicMass() const noexcept {
+  double mass = 0;
+  for (const auto& [z, n] : m_counts) mass += static_cast<double>(n) * elementMass(z, MassKind::Monoisotopic);
+  return mass;
+}
+
+std::string MoleculeFormula::text() const {
+  std::vector<std::pair<std::string_view, int64_t>> order;
+  order.reserve(m_counts.size());
+  const bool carbon = count(kCarbon) != 0;
+  for (const auto& [z, n] : m_counts)
+    if (!carbon || (z != kCarbon && z != kHydrogen)) order.emplace_back(elementSymbol(z), n);
+  std::sort(order.begin(), order.end());
+  if (carbon) {
+    if (const int64_t h = count(kHydrogen)) order.insert(order.begin(), {elementSymbol(kHydrogen), h});
+    order.insert(order.begin(), {elementSymbol(kCarbon), count(kCarbon)});
+  }
+  std::string out;
+  for (const auto& [symbol, n] : order) {
+    out += symbol;
+    if (n != 1) out += std::to_string(n);
+  }
+  return out;
+}
+
+}  // namespace chemistry
