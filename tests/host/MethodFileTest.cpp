@@ -44,6 +44,33 @@ TEST(MethodFile, SingleValuesReadBackAsWritten) {
   EXPECT_NE(text.find("\"start\":33.3,"), std::string::npos) << text;
 }
 
+TEST(MethodFile, PolarityIsPositiveWhereMissingAndKeptAsWritten) {
+  const std::string older = methodToJsonText(*parseMethod(starterJson().dump(), "older"));
+  auto method = parseMethod(older, "older");
+  auto& ms = dynamic_cast<MsMethod&>(*method->devices[1]);
+  EXPECT_EQ(ms.GetPolarity(), host::Polarity::Positive);
+  // Positive on a method without a polarity changes nothing in its file.
+  ms.SetPolarity(host::Polarity::Positive);
+  EXPECT_EQ(methodToJsonText(*method), older);
+
+  ms.SetPolarity(host::Polarity::Negative);
+  const std::string negative = methodToJsonText(*method);
+  const Json doc = Json::parse(negative);
+  EXPECT_EQ(doc["deviceMethods"][1]["polarity"], "negative");
+  EXPECT_EQ(std::next(doc["deviceMethods"][1].begin()).key(), "polarity");  // right after "kind"
+  auto reread = parseMethod(negative, "negative");
+  EXPECT_EQ(dynamic_cast<MsMethod&>(*reread->devices[1]).GetPolarity(), host::Polarity::Negative);
+  EXPECT_EQ(methodToJsonText(*reread), negative);
+
+  // Back to positive, a method that stated its polarity goes on stating it; another device's
+  // "polarity" is that device's own member.
+  ms.SetPolarity(host::Polarity::Positive);
+  EXPECT_EQ(Json::parse(methodToJsonText(*method))["deviceMethods"][1]["polarity"], "positive");
+  Json pump = starterJson();
+  pump["deviceMethods"][0]["polarity"] = 7;
+  EXPECT_EQ(parseMethod(pump.dump(), "pump")->devices[0]->extra["polarity"], 7);
+}
+
 struct BadFile {
   const char* name;
   std::string text;  ///< the file's bytes
@@ -98,6 +125,8 @@ TEST(MethodFile, BadFilesFailWithTheirNumberAndTheMember) {
       {"criterion code not canonical", mutated((p0 + "/ida/criteria/0123").c_str(), 1), kErrInvalidFileFormat, "criterion code \"0123\""},
       {"criterion value text", mutated((p0 + "/ida/criteria/5").c_str(), "x"), kErrInvalidFileFormat, "criteria.5: expected a number"},
       {"inclusion entry short", mutated((p0 + "/ida/inclusionList").c_str(), Json::array({Json{{"mass", 1.0}, {"values", {1, 0}}}})), kErrInvalidFileFormat, "inclusionList[0].values: expected three whole numbers"},
+      {"polarity neither", mutated("/deviceMethods/1/polarity", "both"), kErrInvalidFileFormat, "deviceMethods[1].polarity: expected \"positive\" or \"negative\""},
+      {"polarity as a number", mutated("/deviceMethods/1/polarity", 1), kErrInvalidFileFormat, "deviceMethods[1].polarity: expected"},
       {"nesting too deep", mutated("/deviceMethods/0/deep", Json::parse(deep)), kErrInvalidFileFormat, "nests deeper than 64"},
   };
   for (const auto& c : cases) {

@@ -73,6 +73,9 @@ void printMethod(std::ostream& out, const std::string& path, const AcqMethod& me
     out << "  " << d << ": kind " << device.kind << " (" << (kindName ? kindName : "other") << ")";
     if (auto it = device.extra.find("name"); it != device.extra.end() && it->is_string())
       out << " \"" << it->get<std::string>() << "\"";
+    // Only a method that states its polarity shows it: every older method reads as positive.
+    if (const auto* ms = dynamic_cast<const host::sim::MsMethod*>(&device); ms && ms->polarity)
+      out << ", " << (*ms->polarity == host::Polarity::Negative ? "negative" : "positive") << " polarity";
     out << '\n';
   }
   for (const auto& d : method.devices) {

@@ -15,6 +15,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The texts of an MS method's "polarity".
+constexpr const char* kPositive = "positive";
+constexpr const char* kNegative = "negative";
+
 // Whether arrays and objects nest deeper than `limit`, strings skipped. Checked before parsing so
 // that nothing deeper is ever built (saving walks the document recursively). The parser stops at
 // the first fault, and up to there this count is its nesting.
@@ -176,6 +180,7 @@ class Loader {
     std::shared_ptr<DeviceMethod> out;
     if (kind == host::kDeviceKindMs) {
       auto ms = std::make_shared<MsMethod>();
+      if (auto it = v.find("polarity"); it != v.end()) ms->polarity = polarity(*it, at(where, "polarity"));
       const Where w = at(where, "periods");
       const Json& periods = array(member(v, "periods", where), w, kMaxPeriods);
       for (std::size_t i = 0; i < periods.size(); ++i) ms->periods.push_back(period(periods[i], item(w, i)));
@@ -185,8 +190,15 @@ class Loader {
     }
     out->kind = kind;
     for (auto it = v.begin(); it != v.end(); ++it)
-      if (it.key() != "kind" && !(kind == host::kDeviceKindMs && it.key() == "periods")) out->extra[it.key()] = it.value();
+      if (it.key() != "kind" && !(kind == host::kDeviceKindMs && (it.key() == "periods" || it.key() == "polarity")))
+        out->extra[it.key()] = it.value();
     return out;
+  }
+
+  host::Polarity polarity(const Json& v, const Where& where) const {
+    if (v == kPositive) return host::Polarity::Positive;
+    if (v == kNegative) return host::Polarity::Negative;
+    fail(where, std::string("expected \"") + kPositive + "\" or \"" + kNegative + "\"");
   }
 
   std::shared_ptr<Period> period(const Json& v, const Where& where) const {
@@ -439,8 +451,10 @@ Json methodToJson(const AcqMethod& method) {
   for (const auto& d : method.devices) {
     Json jd = Json::object();
     jd["kind"] = d->kind;
+    const auto* ms = dynamic_cast<const MsMethod*>(d.get());
+    if (ms && ms->polarity) jd["polarity"] = *ms->polarity == host::Polarity::Negative ? kNegative : kPositive;
     for (auto it = d->extra.begin(); it != d->extra.end(); ++it) jd[it.key()] = it.value();
-    if (const auto* ms = dynamic_cast<const MsMethod*>(d.get())) {
+    if (ms) {
       Json periods = Json::array();
       for (const auto& p : ms->periods) periods.push_back(periodToJson(*p));
       jd["periods"] = std::move(periods);

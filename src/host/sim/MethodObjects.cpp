@@ -194,6 +194,12 @@ void MsMethod::DeletePeriod(int32_t index) {
   periods.erase(periods.begin() + index);
 }
 
+host::Polarity MsMethod::GetPolarity() { return polarity.value_or(host::Polarity::Positive); }
+
+void MsMethod::SetPolarity(host::Polarity value) {
+  if (polarity || value != host::Polarity::Positive) polarity = value;
+}
+
 void AcqMethod::SaveAs(const std::string& path, bool flag) {
   std::error_code ec;
   if (!flag && std::filesystem::exists(path, ec)) throw platform::Error(kErrFileExists, "File already exists: " + path);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,15 +187,20 @@ class DeviceMethod : public virtual platform::com::Object {
 };
 
 /// The mass spectrometer's device method.
-class MsMethod final : public DeviceMethod, public host::HostMsMethod {
+class MsMethod final : public DeviceMethod, public host::HostMsMethod, public host::HostMsPolarity {
  public:
   std::vector<std::shared_ptr<Period>> periods;  ///< in order
+  /// The file's "polarity"; none when the file has none (read, and kept on save, as positive).
+  std::optional<host::Polarity> polarity;
 
   /// @throw Error 9 outside 0..count-1.
   std::shared_ptr<host::HostPeriod> GetPeriod(int32_t index) override;
   int32_t GetPeriodCount() override;
   /// @throw Error 9 outside 0..count-1.
   void DeletePeriod(int32_t index) override;
+  host::Polarity GetPolarity() override;
+  /// Positive on a method without a polarity leaves it without one, so that its file stays as it was.
+  void SetPolarity(host::Polarity value) override;
 };
 
 /// An acquisition method in memory.
