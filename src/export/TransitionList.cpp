@@ -140,25 +140,52 @@ TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPre
   const auto& transitions = run.Transitions();
   const auto& origins = run.Origins();
   const int64_t perMethod = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
+  const auto& options = run.Options();
+  // Molecules kept together leave the list's order: each row's method comes from the plan.
+  const std::vector<int32_t> methodOf = !list.inclusionList && options.keepMoleculesTogether
+                                            ? run.PlanMethods().methodOfEach()
+                                            : std::vector<int32_t>();
+  // The charges are known when the run was told them (or an adduct that has them).
+  const bool chargesKnown = options.polarity || options.adduct || options.charge != kAssumedCharge ||
+                            options.productCharge != kAssumedCharge;
   std::set<std::string> takenIds;
   list.rows.reserve(transitions.size());
   for (std::size_t i = 0; i < transitions.size(); ++i) {
     TransitionRow row;
     row.transition = transitions[i];
     row.origin = i < origins.size() ? origins[i] : TransitionOrigin{};
-    row.method = methodName(prefs, list.inclusionList ? 0 : static_cast<int64_t>(i) / perMethod);
+    const int64_t method = list.inclusionList ? 0
+                           : i < methodOf.size() ? methodOf[i]
+                                                 : static_cast<int64_t>(i) / perMethod;
+    row.method = methodName(prefs, method);
     const bool parent = row.origin.source == TransitionSource::Parent;
     const auto k = static_cast<std::size_t>(row.origin.offsetIndex + 1);
     row.molecule = !parent && k < molecules.size() ? molecules[k] : molecules[0];
+
+    const bool conjugate = row.origin.source == TransitionSource::ConjugateLoss;
+    if (options.parentFormula) {
+      const auto& formulas = run.MetaboliteFormulas();
+      row.formula = !parent && row.origin.offsetIndex >= 0 && k - 1 < formulas.size() ? formulas[k - 1].text()
+                                                                                      : options.parentFormula->text();
+      if (options.adduct) row.adduct = options.adduct->notation();
+    }
+    if (chargesKnown) {
+      row.charge = options.charge;
+      // The conjugate's loss leaves the precursor's charge on the parent; an IDA entry is its precursor.
+      row.productCharge = conjugate || list.inclusionList ? options.charge : options.productCharge;
+    }
 
     const int32_t slot = row.origin.fragmentSlot;
     const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
     const std::string product = slot >= 0 ? fragmentText(slot) : std::string("parent");
     row.productName = shifted ? product + " + " + row.molecule.transformation : product;
-    const std::string tag = (slot >= 0 ? "F" + std::to_string(slot + 1) : std::string("P")) + (shifted ? "_NL" : "");
+    const std::string tag =
+        conjugate ? std::string("CL") : (slot >= 0 ? "F" + std::to_string(slot + 1) : std::string("P")) + (shifted ? "_NL" : "");
     row.id = firstFree(row.molecule.id + "_" + tag, takenIds, [](int n) { return "_" + std::to_string(n); });
 
-    if (slot < 0)
+    if (conjugate)
+      row.note = "conjugate loss; " + transformationText(row.molecule);
+    else if (slot < 0)
       row.note = moleculeNote(row.molecule);
     else if (parent)
       row.note = "parent; " + fragmentText(slot);
@@ -192,6 +219,12 @@ std::vector<std::pair<std::string, int32_t>> PlannedMethods(const MVelmoraProces
   const auto n = static_cast<int64_t>(run.Transitions().size());
   if (prefs.BuildInclusionList()) return {{methodName(prefs, 0), static_cast<int32_t>(n)}};
   std::vector<std::pair<std::string, int32_t>> methods;
+  if (run.Options().keepMoleculesTogether) {
+    const MethodPlan plan = run.PlanMethods();
+    for (std::size_t j = 0; j < plan.methods(); ++j)
+      methods.emplace_back(methodName(prefs, static_cast<int64_t>(j)), static_cast<int32_t>(plan.count(j)));
+    return methods;
+  }
   const int64_t m = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
   for (int64_t first = 0, j = 0; first < n; first += m, ++j)
     methods.emplace_back(methodName(prefs, j), static_cast<int32_t>(std::min(m, n - first)));

@@ -1,5 +1,8 @@
 #include "export/TransitionTable.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "export/DelimitedLine.h"
 
 namespace orvalis {
@@ -10,6 +13,7 @@ const char* sourceText(TransitionSource s) {
     case TransitionSource::Parent: return "parent";
     case TransitionSource::CommonNeutralLoss: return "common neutral loss";
     case TransitionSource::CommonFragment: return "common fragment";
+    case TransitionSource::ConjugateLoss: return "conjugate loss";
   }
   return "";
 }
@@ -17,12 +21,27 @@ const char* sourceText(TransitionSource s) {
 }  // namespace
 
 std::string TransitionsAsTsv(const TransitionList& list) {
+  // The formula and charge columns only where the run knows them: without, the table is as ever.
+  const auto& rows = list.rows;
+  const bool formulas = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.formula.has_value(); });
+  const bool charges = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.charge.has_value(); });
+  std::vector<std::string> header(kTransitionTableColumns.begin(), kTransitionTableColumns.end());
+  if (formulas) header.insert(header.end(), kTransitionTableFormulaColumns.begin(), kTransitionTableFormulaColumns.end());
+  if (charges) header.insert(header.end(), kTransitionTableChargeColumns.begin(), kTransitionTableChargeColumns.end());
   DelimitedLines out('\t');
-  out.add(kTransitionTableColumns);
-  for (const auto& r : list.rows)
-    out.add({r.method, ExportNumber(r.transition.Q1), ExportNumber(r.transition.Q3), ExportNumber(r.transition.CE),
-             sourceText(r.origin.source), r.molecule.isParent() ? std::string() : r.molecule.transformation,
-             r.productName});
+  out.add(header);
+  for (const auto& r : rows) {
+    std::vector<std::string> line{r.method,
+                                  ExportNumber(r.transition.Q1),
+                                  ExportNumber(r.transition.Q3),
+                                  ExportNumber(r.transition.CE),
+                                  sourceText(r.origin.source),
+                                  r.molecule.isParent() ? std::string() : r.molecule.transformation,
+                                  r.productName};
+    if (formulas) line.insert(line.end(), {r.formula.value_or(""), r.adduct.value_or("")});
+    if (charges) line.insert(line.end(), {std::to_string(r.precursorCharge()), std::to_string(r.fragmentCharge())});
+    out.add(line);
+  }
   return out.text();
 }
 

@@ -13,6 +13,10 @@ namespace orvalis {
 inline constexpr std::array<const char*, 7> kTransitionTableColumns = {"Method", "Q1", "Q3", "CE", "Source",
                                                                        "Transformation", "Product"};
 
+/// Added where the rows know them: the molecule's formula and adduct, the charges.
+inline constexpr std::array<const char*, 2> kTransitionTableFormulaColumns = {"Formula", "Adduct"};
+inline constexpr std::array<const char*, 2> kTransitionTableChargeColumns = {"Charge", "Product Charge"};
+
 /// The table; lines end with "\n".
 std::string TransitionsAsTsv(const TransitionList& list);
 

@@ -1,5 +1,6 @@
 #include "generation/MVelmoraProcessing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "chemistry/Elements.h"
 #include "common/MDialogUtils.h"
 #include "generation/LaunchCheck.h"
 #include "host/DataFolderService.h"
@@ -126,6 +128,18 @@ void MVelmoraProcessing::run(bool save) {
 void MVelmoraProcessing::BuildTransitionList() {
   if (m_listBuilt) return;
   const int32_t n = LoadTransformationOffsets();
+  if (m_options.parentFormula) buildMetaboliteFormulas();
+  m_q1Shifts.clear();
+  m_q3Shifts.clear();
+  // Offsets are masses: an ion of charge z moves by offset / |z| on the m/z scale.
+  const auto precursorDivisor = static_cast<double>(std::abs(m_options.charge));
+  const auto productDivisor = static_cast<double>(std::abs(m_options.productCharge));
+  if (precursorDivisor != 1.0 || productDivisor != 1.0) {
+    for (const double o : m_offsets) {
+      m_q1Shifts.push_back(o / precursorDivisor);
+      m_q3Shifts.push_back(o / productDivisor);
+    }
+  }
   const double parent = prefs().ParentMass();
   // Room for every candidate at once: a large list is then filled without rehashing.
   int64_t slots = 1;
@@ -133,7 +147,8 @@ void MVelmoraProcessing::BuildTransitionList() {
     slots = 0;
     for (int32_t i = 0; i < kFragmentSlots; ++i) slots += prefs().FragmentMass(i) != 0.0 ? 1 : 0;
   }
-  const auto candidates = static_cast<std::size_t>(slots * (1 + 2 * static_cast<int64_t>(n)));
+  const auto candidates = static_cast<std::size_t>(slots * (1 + 2 * static_cast<int64_t>(n)) +
+                                                   (m_options.conjugateLoss ? n : 0));
   m_seen.reserve(m_seen.size() + candidates);
   m_transitions.reserve(m_transitions.size() + candidates);
   m_origins.reserve(m_origins.size() + candidates);
@@ -144,25 +159,95 @@ void MVelmoraProcessing::BuildTransitionList() {
     m_listBuilt = true;
     return;
   }
+  int32_t firstSlot = -1;
   for (int32_t i = 0; i < kFragmentSlots; ++i) {
     const double fragment = prefs().FragmentMass(i);
     if (fragment == 0.0) continue;
     const double ce = prefs().FragmentCE(i);
+    if (firstSlot < 0) firstSlot = i;
     m_currentSlot = i;
+    const auto slot = static_cast<std::size_t>(i);
+    m_predictCe = m_options.cePredict && (m_options.cePredictAll || m_options.ceMissing[slot]);
     AddTransition(parent, fragment, ce);
     if (n >= 1) AddMetaboliteTransitions(parent, fragment, ce);
   }
   m_currentSlot = -1;
+  if (m_options.conjugateLoss && firstSlot >= 0) {
+    // The first fragment's CE, or as its transitions have it, a predicted one.
+    const auto first = static_cast<std::size_t>(firstSlot);
+    m_predictCe = m_options.cePredict && (m_options.cePredictAll || m_options.ceMissing[first]);
+    addConjugateLosses(parent, prefs().FragmentCE(firstSlot));
+  }
+  m_predictCe = false;
   m_listBuilt = true;
+}
+
+void MVelmoraProcessing::buildMetaboliteFormulas() {
+  const chemistry::MoleculeFormula& parentFormula = *m_options.parentFormula;
+  m_formulas.clear();
+  m_formulas.reserve(m_offsets.size());
+  const auto english = platform::NumberLocale::english();
+  // The messages are made only for the metabolite refused: a run may have thousands.
+  auto fail = [this](std::size_t k, const std::string& what) {
+    throw platform::Error(platform::number(platform::Failure::InvalidArgument),
+                          MoleculeName(static_cast<int32_t>(k)) + ": its " + what + ".");
+  };
+  for (std::size_t k = 0; k < m_offsets.size(); ++k) {
+    const std::string& countText = m_offsetCounts[k];
+    const std::string& formulaText = m_offsetFormulas[k];
+    if (!platform::isNumber(countText, english)) fail(k, "count \"" + countText + "\" is not a number");
+    int16_t count = 0;
+    try {
+      count = platform::roundToInt16(platform::localeNumber(countText, english));
+    } catch (const platform::Error&) {
+      fail(k, "count \"" + countText + "\" lies beyond 16 bits");
+    }
+    const auto change = chemistry::MoleculeFormula::parseTransformation(formulaText);
+    if (!change) fail(k, "formula \"" + formulaText + "\" is not a formula");
+    auto formula = parentFormula.plus(*change, count);
+    if (!formula) fail(k, "formula holds more atoms of an element than a formula can");
+    if (const int z = formula->firstNegative())
+      fail(k, "formula (" + parentFormula.text() + " with " + platform::formatInteger(count) + " x " + formulaText +
+                  ") would hold " + platform::formatInteger(formula->count(z)) + " " +
+                  std::string(chemistry::elementSymbol(z)));
+    if (m_options.adduct) {
+      const auto ion = m_options.adduct->ionFormula(*formula);
+      if (!ion || ion->firstNegative())
+        fail(k, "formula " + formula->text() + " has too few atoms for the adduct " + m_options.adduct->notation());
+    }
+    m_formulas.push_back(std::move(*formula));
+  }
+}
+
+void MVelmoraProcessing::addConjugateLosses(double parent, double ce) {
+  for (std::size_t k = 0; k < m_offsets.size(); ++k) {
+    if (!(m_offsets[k] > 0)) continue;
+    const double q1 = (m_q1Shifts.empty() ? m_offsets[k] : m_q1Shifts[k]) + parent;
+    addTransition(q1, parent, ce, {TransitionSource::ConjugateLoss, static_cast<int32_t>(k), -1});
+  }
+}
+
+std::string MVelmoraProcessing::MoleculeName(int32_t offsetIndex) const {
+  if (offsetIndex < 0) return "The parent";
+  const auto k = static_cast<std::size_t>(offsetIndex);
+  const std::string name = k < m_offsetNames.size() && !m_offsetNames[k].empty()
+                               ? m_offsetNames[k]
+                               : "offset " + platform::formatFixed(m_offsets.at(k), 3);
+  return "Metabolite \"" + name + "\"";
+}
+
+MethodPlan MVelmoraProcessing::PlanMethods() const {
+  const std::size_t n = m_transitions.size();
+  if (prefs().BuildInclusionList()) return MethodPlan::consecutive(n, static_cast<int64_t>(std::max<std::size_t>(n, 1)));
+  const int64_t m = prefs().MaxMRM();
+  if (m < 1 || m > kMaxTransitionsPerMethod) throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
+  if (!m_options.keepMoleculesTogether) return MethodPlan::consecutive(n, m);
+  return MethodPlan::keepingMolecules(m_origins, m, [this](int32_t k) { return MoleculeName(k); });
 }
 
 int64_t MVelmoraProcessing::methodCount() const {
   if (prefs().BuildInclusionList()) return 1;
-  const int64_t n = static_cast<int64_t>(m_transitions.size());
-  if (n == 0) return 0;
-  const int64_t m = prefs().MaxMRM();
-  if (m < 1 || m > kMaxTransitionsPerMethod) throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
-  return (n - 1) / m + 1;
+  return static_cast<int64_t>(PlanMethods().methods());
 }
 
 std::string MVelmoraProcessing::methodPath(int64_t methodIndex) const {
@@ -212,12 +297,14 @@ int32_t MVelmoraProcessing::LoadTransformationOffsets() {
 }
 
 void MVelmoraProcessing::AddMetaboliteTransitions(const double& parent, const double& fragment, const double& ce) {
+  const bool charged = !m_q1Shifts.empty();
   for (std::size_t k = 0; k < m_offsets.size(); ++k) {
     const double o = m_offsets[k];
-    const double q1 = o + parent;
+    const double q1 = (charged ? m_q1Shifts[k] : o) + parent;
     const auto index = static_cast<int32_t>(k);
     if (prefs().IncludeCommonNL())
-      addTransition(q1, o + fragment, ce, {TransitionSource::CommonNeutralLoss, index, m_currentSlot});
+      addTransition(q1, (charged ? m_q3Shifts[k] : o) + fragment, ce,
+                    {TransitionSource::CommonNeutralLoss, index, m_currentSlot});
     if (prefs().IncludeCommonFragments())
       addTransition(q1, fragment, ce, {TransitionSource::CommonFragment, index, m_currentSlot});
   }
@@ -234,7 +321,7 @@ void MVelmoraProcessing::addTransition(const double& q1, const double& q3, const
   if (!std::isnan(q1) && !std::isnan(q3)) {
     if (!m_seen.insert(exactKey(q1), exactKey(q3))) return;
   }
-  m_transitions.push_back({q1, q3, ce});
+  m_transitions.push_back({q1, q3, m_predictCe ? m_options.cePredict->at(q1) : ce});
   m_origins.push_back(origin);
   ++m_transitionCount;
 }
@@ -270,6 +357,7 @@ void MVelmoraProcessing::BuildMrmMethods() {
   m_acqMethod = m_app->MethodService()->OpenMethod(prefs().StarterMethod());
   m_msMethod = ExtractMSMethod(*m_acqMethod);
   m_duration = GetMDuration(*m_acqMethod);
+  setPolarity();
 
   auto period0 = m_msMethod->GetPeriod(0);
   for (int32_t k = m_msMethod->GetPeriodCount() - 1; k >= 1; --k) m_msMethod->DeletePeriod(k);
@@ -279,16 +367,16 @@ void MVelmoraProcessing::BuildMrmMethods() {
 
   const int64_t n = static_cast<int64_t>(m_transitions.size());
   if (n == 0) throw platform::makeError(platform::Failure::OutOfRange, "there are no transitions to write");
-  const int64_t m = prefs().MaxMRM();
-  const int64_t methods = methodCount();
+  const MethodPlan plan = PlanMethods();
+  const auto methods = static_cast<int64_t>(plan.methods());
   const double dwell = prefs().DwellTime();
 
   for (int64_t j = 0; j < methods; ++j) {
     experiment0->ClearMassRanges();
-    const int64_t first = j * m;
-    const int64_t count = std::min(first + m, n) - first;
+    const auto method = static_cast<std::size_t>(j);
+    const auto count = static_cast<int64_t>(plan.count(method));
     for (int32_t i = 0; i < count; ++i) {
-      const Transition& t = m_transitions[static_cast<std::size_t>(first + i)];
+      const Transition& t = m_transitions[plan.index(method, static_cast<std::size_t>(i))];
       int32_t index = i;
       auto massRange = experiment0->GetMassRange(index);
       massRange->SetDwellTime(dwell);
@@ -322,10 +410,15 @@ void MVelmoraProcessing::SetTransitionCE(host::HostMassRange& massRange, const d
   parameter->SetStopValue(c);
 }
 
+void MVelmoraProcessing::setPolarity() {
+  if (m_options.polarity) platform::com::queryFace<host::HostMsPolarity>(m_msMethod)->SetPolarity(*m_options.polarity);
+}
+
 void MVelmoraProcessing::BuildIdaMethod() {
   m_acqMethod = m_app->MethodService()->OpenMethod(prefs().StarterMethod());
   m_msMethod = ExtractMSMethod(*m_acqMethod);
   auto idaPeriod = platform::com::queryFace<host::HostIdaPeriod>(m_msMethod->GetPeriod(0));
+  setPolarity();
   auto criteria = idaPeriod->GetIdaCriteria();
   auto inclusion = platform::com::queryFace<host::HostInclusionList>(criteria);
   if (idaPeriod->HasIdaCriteria() != 0) criteria->SetCriterion(kIdaCriterionCode, platform::Variant(kIdaCriterionValue));

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/MoleculeFormula.h"
 #include "generation/ExactPairSet.h"
+#include "generation/GenerationOptions.h"
+#include "generation/MethodPlan.h"
 #include "host/HostAcqMethod.h"
 #include "host/HostApplication.h"
 #include "host/HostMassRange.h"
@@ -31,6 +34,7 @@ enum class TransitionSource {
   Parent,            ///< parent -> fragment (IDA: parent -> parent)
   CommonNeutralLoss, ///< metabolite -> fragment shifted by the offset
   CommonFragment,    ///< metabolite -> the parent's fragment unchanged
+  ConjugateLoss,     ///< metabolite -> the parent itself (the whole conjugate lost)
 };
 
 /// Where a stored transition came from (kept beside the list, for reports and exports).
@@ -80,11 +84,24 @@ class MVelmoraProcessing {
 
   /// Steps of GetAndProcess before the builders: the offsets and the transition list, without
   /// the prefix. Builds the list once: later calls, and GetAndProcess, keep the list built.
+  /// @throw Error when a metabolite's formula would hold fewer than 0 atoms of an element, or
+  /// its transformation's count or formula cannot be read (only with a parent formula).
   void BuildTransitionList();
   /// The paths the run writes, in order, from the built transition list: MRM the new name, then
   /// the name with " 2", " 3" ... as the maximum per method asks; IDA the new name alone.
   /// @throw Error when the maximum per method lies outside 1 to 300.
   std::vector<std::string> PlannedMethodPaths() const;
+
+  /// What this run adds to the plug-in's generation (set before the run; default: nothing).
+  void SetOptions(const GenerationOptions& options) { m_options = options; }
+  const GenerationOptions& Options() const { return m_options; }
+  /// With a parent formula: each metabolite's formula, same index as Offsets() (after the list is built).
+  const std::vector<chemistry::MoleculeFormula>& MetaboliteFormulas() const { return m_formulas; }
+  /// How the built list splits into MRM methods of at most MaxMRM (>= 1) transitions.
+  /// @throw Error when molecules are kept together and one has more than MaxMRM.
+  MethodPlan PlanMethods() const;
+  /// "The parent", or "Metabolite " and the transformation's name (or its offset) in quotes.
+  std::string MoleculeName(int32_t offsetIndex) const;
 
   // The steps of GetAndProcess, public for tools and tests.
   int32_t LoadTransformationOffsets();
@@ -100,6 +117,9 @@ class MVelmoraProcessing {
   void BuildIdaMethod();
   MProcPrefs& prefs() const;
   void addTransition(const double& q1, const double& q3, const double& ce, const TransitionOrigin& origin);
+  void buildMetaboliteFormulas();
+  void addConjugateLosses(double parent, double ce);
+  void setPolarity();
 
   std::shared_ptr<MProcPrefs> m_prefs;
   std::shared_ptr<host::HostApplication> m_app;
@@ -123,6 +143,14 @@ class MVelmoraProcessing {
   bool m_listBuilt = false;
   /// The builders save what they build (false in a trial run).
   bool m_save = true;
+
+  GenerationOptions m_options;
+  std::vector<chemistry::MoleculeFormula> m_formulas;
+  /// Each offset over |charge| and |product charge|; empty when the charge is 1 (the offset itself).
+  std::vector<double> m_q1Shifts;
+  std::vector<double> m_q3Shifts;
+  /// Whether the transitions being added take the predicted CE.
+  bool m_predictCe = false;
 };
 
 }  // namespace orvalis

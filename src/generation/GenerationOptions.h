@@ -1,0 +1,42 @@
+#pragma once
+// What orvalis-mrm may add to a run beyond the plug-in's own arithmetic: formulas and adducts,
+// charges and polarity, conjugate losses, predicted collision energies, molecules kept together.
+// The default is the plug-in's run, unchanged.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "chemistry/Adduct.h"
+#include "chemistry/CollisionEnergyEquation.h"
+#include "chemistry/MoleculeFormula.h"
+#include "host/HostMsMethod.h"
+#include "settings/MProcPrefs.h"
+
+namespace orvalis {
+
+struct GenerationOptions {
+  /// The parent molecule (neutral); with it every molecule of the run carries a formula, each
+  /// metabolite's being the parent's plus its count times its transformation's formula.
+  std::optional<chemistry::MoleculeFormula> parentFormula;
+  /// The adduct of every molecule's precursor, written beside the formula.
+  std::optional<chemistry::Adduct> adduct;
+  /// Precursor charge, never 0: a metabolite's m/z lies offset / |charge| from the parent's.
+  int32_t charge = 1;
+  /// Charge of the fragments: a shifted fragment lies offset / |productCharge| from the parent's.
+  int32_t productCharge = 1;
+  /// Written into the new methods when set; left as the starter has it otherwise.
+  std::optional<host::Polarity> polarity;
+  /// In MRM runs, metabolite -> parent for every used offset above 0 (the conjugate's loss).
+  bool conjugateLoss = false;
+  /// The CE of transitions whose fragment has none (ceMissing), or of all (cePredictAll).
+  std::optional<chemistry::CollisionEnergyEquation> cePredict;
+  /// With cePredict: every transition's CE is predicted, given ones included.
+  bool cePredictAll = false;
+  /// Fragment slots given without a CE; with cePredict their transitions get a predicted one.
+  std::array<bool, kFragmentSlots> ceMissing{};
+  /// MRM methods are filled first-fit with whole molecules (the parent, or one metabolite).
+  bool keepMoleculesTogether = false;
+};
+
+}  // namespace orvalis
