@@ -82,7 +82,8 @@ void CheckStarterKept(const std::string& starterMethod, const std::vector<std::s
 
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
                                                        const std::shared_ptr<MProcPrefs>& prefs,
-                                                       const platform::NumberLocale& locale, bool saveSettings) {
+                                                       const platform::NumberLocale& locale, bool saveSettings,
+                                                       const GenerationOptions& options) {
   if (!prefs) throw platform::makeError(platform::Failure::InvalidArgument, "no processing preferences are loaded");
   MProcPrefs& p = *prefs;
   p.BUseOrvalisSettings(input.useOrvalis);
@@ -116,6 +117,8 @@ std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
   }
 
   auto processing = std::make_unique<MVelmoraProcessing>(prefs);
+  // Before the list is built below: the options shape it.
+  processing->SetOptions(options);
   std::string starter = p.StarterMethod();
   const bool isIda = processing->IsIDAMethod2(starter);
   if (!input.mrmMode && !isIda) fail("Selected method is not an IDA experiment.");

@@ -59,11 +59,12 @@ void CheckStarterKept(const std::string& starterMethod, const std::vector<std::s
 /// when all pass (unless `saveSettings` is false: a trial that must leave the file alone).
 /// The last check builds the run's transition list, which tells every name the run writes, and
 /// refuses a run that would replace its starter before anything is written.
-/// Returns the run's generation object (made during the checks), ready for GetAndProcess.
-/// @throw Error with the first failing check's message.
+/// Returns the run's generation object (made during the checks, with `options`), ready for
+/// GetAndProcess. @throw Error with the first failing check's message.
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
                                                        const std::shared_ptr<MProcPrefs>& prefs,
                                                        const platform::NumberLocale& locale,
-                                                       bool saveSettings = true);
+                                                       bool saveSettings = true,
+                                                       const GenerationOptions& options = {});
 
 }  // namespace orvalis

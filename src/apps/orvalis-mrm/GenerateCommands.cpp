@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ChemistryOptions.h"
 #include "Commands.h"
 #include "TransitionsOutput.h"
 #include "common/MDialogUtils.h"
@@ -34,11 +35,12 @@ struct RunOptions {
   bool mrm = false, ida = false, orvalis = false, internal = false;
   bool dryRun = false;
   TransitionsOutput output;
+  ChemistryOptions chemistry;
 };
 
 void addRunOptions(CLI::App* cmd, RunOptions& o) {
   cmd->add_option("--parent", o.parent, "parent m/z (in your locale's number format)")->type_name("MZ");
-  cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE; given once or more, replaces all five slots in order")
+  cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE (MZ alone with --ce-predict); given once or more, replaces all five slots in order")
       ->type_name("MZ:CE");
   cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode")
       ->type_name("FILE");
@@ -57,6 +59,7 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
   cmd->add_option("--common-nl", o.commonNL, "include common neutral losses")
       ->type_name("on|off")
       ->check(CLI::IsMember({"on", "off"}));
+  addChemistryOptions(cmd, o.chemistry);
 }
 
 std::string shown(double v) { return platform::formatGeneral(v, platform::currentLocale()); }
@@ -145,9 +148,11 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   if (o.commonFragments) in.includeFragments = *o.commonFragments == "on";
   if (o.commonNL) in.includeNL = *o.commonNL == "on";
 
+  const auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
+
   // The mode buttons keep BuildInclusionList equal to the selected mode.
   prefs->BuildInclusionList(!in.mrmMode);
-  auto run = orvalis::CheckAndPrepareRun(in, prefs, locale, saveSettings);
+  auto run = orvalis::CheckAndPrepareRun(in, prefs, locale, saveSettings, options);
   return {prefs, std::move(run)};
 }
 

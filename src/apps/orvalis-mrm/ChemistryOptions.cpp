@@ -1,0 +1,149 @@
+#include "ChemistryOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "chemistry/Adduct.h"
+#include "chemistry/CollisionEnergyEquation.h"
+#include "chemistry/MoleculeFormula.h"
+#include "platform/Error.h"
+
+namespace orvalis_mrm {
+namespace {
+
+/// How far a given parent m/z may lie from the one its formula and adduct give.
+constexpr double kParentAgreement = 0.01;
+/// Decimals of a computed m/z in a message.
+constexpr int kShownMzDecimals = 4;
+
+std::string commonAdducts() {
+  std::string list;
+  for (const char* a : chemistry::kCommonAdducts) list += (list.empty() ? "" : ", ") + std::string(a);
+  return list;
+}
+
+CLI::Validator readsAs(const char* what, bool (*reads)(const std::string&)) {
+  return CLI::Validator(
+      [what, reads](std::string& value) { return reads(value) ? std::string() : std::string("not ") + what + ": " + value; },
+      "");
+}
+
+CLI::Validator nonZeroCharge() {
+  return CLI::Validator(
+      [](std::string& value) {
+        int z = 0;
+        if (!CLI::detail::lexical_cast(value, z) || z == 0 || std::abs(z) > chemistry::kMaxCharge)
+          return "a charge is a whole number from -" + std::to_string(chemistry::kMaxCharge) + " to " +
+                 std::to_string(chemistry::kMaxCharge) + ", not 0: " + value;
+        return std::string();
+      },
+      "");
+}
+
+std::string shownMz(double mz, const platform::NumberLocale& locale) {
+  const double scale = std::pow(10.0, kShownMzDecimals);
+  return platform::formatGeneral(std::round(mz * scale) / scale, locale);
+}
+
+}  // namespace
+
+void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
+  auto* formula = cmd->add_option("--parent-formula", o.parentFormula,
+                                  "the parent's molecular formula (neutral, e.g. C14H11Cl2NO2): gives the parent m/z "
+                                  "when --parent is not given, and every molecule's formula and adduct to the exports")
+                      ->type_name("FORMULA")
+                      ->check(readsAs("a formula", [](const std::string& v) {
+                        return chemistry::MoleculeFormula::parse(v).has_value();
+                      }));
+  cmd->add_option("--adduct", o.adduct,
+                  "the precursors' adduct, with --parent-formula (default [M+H]+, or the (de)protonated ion of "
+                  "--charge): " + commonAdducts() + " or any other in that notation")
+      ->type_name("ADDUCT")
+      ->needs(formula)
+      ->check(readsAs("an adduct", [](const std::string& v) { return chemistry::Adduct::parse(v).has_value(); }));
+  cmd->add_option("--charge", o.charge,
+                  "precursor charge (default 1, or the adduct's; negative for negative mode, which the new methods "
+                  "then acquire): a metabolite lies offset / |Z| from the parent")
+      ->type_name("Z")
+      ->check(nonZeroCharge());
+  cmd->add_option("--product-charge", o.productCharge,
+                  "fragment charge (default 1 with the sign of --charge): a shifted fragment lies offset / |Z| from "
+                  "the parent's")
+      ->type_name("Z")
+      ->check(nonZeroCharge());
+  cmd->add_option("--conjugate-loss", o.conjugateLoss,
+                  "MRM: also metabolite -> parent for every used transformation with a positive offset (the loss of "
+                  "the whole conjugate), with the first fragment's CE (default off)")
+      ->type_name("on|off")
+      ->check(CLI::IsMember({"on", "off"}));
+  auto* predict = cmd->add_option("--ce-predict", o.cePredict,
+                                  "CE = SLOPE x precursor m/z + INTERCEPT (point decimals), rounded to 0.1, for "
+                                  "fragments given without a CE (--fragment MZ)")
+                      ->type_name("SLOPE,INTERCEPT")
+                      ->check(readsAs("SLOPE,INTERCEPT", [](const std::string& v) {
+                        return chemistry::CollisionEnergyEquation::parse(v).has_value();
+                      }));
+  cmd->add_flag("--ce-predict-all", o.cePredictAll, "predict the CE of every transition, given CEs included")
+      ->needs(predict);
+  cmd->add_flag("--keep-molecules-together", o.keepMoleculesTogether,
+                "MRM: all transitions of one molecule (the parent, or one metabolite) in the same method, filled "
+                "first-fit; a molecule with more than the maximum is refused");
+}
+
+orvalis::GenerationOptions resolveChemistryOptions(const ChemistryOptions& o, bool parentGiven,
+                                                   orvalis::LaunchInput& in, const platform::NumberLocale& locale) {
+  orvalis::GenerationOptions g;
+  std::optional<chemistry::Adduct> adduct;
+  if (o.adduct) {
+    adduct = chemistry::Adduct::parse(*o.adduct);
+    if (o.charge && *o.charge != adduct->charge())
+      throw CLI::ValidationError("--adduct", adduct->notation() + " has the charge " + std::to_string(adduct->charge()) +
+                                                 ", not --charge " + std::to_string(*o.charge));
+  }
+  g.charge = o.charge ? *o.charge : adduct ? adduct->charge() : 1;
+  g.productCharge = o.productCharge.value_or(g.charge > 0 ? 1 : -1);
+  if ((g.productCharge > 0) != (g.charge > 0) || std::abs(g.productCharge) > std::abs(g.charge))
+    throw CLI::ValidationError("--product-charge", "a fragment of a precursor of charge " + std::to_string(g.charge) +
+                                                       " has the same sign and at most its size, not " +
+                                                       std::to_string(g.productCharge));
+  if (o.charge || o.adduct) g.polarity = g.charge < 0 ? host::Polarity::Negative : host::Polarity::Positive;
+
+  if (o.parentFormula) {
+    g.parentFormula = chemistry::MoleculeFormula::parse(*o.parentFormula);
+    g.adduct = adduct ? adduct : chemistry::Adduct::protonated(g.charge);
+    const auto ion = g.adduct->ionFormula(*g.parentFormula);
+    if (!ion || ion->firstNegative())
+      throw platform::Error(orvalis::kLaunchCheckFailed, "The parent " + g.parentFormula->text() +
+                                                             " has too few atoms for the adduct " +
+                                                             g.adduct->notation() + ".");
+    const double mz = g.adduct->mz(*ion);
+    const std::string from = shownMz(mz, locale) + " of " + g.parentFormula->text() + " " + g.adduct->notation();
+    if (!parentGiven) {
+      in.parentMass = platform::formatGeneral(mz, locale);
+    } else if (platform::isNumber(in.parentMass, locale) &&
+               !(std::fabs(platform::localeNumber(in.parentMass, locale) - mz) <= kParentAgreement)) {
+      throw platform::Error(orvalis::kLaunchCheckFailed, "The parent m/z " + in.parentMass + " and the m/z " + from +
+                                                             " differ by more than " +
+                                                             platform::formatGeneral(kParentAgreement, locale) + ".");
+    }
+  }
+
+  g.conjugateLoss = o.conjugateLoss == "on";
+  if (o.cePredict) {
+    g.cePredict = chemistry::CollisionEnergyEquation::parse(*o.cePredict);
+    g.cePredictAll = o.cePredictAll;
+    const bool parentKnown = platform::isNumber(in.parentMass, locale);
+    for (std::size_t slot = 0; slot < in.fragmentMass.size(); ++slot) {
+      if (in.fragmentMass[slot].empty() || !in.fragmentCE[slot].empty()) continue;
+      g.ceMissing[slot] = true;
+      // A text the checks take; the transitions get their own predicted CEs. Without a parent
+      // m/z the parent's check fails first.
+      if (parentKnown)
+        in.fragmentCE[slot] = platform::formatGeneral(g.cePredict->at(platform::localeNumber(in.parentMass, locale)), locale);
+    }
+  }
+  g.keepMoleculesTogether = o.keepMoleculesTogether;
+  return g;
+}
+
+}  // namespace orvalis_mrm
