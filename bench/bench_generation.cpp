@@ -1,7 +1,9 @@
 // The generation at scale: N used transformations with distinct offsets and five fragments give
 // about 10 * N candidate transitions (both include flags set), written 300 to a method through
 // the host stand-in. Compare the 20,000-transformation runs with the 2,000 ones of the same run:
-// a linear generation gives a ratio near 10.
+// a linear generation gives a ratio near 10. The *AllOptions runs add every option of
+// orvalis-mrm (formulas, charge 2, conjugate losses, predicted CEs, molecules kept together);
+// compare them with the plain runs of the same run, and their 20,000 with their 2,000.
 //
 //   build/bin/bench_generation
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "generation/GenerationOptions.h"
 #include "generation/MVelmoraProcessing.h"
 #include "host/sim/Components.h"
 #include "host/sim/StarterMethod.h"
@@ -41,7 +44,7 @@ class Setup {
     out << "      \tUse ?\tGain/Loss\tFormula\tMass Offset\tName\r\n";
     // Offsets 1.0, 1.1, 1.2, ...: distinct at one decimal.
     for (int k = 0; k < used; ++k)
-      out << k + 1 << "\t1\t1\tX\t" << platform::formatFixed(1.0 + 0.1 * k, 3) << "\tT" << k + 1 << "\r\n";
+      out << k + 1 << "\t1\t1\tO\t" << platform::formatFixed(1.0 + 0.1 * k, 3) << "\tT" << k + 1 << "\r\n";
     out.close();
 
     m_prefs = std::make_shared<orvalis::MProcPrefs>(base, platform::NumberLocale::english());
@@ -66,6 +69,20 @@ class Setup {
   std::shared_ptr<orvalis::MProcPrefs> m_prefs;
 };
 
+// Every option at once; the predicted CEs (at most 0.05 x 1300 + 5) stay within the CE limits.
+orvalis::GenerationOptions allOptions() {
+  orvalis::GenerationOptions o;
+  o.parentFormula = chemistry::MoleculeFormula::parse("C14H11Cl2NO2");
+  o.adduct = chemistry::Adduct::protonated(2);
+  o.charge = 2;
+  o.polarity = host::Polarity::Positive;
+  o.conjugateLoss = true;
+  o.cePredict = chemistry::CollisionEnergyEquation(0.05, 5);
+  o.ceMissing.fill(true);
+  o.keepMoleculesTogether = true;
+  return o;
+}
+
 // Offsets and the de-duplicated transition list only.
 void BM_TransitionList(benchmark::State& state) {
   Setup setup(static_cast<int>(state.range(0)));
@@ -75,6 +92,21 @@ void BM_TransitionList(benchmark::State& state) {
     run.BuildTransitionList();
     transitions = run.Transitions().size();
     benchmark::DoNotOptimize(transitions);
+  }
+  state.counters["transitions"] = static_cast<double>(transitions);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
+}
+
+// The list with every option, and the method plan that keeps the molecules together.
+void BM_TransitionListAllOptions(benchmark::State& state) {
+  Setup setup(static_cast<int>(state.range(0)));
+  std::size_t transitions = 0;
+  for (auto _ : state) {
+    orvalis::MVelmoraProcessing run(setup.prefs());
+    run.SetOptions(allOptions());
+    run.BuildTransitionList();
+    transitions = run.Transitions().size();
+    benchmark::DoNotOptimize(run.PlanMethods().methods());
   }
   state.counters["transitions"] = static_cast<double>(transitions);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
@@ -95,9 +127,27 @@ void BM_GetAndProcess(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
 }
 
+// The whole run with every option.
+void BM_GetAndProcessAllOptions(benchmark::State& state) {
+  Setup setup(static_cast<int>(state.range(0)));
+  std::size_t transitions = 0, methods = 0;
+  for (auto _ : state) {
+    orvalis::MVelmoraProcessing run(setup.prefs());
+    run.SetOptions(allOptions());
+    run.GetAndProcess();
+    transitions = run.Transitions().size();
+    methods = run.WrittenMethods().size();
+  }
+  state.counters["transitions"] = static_cast<double>(transitions);
+  state.counters["methods"] = static_cast<double>(methods);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
+}
+
 }  // namespace
 
 BENCHMARK(BM_TransitionList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransitionListAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAndProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAndProcessAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -14,14 +14,6 @@ namespace {
 constexpr int kCarbon = 6;
 constexpr int kHydrogen = 1;
 
-// Adds `delta` to the count of `element` in an array indexed by atomic number; false past the limit.
-bool addTo(std::array<int64_t, kElementCount + 1>& counts, int element, int64_t delta) {
-  const int64_t sum = counts[static_cast<std::size_t>(element)] + delta;
-  if (sum > kMaxAtomCount || sum < -kMaxAtomCount) return false;
-  counts[static_cast<std::size_t>(element)] = sum;
-  return true;
-}
-
 }  // namespace
 
 std::optional<MoleculeFormula> MoleculeFormula::parse(std::string_view text) {
@@ -74,13 +66,24 @@ std::optional<MoleculeFormula> MoleculeFormula::parseTransformation(std::string_
 std::optional<MoleculeFormula> MoleculeFormula::plus(const MoleculeFormula& other, int64_t times) const {
   // With |n| and |times| each within 2^31, n * times fits in 64 bits.
   if (times > kMaxAtomCount || times < -kMaxAtomCount) return std::nullopt;
-  std::array<int64_t, kElementCount + 1> counts{};
-  for (const auto& [z, n] : m_counts) counts[static_cast<std::size_t>(z)] = n;
-  for (const auto& [z, n] : other.m_counts)
-    if (!addTo(counts, z, n * times)) return std::nullopt;
+  // Both lists are sorted by atomic number: one merge.
   MoleculeFormula f;
-  for (int z = 1; z <= kElementCount; ++z)
-    if (const int64_t n = counts[static_cast<std::size_t>(z)]; n != 0) f.m_counts.emplace_back(z, n);
+  f.m_counts.reserve(m_counts.size() + other.m_counts.size());
+  auto a = m_counts.begin(), b = other.m_counts.begin();
+  while (a != m_counts.end() || b != other.m_counts.end()) {
+    int z = 0;
+    int64_t n = 0;
+    if (b == other.m_counts.end() || (a != m_counts.end() && a->first < b->first)) {
+      z = a->first;
+      n = (a++)->second;
+    } else {
+      z = b->first;
+      n = (b++)->second * times;
+      if (a != m_counts.end() && a->first == z) n += (a++)->second;
+    }
+    if (n > kMaxAtomCount || n < -kMaxAtomCount) return std::nullopt;
+    if (n != 0) f.m_counts.emplace_back(z, n);
+  }
   return f;
 }
 

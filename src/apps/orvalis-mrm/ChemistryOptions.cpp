@@ -24,7 +24,9 @@ std::string commonAdducts() {
 
 CLI::Validator readsAs(const char* what, bool (*reads)(const std::string&)) {
   return CLI::Validator(
-      [what, reads](std::string& value) { return reads(value) ? std::string() : std::string("not ") + what + ": " + value; },
+      [what, reads](std::string& value) {
+        return reads(value) ? std::string() : std::string("not ") + what + ": " + value;
+      },
       "");
 }
 
@@ -97,8 +99,9 @@ orvalis::GenerationOptions resolveChemistryOptions(const ChemistryOptions& o, bo
   if (o.adduct) {
     adduct = chemistry::Adduct::parse(*o.adduct);
     if (o.charge && *o.charge != adduct->charge())
-      throw CLI::ValidationError("--adduct", adduct->notation() + " has the charge " + std::to_string(adduct->charge()) +
-                                                 ", not --charge " + std::to_string(*o.charge));
+      throw CLI::ValidationError("--adduct", adduct->notation() + " has the charge " +
+                                                 std::to_string(adduct->charge()) + ", not --charge " +
+                                                 std::to_string(*o.charge));
   }
   g.charge = o.charge ? *o.charge : adduct ? adduct->charge() : 1;
   g.productCharge = o.productCharge.value_or(g.charge > 0 ? 1 : -1);
@@ -138,8 +141,10 @@ orvalis::GenerationOptions resolveChemistryOptions(const ChemistryOptions& o, bo
       g.ceMissing[slot] = true;
       // A text the checks take; the transitions get their own predicted CEs. Without a parent
       // m/z the parent's check fails first.
-      if (parentKnown)
-        in.fragmentCE[slot] = platform::formatGeneral(g.cePredict->at(platform::localeNumber(in.parentMass, locale)), locale);
+      if (parentKnown) {
+        const double parent = platform::localeNumber(in.parentMass, locale);
+        in.fragmentCE[slot] = platform::formatGeneral(g.cePredict->at(parent), locale);
+      }
     }
   }
   g.keepMoleculesTogether = o.keepMoleculesTogether;
