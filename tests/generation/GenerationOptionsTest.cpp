@@ -132,6 +132,13 @@ TEST_F(OptionsTest, PredictedCeWhereTheFragmentHasNoneOrEverywhere) {
   EXPECT_EQ(pairs(*built(o)), (std::vector<Pair>{{300, 100, 17.0}, {316, 100, 17.8}, {300, 150, 30}, {316, 150, 30}, {316, 300, 17.8}}));
   o.cePredictAll = true;
   EXPECT_EQ(pairs(*built(o)), (std::vector<Pair>{{300, 100, 17.0}, {316, 100, 17.8}, {300, 150, 17.0}, {316, 150, 17.8}, {316, 300, 17.8}}));
+
+  // A predicted CE meets the instrument's limits like any other: 0.4 x 316 + 5 = 131.4 > 130.
+  o.cePredict = chemistry::CollisionEnergyEquation(0.4, 5);
+  auto run = std::make_unique<MVelmoraProcessing>(prefs);
+  run->SetOptions(o);
+  EXPECT_EQ(failure([&] { run->GetAndProcess(); }), ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0.");
+  EXPECT_EQ(app->service->disk.saves.size(), 0u);
 }
 
 TEST_F(OptionsTest, MetaboliteFormulasFromTheTransformationRows) {
