@@ -120,7 +120,7 @@ TEST_F(ChemistryEndToEnd, DiclofenacExampleMakesItsMethodsAndLists) {
     SCOPED_TRACE(m.name);
     bool found = false;
     for (const auto& row : skyline) {
-      if (row.at("Precursor Name") != m.name) continue;
+      if (row.at("Precursor Name") != std::string("Diclofenac-MRM + ") + m.name) continue;
       found = true;
       EXPECT_EQ(row.at("Precursor Formula"), m.formula);
       EXPECT_EQ(row.at("Precursor Adduct"), "[M+H]+");
@@ -131,6 +131,25 @@ TEST_F(ChemistryEndToEnd, DiclofenacExampleMakesItsMethodsAndLists) {
   const auto openms = table(test::TempFolder::read(out + "Diclofenac-openms.tsv").value_or(""), '\t');
   ASSERT_EQ(openms.size(), skyline.size());
   EXPECT_EQ(openms[1].at("SumFormula"), "C14H11Cl2NO3");
+  // OpenMS reads the formulas and adducts back (TSV to TraML to TSV).
+  const std::string traml = test::shellQuoted(out + "d.TraML"), back = test::shellQuoted(out + "back.tsv");
+  ASSERT_EQ(shell("TargetedFileConverter -in " + test::shellQuoted(out + "Diclofenac-openms.tsv") + " -out " + traml +
+                  " && TargetedFileConverter -in " + traml + " -out " + back)
+                .status,
+            0)
+      << "TargetedFileConverter (package topp)";
+  const auto reread = table(test::TempFolder::read(out + "back.tsv").value_or(""), '\t');
+  ASSERT_EQ(reread.size(), openms.size());
+  for (const auto& m : metabolites) {
+    bool found = false;
+    for (const auto& row : reread) {
+      if (row.at("CompoundName") != std::string("Diclofenac-MRM + ") + m.name) continue;
+      found = true;
+      EXPECT_EQ(row.at("SumFormula"), m.formula) << m.name;
+      EXPECT_EQ(row.at("Adducts"), "[M+H]+") << m.name;
+    }
+    EXPECT_TRUE(found) << m.name;
+  }
 
   // Positive MRM: 22 transitions, each molecule in one method of at most 10, first-fit.
   std::map<std::string, int> methodOfPrecursor;

@@ -1,5 +1,6 @@
 // What orvalis-mrm's options add to the generation: charges, conjugate losses, predicted CEs,
-// metabolite formulas and molecules kept together in one method.
+// metabolite formulas and molecules kept together in one method (the exports' columns: in
+// tests/export/ChemistryColumnsTest.cpp).
 
 #include "generation/GenerationOptions.h"
 
@@ -7,7 +8,6 @@
 
 #include "GenerationFixture.h"
 #include "generation/MVelmoraProcessing.h"
-#include "generation/TransitionExport.h"
 #include "platform/Error.h"
 
 namespace {
@@ -75,9 +75,6 @@ TEST_F(OptionsTest, ChargesDivideTheOffsetsOnTheirOwnScale) {
     o.productCharge = c.productCharge;
     const auto p = built(o);
     EXPECT_EQ(pairs(*p), c.expected);
-    const auto rows = orvalis::DescribeTransitions(*p, *prefs);
-    EXPECT_EQ(rows[1].precursorCharge, c.charge);
-    EXPECT_EQ(rows[1].productCharge, c.productCharge);
   }
 }
 
@@ -100,12 +97,7 @@ TEST_F(OptionsTest, ConjugateLossForEachPositiveOffsetAfterTheList) {
   EXPECT_EQ(pairs(*p)[9], (Pair{300 + 79.957 / 2, 300, 18}));
   EXPECT_EQ(p->Origins()[8].source, TransitionSource::ConjugateLoss);
   EXPECT_EQ(p->Origins()[9].offsetIndex, 2);
-  const auto rows = orvalis::DescribeTransitions(*p, *prefs);
-  EXPECT_EQ(rows[8].note, "glucuronidation: conjugate loss");
-  EXPECT_EQ(rows[8].productName, "parent");
-  EXPECT_EQ(rows[8].productCharge, 2);
-  EXPECT_EQ(rows[7].productCharge, 1);
-  EXPECT_NE(orvalis::TransitionsAsTsv(rows).find("\tconjugate loss\tglucuronidation\tparent\t"), std::string::npos);
+  EXPECT_EQ(p->Origins()[9].fragmentSlot, -1);
 
   // A first fragment at the parent's own m/z already gives metabolite -> parent: the loss repeats it.
   prefs->FragmentMass(0, 300);
@@ -154,16 +146,6 @@ TEST_F(OptionsTest, MetaboliteFormulasFromTheTransformationRows) {
   std::vector<std::string> texts;
   for (const auto& f : p->MetaboliteFormulas()) texts.push_back(f.text());
   EXPECT_EQ(texts, (std::vector<std::string>{"C14H11Cl2NO3", "C20H19Cl2NO8", "C13H9Cl2NO2", "C20H19Cl2NO9", "C14H11Cl2NO4"}));
-  const auto rows = orvalis::DescribeTransitions(*p, *prefs);
-  EXPECT_EQ(rows[0].formula, "C14H11Cl2NO2");
-  EXPECT_EQ(rows[1].formula, "C14H11Cl2NO3");
-  EXPECT_EQ(rows[1].adduct, "[M+H]+");
-  const std::string skyline = orvalis::TransitionsAsSkyline(rows, "Diclofenac");
-  EXPECT_EQ(skyline.substr(0, skyline.find('\n')),
-            "Molecule List Name,Precursor Name,Precursor Formula,Precursor Adduct,Precursor m/z,Precursor Charge,"
-            "Product Name,Product m/z,Product Charge,Explicit Collision Energy,Note");
-  EXPECT_NE(skyline.find("\nDiclofenac,glucuronidation,C20H19Cl2NO8,[M+H]+,"), std::string::npos);
-  EXPECT_NE(orvalis::TransitionsAsOpenMs(rows).find("\tSumFormula\tAdducts\n"), std::string::npos);
 }
 
 TEST_F(OptionsTest, MetaboliteFormulasAreRefusedBelowZeroAtoms) {
@@ -226,17 +208,18 @@ TEST_F(OptionsTest, MoleculesKeptTogetherFirstFit) {
     p->SetOptions(o);
     p->GetAndProcess();
     ASSERT_EQ(app->service->disk.saves.size(), c.methods.size());
-    const auto planned = orvalis::PlannedMethods(*p, *prefs);
-    const auto rows = orvalis::DescribeTransitions(*p, *prefs);
+    EXPECT_EQ(p->PlannedMethodPaths().size(), c.methods.size());
+    const auto methodOf = p->PlanMethods().methodOfEach();
     for (std::size_t j = 0; j < c.methods.size(); ++j) {
-      const auto& saved = app->service->disk.saves[j].second;
+      const auto& [path, saved] = app->service->disk.saves[j];
+      EXPECT_EQ(path, p->PlannedMethodPaths()[j]);
       ASSERT_EQ(saved.ranges.size(), c.methods[j].size());
-      EXPECT_EQ(planned[j].second, static_cast<int32_t>(c.methods[j].size()));
       for (std::size_t i = 0; i < saved.ranges.size(); ++i) {
-        const auto& t = p->Transitions()[static_cast<std::size_t>(c.methods[j][i])];
+        const auto index = static_cast<std::size_t>(c.methods[j][i]);
+        const auto& t = p->Transitions()[index];
         EXPECT_EQ(saved.ranges[i].q1, t.Q1);
         EXPECT_EQ(saved.ranges[i].q3, t.Q3);
-        EXPECT_EQ(rows[static_cast<std::size_t>(c.methods[j][i])].method, planned[j].first);
+        EXPECT_EQ(methodOf[index], static_cast<int32_t>(j));
       }
     }
   }

@@ -1,0 +1,101 @@
+// What the exports carry of orvalis-mrm's options: formulas and adducts, charges, the conjugate
+// losses, and the methods of molecules kept together; and nothing new without them.
+
+#include <gtest/gtest.h>
+
+#include "ExportFixture.h"
+#include "export/OpenMsTsv.h"
+#include "export/SkylineList.h"
+#include "export/TransitionTable.h"
+
+namespace {
+
+using orvalis::GenerationOptions;
+
+class ChemistryColumnsTest : public exporttest::ExportFixture {
+ protected:
+  orvalis::TransitionList listWith(const GenerationOptions& options) {
+    orvalis::MVelmoraProcessing run(prefs);
+    run.SetOptions(options);
+    run.BuildTransitionList();
+    planned = orvalis::PlannedMethods(run, *prefs);
+    return orvalis::DescribeTransitions(run, *prefs);
+  }
+  static std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+  std::vector<std::pair<std::string, int32_t>> planned;
+};
+
+TEST_F(ChemistryColumnsTest, WithoutOptionsNothingNew) {
+  writeExampleTable();
+  const auto list = listWith(GenerationOptions{});
+  for (const auto& r : list.rows) {
+    EXPECT_FALSE(r.formula || r.adduct || r.charge || r.productCharge) << r.id;
+  }
+  EXPECT_EQ(firstLine(orvalis::TransitionsAsTsv(list)), "Method\tQ1\tQ3\tCE\tSource\tTransformation\tProduct");
+}
+
+TEST_F(ChemistryColumnsTest, FormulasAndAdductsOfEveryMolecule) {
+  writeExampleTable();
+  GenerationOptions o;
+  o.parentFormula = chemistry::MoleculeFormula::parse("C14H11Cl2NO2");
+  o.adduct = chemistry::Adduct::parse("[M+H]+");
+  const auto list = listWith(o);
+  ASSERT_GE(list.rows.size(), 2u);
+  EXPECT_EQ(list.rows[0].formula, "C14H11Cl2NO2");
+  EXPECT_EQ(list.rows[1].formula, "C14H11Cl2NO3");  // + oxidation
+  for (const auto& r : list.rows) EXPECT_EQ(r.adduct, "[M+H]+") << r.id;
+  for (const auto& r : list.rows) {
+    if (r.molecule.transformation != "glucuronidation") continue;
+    EXPECT_EQ(r.formula, "C20H19Cl2NO8") << r.id;
+  }
+
+  EXPECT_EQ(firstLine(orvalis::TransitionsAsTsv(list)),
+            "Method\tQ1\tQ3\tCE\tSource\tTransformation\tProduct\tFormula\tAdduct\tCharge\tProduct Charge");
+  const std::string skyline = orvalis::TransitionsAsSkyline(list);
+  EXPECT_NE(firstLine(skyline).find("Precursor Formula,Precursor Adduct"), std::string::npos) << firstLine(skyline);
+  EXPECT_NE(skyline.find("C20H19Cl2NO8,[M+H]+"), std::string::npos);
+  const std::string openms = orvalis::TransitionsAsOpenMs(list);
+  EXPECT_NE(firstLine(openms).find("SumFormula\tAdducts"), std::string::npos) << firstLine(openms);
+}
+
+TEST_F(ChemistryColumnsTest, NegativeChargesAndTheConjugateLoss) {
+  writeTransformations({row("1", "C6H8O6", "176.032", "glucuronidation")});
+  GenerationOptions o;
+  o.charge = -2;
+  o.productCharge = -1;
+  o.polarity = host::Polarity::Negative;
+  o.conjugateLoss = true;
+  const auto list = listWith(o);
+  ASSERT_FALSE(list.rows.empty());
+  const auto& loss = list.rows.back();
+  EXPECT_EQ(loss.origin.source, orvalis::TransitionSource::ConjugateLoss);
+  EXPECT_EQ(loss.productName, "parent");
+  EXPECT_EQ(loss.note.rfind("conjugate loss; glucuronidation", 0), 0u) << loss.note;
+  EXPECT_EQ(loss.precursorCharge(), -2);
+  EXPECT_EQ(loss.fragmentCharge(), -2);  // the parent keeps the precursor's charge
+  EXPECT_EQ(list.rows[0].fragmentCharge(), -1);
+  const std::string tsv = orvalis::TransitionsAsTsv(list);
+  EXPECT_NE(tsv.find("\tconjugate loss\tglucuronidation\tparent\t-2\t-2\n"), std::string::npos) << tsv;
+  EXPECT_NE(orvalis::TransitionsAsSkyline(list).find(",-2,fragment 1,"), std::string::npos);
+}
+
+TEST_F(ChemistryColumnsTest, MethodsOfMoleculesKeptTogether) {
+  writeExampleTable();  // the parent 2 transitions, each metabolite 4
+  prefs->MaxMRM(6);
+  GenerationOptions o;
+  o.keepMoleculesTogether = true;
+  const auto list = listWith(o);
+  ASSERT_EQ(planned.size(), 3u);  // parent + oxidation, di-oxidation, glucuronidation
+  EXPECT_EQ(planned[0], (std::pair<std::string, int32_t>{"Drug.dam", 6}));
+  EXPECT_EQ(planned[2], (std::pair<std::string, int32_t>{"Drug 3.dam", 4}));
+  for (const auto& r : list.rows) {
+    const std::string& t = r.molecule.transformation;
+    const std::string expected = t.empty() || r.molecule.offsetIndex == 0 ? "Drug.dam"
+                                 : r.molecule.offsetIndex == 1            ? "Drug 2.dam"
+                                                                          : "Drug 3.dam";
+    EXPECT_EQ(r.method, expected) << r.id;
+  }
+}
+
+}  // namespace
