@@ -66,13 +66,17 @@ class ReaderCloser {
   host::DelimitedTextReader& m_reader;
 };
 
-// The lock of the runs that write `firstMethod` and its numbered siblings. A folder that is not
-// on this machine's disk (a host that keeps its methods elsewhere) has nothing to mix: no lock.
-std::unique_ptr<platform::FileLock> takeTurn(const std::string& firstMethod) {
+// The lock of the runs that write methods into `folder`, taken on the folder itself so that no
+// lock file is left among the user's methods. A folder that is not on this machine's disk (a host
+// that keeps its methods elsewhere) has nothing to mix, and one that may be written but not read
+// is left to the save to judge: no lock.
+std::unique_ptr<platform::FileLock> takeTurn(const std::string& folder) {
   try {
-    return std::make_unique<platform::FileLock>(platform::FileLock::pathFor(firstMethod));
+    return platform::FileLock::onFolder(folder);
   } catch (const platform::Error& e) {
-    if (e.number() == platform::number(platform::Failure::PathNotFound)) return nullptr;
+    if (e.number() == platform::number(platform::Failure::PathNotFound) ||
+        e.number() == platform::number(platform::Failure::PermissionDenied))
+      return nullptr;
     throw;
   }
 }
@@ -110,9 +114,9 @@ void MVelmoraProcessing::run(bool save) {
     CheckNewMethodName(prefs().NewMethod());
     BuildTransitionList();
     CheckStarterKept(prefs().StarterMethod(), PlannedMethodPaths());
-    // Runs that write the same names into one folder take turns: the methods on disk are then
-    // all from one run, never a mix of two.
-    const auto turn = save ? takeTurn(MDialogUtils::GetPathDirectory(prefs().StarterMethod()) + prefs().NewMethod() + ".dam")
+    // Runs that write into one folder take turns: the methods on disk are then all from one
+    // run, never a mix of two.
+    const auto turn = save ? takeTurn(MDialogUtils::GetPathDirectory(prefs().StarterMethod()))
                            : nullptr;
     if (prefs().BuildInclusionList())
       BuildIdaMethod();

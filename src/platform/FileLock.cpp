@@ -25,15 +25,31 @@ FileLock::FileLock(const std::string& lockPath) {
     ::close(m_fd);
     throw makeError(Failure::PathFileAccess, lockPath + " is not a regular file; it cannot serve as a lock file");
   }
+  wait(lockPath);
+}
+
+std::unique_ptr<FileLock> FileLock::onFolder(const std::string& folder) {
+  if (folder.find('\0') != std::string::npos) throw makeError(Failure::PathFileAccess, "a folder name cannot hold a zero character");
+  std::unique_ptr<FileLock> lock(new FileLock());
+  lock->m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+  if (lock->m_fd < 0) throw fileError(errno, folder);
+  lock->wait(folder);
+  return lock;
+}
+
+void FileLock::wait(const std::string& shownPath) {
   while (::flock(m_fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int e = errno;
     ::close(m_fd);
-    throw fileError(e, lockPath);
+    m_fd = -1;
+    throw fileError(e, shownPath);
   }
 }
 
-FileLock::~FileLock() { ::close(m_fd); }  // closing gives up the lock
+FileLock::~FileLock() {
+  if (m_fd >= 0) ::close(m_fd);
+}  // closing gives up the lock
 
 std::string FileLock::pathFor(const std::string& filePath) {
   const auto slash = filePath.rfind('/');

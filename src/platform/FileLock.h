@@ -2,6 +2,7 @@
 // An exclusive lock held across a read-modify-replace of a shared file, so that two programs
 // changing one file at once lose nothing.
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -22,7 +23,15 @@ class FileLock {
   /// The lock file that guards `filePath`: a hidden file beside it, named after it.
   static std::string pathFor(const std::string& filePath);
 
+  /// Waits for the lock of a whole folder, taken on the folder itself: nothing is made in it, so
+  /// it also works in a folder the user may only read, and leaves nothing beside the user's files.
+  /// @throw Error (the folder missing, not a folder, or not readable).
+  static std::unique_ptr<FileLock> onFolder(const std::string& folder);
+
  private:
+  FileLock() = default;
+  void wait(const std::string& shownPath);
+
   int m_fd = -1;
 };
 

@@ -1,5 +1,6 @@
 // End to end: starters made by velmora, methods written by orvalis-mrm, read back by velmora.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +268,11 @@ TEST_F(EndToEnd, TwoRunsWritingTheSameNamesTakeTurns) {
     }
     EXPECT_EQ(dwells.size(), 1u) << "the methods on disk mix both runs";
   }
+  // Taking turns leaves nothing beside the user's methods: no lock file, no temporary.
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(methods))
+    if (entry.path().filename().string().front() == '.') left.push_back(entry.path().filename().string());
+  EXPECT_THAT(left, ::testing::IsEmpty());
 }
 
 TEST_F(EndToEnd, ReadOnlyFolderKeepsEarlierMethods) {

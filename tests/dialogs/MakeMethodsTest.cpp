@@ -52,9 +52,8 @@ class MakeMethodsTest : public DialogTest {
   /// The files of the method folder, by name.
   std::vector<std::string> methodFiles() {
     std::vector<std::string> names;
-    // Hidden names are the run's own companions (the lock of the runs writing one name).
     for (const auto& entry : std::filesystem::directory_iterator(methodFolder()))
-      if (entry.path().filename().string().front() != '.') names.push_back(entry.path().filename().string());
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
