@@ -5,9 +5,10 @@ function(orv_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  # Test discovery splits list-valued properties, so the build folder travels as a compile
-  # definition (tests/support/Programs.h) and the environment carries one variable.
-  target_compile_definitions(${name} PRIVATE ORV_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Test discovery splits list-valued properties, so the build and source folders travel as
+  # compile definitions (tests/support/Programs.h) and the environment carries one variable.
+  target_compile_definitions(${name} PRIVATE ORV_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
+                                             ORV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}")
 endfunction()
 

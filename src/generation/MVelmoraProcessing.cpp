@@ -393,6 +393,7 @@ void MVelmoraProcessing::BuildMrmMethods() {
     m_written.push_back(path);
     m_writtenCounts.push_back(static_cast<int32_t>(count));
     if (!m_save) continue;
+    if (m_progress) m_progress->methodSaved(path, static_cast<int32_t>(count), j + 1, methods);
     platform::toolkit().reportProgress(static_cast<int>(j + 1), static_cast<int>(methods));
     platform::toolkit().processPendingMessages();
   }
@@ -450,6 +451,7 @@ void MVelmoraProcessing::BuildIdaMethod() {
   m_written.push_back(path);
   m_writtenCounts.push_back(taken);
   if (!m_save) return;
+  if (m_progress) m_progress->methodSaved(path, taken, 1, 1);
   platform::toolkit().reportProgress(1, 1);
   platform::toolkit().processPendingMessages();
 }

@@ -11,6 +11,7 @@
 #include "generation/ExactPairSet.h"
 #include "generation/GenerationOptions.h"
 #include "generation/MethodPlan.h"
+#include "generation/GenerationProgress.h"
 #include "host/HostAcqMethod.h"
 #include "host/HostApplication.h"
 #include "host/HostMassRange.h"
@@ -82,6 +83,9 @@ class MVelmoraProcessing {
   /// The formula (field 4) of that line, as written.
   const std::vector<std::string>& OffsetFormulas() const { return m_offsetFormulas; }
 
+  /// Who hears of each method as it is saved (not owned; nullptr: nobody).
+  void SetProgress(GenerationProgress* progress) { m_progress = progress; }
+
   /// Steps of GetAndProcess before the builders: the offsets and the transition list, without
   /// the prefix. Builds the list once: later calls, and GetAndProcess, keep the list built.
   /// @throw Error when a metabolite's formula would hold fewer than 0 atoms of an element, or
@@ -151,6 +155,7 @@ class MVelmoraProcessing {
   std::vector<double> m_q3Shifts;
   /// Whether the transitions being added take the predicted CE.
   bool m_predictCe = false;
+  GenerationProgress* m_progress = nullptr;
 };
 
 }  // namespace orvalis

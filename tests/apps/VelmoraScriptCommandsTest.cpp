@@ -44,6 +44,16 @@ class VelmoraScriptCommands : public ::testing::Test {
             test::TempFolder::read(home.file("err.txt")).value_or("")};
   }
 
+  /// Runs velmora as a user's shell would, with the display variables `environment` sets
+  /// (QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY removed first).
+  Result velmoraWithDisplay(const std::string& environment, const std::vector<std::string>& args) {
+    std::string cmd = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY VELMORA_HOME=" + shellQuoted(home.path()) +
+                      " " + environment + " " + shellQuoted(velmora);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    const auto r = test::runShell(cmd, home.path());
+    return {r.status, r.out, r.err};
+  }
+
   test::TempFolder home;
   std::string velmora, plugin;
 };
@@ -98,6 +108,23 @@ TEST_F(VelmoraScriptCommands, RegisterListsTheScriptAndUnregisterRemovesIt) {
   EXPECT_EQ(velmoraRun({"scripts"}).out, "");
 }
 
+TEST_F(VelmoraScriptCommands, RegisterWithoutAPathTakesThePluginBuiltBesideIt) {
+  const Result reg = velmoraRun({"register"});
+  EXPECT_EQ(reg.status, 0) << reg.err;
+  EXPECT_EQ(reg.out, "Registered " + fs::canonical(plugin).string() + "\n");
+  EXPECT_EQ(velmoraRun({"scripts"}).out, "OrvalisMRM.ProcessClass\tBuild IDA/MRM  Methods for Bio-Transformations\t" +
+                                             fs::canonical(plugin).string() + "\n");
+  // A copy of velmora with no plug-in near it says so.
+  const std::string lone = home.file("bin/velmora");
+  fs::create_directories(home.file("bin"));
+  fs::copy_file(velmora, lone);
+  const auto r = test::runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " LD_LIBRARY_PATH=" +
+                                    shellQuoted((buildDir() / "lib").string()) + " " + shellQuoted(lone) + " register",
+                                home.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "velmora: no plug-in was installed or built with this velmora: give the library's PATH\n");
+}
+
 TEST_F(VelmoraScriptCommands, FailuresAreReportedWithTheirStatus) {
   struct Case {
     std::vector<std::string> args;
@@ -125,6 +152,42 @@ TEST_F(VelmoraScriptCommands, FailuresAreReportedWithTheirStatus) {
   const Result unknown = velmoraRun({"run", "OrvalisMRM.ProcessClass", "--call", "NoSuchOperation"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("NoSuchOperation"), std::string::npos) << unknown.err;
+}
+
+TEST_F(VelmoraScriptCommands, WithoutADisplayTheWindowsSayWhatToDoAndTheOtherCommandsWork) {
+  // No X server answers on display 987; "DISPLAY=" is a display variable that is set but empty.
+  for (const std::string display : {"DISPLAY=:987", "", "DISPLAY="}) {
+    SCOPED_TRACE(display);
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"run", "OrvalisMRM.ProcessClass"}}) {
+      const Result r = velmoraWithDisplay(display, args);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find(display == "DISPLAY=:987" ? "cannot open the display \":987\"" : "DISPLAY is not set"),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
+      for (std::size_t start = 0; start < r.err.size(); start = r.err.find('\n', start) + 1)
+        EXPECT_EQ(r.err.compare(start, 9, "velmora: "), 0) << r.err;
+    }
+    const std::string starter = home.file("s.dam");
+    const std::vector<std::vector<std::string>> headless = {
+        {"method", "new", starter, "--force"},
+        {"method", "show", starter},
+        {"mass", "C6H12O6"},
+        {"registry", "set", "HKEY_CURRENT_USER\\Software\\Test", "Name", "Value"},
+        {"registry", "get", "HKEY_CURRENT_USER\\Software\\Test", "Name"},
+        {"init"},
+        {"register", plugin},
+        {"register"},
+        {"scripts"},
+    };
+    for (const auto& args : headless) {
+      SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+      const Result r = velmoraWithDisplay(display, args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    }
+  }
 }
 
 }  // namespace

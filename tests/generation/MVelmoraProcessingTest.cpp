@@ -404,6 +404,55 @@ TEST_F(ProcessingTest, HostFailuresCarryThePrefix) {
   }
 }
 
+/// What a GenerationProgress heard, with the number of methods saved at that moment.
+struct HeardMethod {
+  std::string path;
+  int32_t count;
+  int64_t done, total;
+  std::size_t savedSoFar;
+  bool operator==(const HeardMethod&) const = default;
+};
+
+struct RecordingProgress final : orvalis::GenerationProgress {
+  explicit RecordingProgress(const fake::Disk& watched) : disk(watched) {}
+  void methodSaved(const std::string& path, int32_t count, int64_t done, int64_t total) override {
+    heard.push_back({path, count, done, total, disk.saves.size()});
+  }
+  const fake::Disk& disk;
+  std::vector<HeardMethod> heard;
+};
+
+TEST_F(ProcessingTest, ProgressHearsOfEachMethodAsItIsSaved) {
+  setUpTransitions(10);  // 11 transitions, 5 a method
+  prefs->MaxMRM(5);
+  RecordingProgress progress(app->service->disk);
+  auto p = make();
+  p->SetProgress(&progress);
+  p->GetAndProcess();
+  const std::string folder = methodFolder();
+  EXPECT_EQ(progress.heard, (std::vector<HeardMethod>{{folder + "New.dam", 5, 1, 3, 1},
+                                                      {folder + "New 2.dam", 5, 2, 3, 2},
+                                                      {folder + "New 3.dam", 1, 3, 3, 3}}));
+
+  // A run that fails part way has told of the methods saved before the failure, no more.
+  setUpTransitions(10, 200);
+  app->service->disk = {};
+  RecordingProgress failing(app->service->disk);
+  auto q = make();
+  q->SetProgress(&failing);
+  (void)runFailing(*q);
+  EXPECT_TRUE(failing.heard.empty());
+  prefs->FragmentMass(1, 120);
+  prefs->FragmentCE(1, 200);
+  prefs->FragmentCE(0, 20);
+  prefs->MaxMRM(11);
+  app->service->disk = {};
+  auto r = make();
+  r->SetProgress(&failing);
+  (void)runFailing(*r);
+  EXPECT_EQ(failing.heard, (std::vector<HeardMethod>{{folder + "New.dam", 11, 1, 2, 1}}));
+}
+
 const fake::StarterSpec kIdaStarter{.duration = 4.5, .periods = 2, .scanType = 0, .idaFace = true};
 
 class IdaTest : public ProcessingTest {
@@ -435,6 +484,15 @@ TEST_F(IdaTest, OneMethodWithEveryQ1) {
   ASSERT_EQ(saved.criteria.count(123), 1u);
   EXPECT_EQ(saved.criteria.at(123), platform::Variant(int16_t{1}));
   EXPECT_EQ(p->WrittenCounts(), std::vector<int32_t>{5});
+}
+
+TEST_F(IdaTest, ProgressHearsOfTheOneMethod) {
+  writeTransformations({used("16.000"), used("32.000")});
+  RecordingProgress progress(app->service->disk);
+  auto p = make();
+  p->SetProgress(&progress);
+  p->GetAndProcess();
+  EXPECT_EQ(progress.heard, (std::vector<HeardMethod>{{methodFolder() + "New.dam", 5, 1, 1, 1}}));
 }
 
 TEST_F(IdaTest, RefusedEntriesAreSkippedAndCriterionOnlyWithCriteria) {

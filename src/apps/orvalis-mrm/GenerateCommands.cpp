@@ -2,6 +2,10 @@
 // preferences fill the dialog's fields as the dialog would show them, the options replace some,
 // and the same checks run in the same order with the same messages.
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +14,7 @@
 
 #include "ChemistryOptions.h"
 #include "Commands.h"
+#include "ConsoleProgress.h"
 #include "TransitionsOutput.h"
 #include "common/MDialogUtils.h"
 #include "export/TransitionList.h"
@@ -84,6 +89,38 @@ std::optional<bool> starterIsMrm(const std::string& path, const std::shared_ptr<
   }
 }
 
+// What is wrong with the starter, said after the dialog's message, which names nothing.
+std::string starterProblem(const std::string& path) {
+  if (path.empty()) return "no starter method is set (--starter FILE names one)";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return path + ": no such file";
+    if (errno == ENOTDIR) return path + ": a part of the path is not a folder";
+    if (errno == EACCES) return path + ": permission denied";
+    return path + ": " + std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return path + ": a folder, not a file";
+  if (!S_ISREG(st.st_mode)) return path + ": not a regular file";
+  return path + ": cannot be read";
+}
+
+std::string parentProblem(const std::string& text, const platform::NumberLocale& locale) {
+  if (text.empty()) return "no parent m/z is set (--parent MZ gives one)";
+  if (!platform::isNumber(text, locale))
+    return "\"" + text + "\": not a number (decimal separator \"" + std::string(1, locale.decimal) + "\")";
+  return "\"" + text + "\": not above zero";
+}
+
+// The command line adds a second line to the messages that do not say what was wrong.
+platform::Error withReason(const platform::Error& e, const orvalis::LaunchInput& in,
+                           const platform::NumberLocale& locale) {
+  if (e.description() == "Please specify valid starter method.")
+    return platform::Error(e.number(), e.description() + "\n" + starterProblem(in.starterMethod));
+  if (e.description() == "Please specify parent mass value.")
+    return platform::Error(e.number(), e.description() + "\n" + parentProblem(in.parentMass, locale));
+  return e;
+}
+
 struct PreparedRun {
   std::shared_ptr<orvalis::MProcPrefs> prefs;
   std::unique_ptr<orvalis::MVelmoraProcessing> run;
@@ -152,8 +189,12 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.
   prefs->BuildInclusionList(!in.mrmMode);
-  auto run = orvalis::CheckAndPrepareRun(in, prefs, locale, saveSettings, options);
-  return {prefs, std::move(run)};
+  try {
+    auto run = orvalis::CheckAndPrepareRun(in, prefs, locale, saveSettings, options);
+    return {prefs, std::move(run)};
+  } catch (const platform::Error& e) {
+    throw withReason(e, in, locale);
+  }
 }
 
 std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
@@ -165,14 +206,6 @@ std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
 void checkFragmentCount(const RunOptions& o) {
   if (o.fragments.size() > static_cast<std::size_t>(orvalis::kFragmentSlots))
     throw CLI::ValidationError("--fragment", "at most " + std::to_string(orvalis::kFragmentSlots) + " fragments");
-}
-
-void reportWritten(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs) {
-  const auto& paths = run.WrittenMethods();
-  const auto& counts = run.WrittenCounts();
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    std::cout << "wrote " << paths[i] << " (" << countText(prefs, counts.at(i)) << ")\n";
-  std::cout.flush();
 }
 
 void generate(const RunOptions& o) {
@@ -188,14 +221,10 @@ void generate(const RunOptions& o) {
     std::cout << orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(*run, *prefs));
     return;
   }
-  // A run that fails part way keeps the methods it saved: name them before the failure.
-  try {
-    run->GetAndProcess();
-  } catch (...) {
-    reportWritten(*run, *prefs);
-    throw;
-  }
-  reportWritten(*run, *prefs);
+  // Each method is named as it is saved, so a run that fails part way has named the ones it kept.
+  ConsoleProgress progress([&prefs = *prefs](int32_t count) { return countText(prefs, count); });
+  run->SetProgress(&progress);
+  run->GetAndProcess();
 }
 
 void transitions(const RunOptions& o) {

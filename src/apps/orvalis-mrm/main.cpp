@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   host::sim::registerComponents();
 
   CLI::App app{"orvalis-mrm: MRM and IDA methods for a drug and its metabolites"};
+  apps::setCommonDefaults(app, "orvalis-mrm");
   app.require_subcommand(1);
   orvalis_mrm::addGenerateCommands(app);
   orvalis_mrm::addTransformationsCommands(app);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "BundledPlugin.h"
 #include "common/MDialogUtils.h"
 #include "host/sim/DataFolders.h"
 #include "host/sim/StarterMethod.h"
@@ -89,6 +90,7 @@ void seedDataFolderOnFirstStart() {
   if (MDialogUtils::FileExists(platform::velmoraHome() + kFirstStartMarker)) return;
   try {
     seedDataFolder();
+    registerInstalledPluginWhenNoneIs();
     markFirstStartDone();
   } catch (const platform::Error& e) {
     std::cerr << "velmora: the data folder could not be set up with the examples: " << e.description() << '\n';

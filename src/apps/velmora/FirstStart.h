@@ -17,8 +17,9 @@ inline constexpr const char* kExampleIdaMethod = "Example IDA.dam";
 void seedDataFolder();
 /// Leaves the marker of the first start in the data folder. @throw Error
 void markFirstStartDone();
-/// seedDataFolder on the first start only; a failure is told on standard error and retried on
-/// the next start.
+/// seedDataFolder on the first start only, where an installed velmora also registers its
+/// plug-in when no script is registered; a failure is told on standard error and retried on the
+/// next start.
 void seedDataFolderOnFirstStart();
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "DisplayCheck.h"
 #include "FirstStart.h"
 #include "ScreenshotDriver.h"
 #include "host/HostApplication.h"
@@ -10,7 +11,16 @@
 
 namespace velmora {
 
-HostSession::HostSession(int& argc, char** argv) : m_app(std::make_unique<QApplication>(argc, argv)) {
+namespace {
+
+std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
+  checkDisplay();
+  return std::make_unique<QApplication>(argc, argv);
+}
+
+}  // namespace
+
+HostSession::HostSession(int& argc, char** argv) : m_app(startQt(argc, argv)) {
   // No display name: Qt would append it to every window's title on X11, and the script's
   // windows carry their own captions exactly.
   QApplication::setApplicationName(QStringLiteral("Velmora"));

@@ -168,14 +168,21 @@ void runShow(const ShowOptions& o) {
 void runMass(const MassOptions& o) {
   auto calc = platform::com::queryFace<host::FormulaMassCalculator>(
       platform::com::createInstance(host::kFormulaMassCalculatorProgId));
+  // Every formula that reads gets its mass; the others are named after them.
   std::ostringstream out;
+  std::vector<std::string> unread;
   for (const auto& formula : o.formulas) {
     const double mass = calc->CalculateMass(formula, o.average ? 0 : 1);
     if (mass == 0)
-      throw platform::makeError(platform::Failure::InvalidArgument, "cannot read the formula \"" + formula + "\"");
-    out << formula << '\t' << fixed(mass, 6) << '\n';
+      unread.push_back(formula);
+    else
+      out << formula << '\t' << fixed(mass, 6) << '\n';
   }
-  std::cout << out.str();
+  std::cout << out.str() << std::flush;
+  if (unread.empty()) return;
+  std::string message;
+  for (const auto& formula : unread) message += (message.empty() ? "" : "\n") + ("cannot read the formula \"" + formula + "\"");
+  throw platform::Error(platform::number(platform::Failure::InvalidArgument), message);
 }
 
 }  // namespace

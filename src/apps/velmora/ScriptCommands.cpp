@@ -3,12 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "BundledPlugin.h"
 #include "Commands.h"
+#include "apps/RunCommandLine.h"
 #include "FirstStart.h"
 #include "HostSession.h"
 #include "MainWindow.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
+#include "platform/ErrorTable.h"
 #include "platform/VelmoraHome.h"
 
 namespace velmora {
@@ -41,6 +44,15 @@ void runScript(const ScriptOptions& o) {
   for (const auto& operation : calls) callScript(o.progId, operation);
 }
 
+std::string libraryOrBundled(const std::string& given) {
+  if (!given.empty()) return given;
+  std::string bundled = bundledPlugin();
+  if (bundled.empty())
+    throw platform::Error(platform::number(platform::Failure::FileNotFound),
+                          "no plug-in was installed or built with this velmora: give the library's PATH");
+  return bundled;
+}
+
 void listScripts() {
   for (const auto& script : platform::com::registeredScripts())
     std::cout << script.progId << '\t' << script.scriptTitle << '\t' << script.libraryPath << '\n';
@@ -58,18 +70,21 @@ void addScriptCommands(CLI::App& app) {
                   "repeat for several");
   run->callback([&o] { runScript(o); });
 
+  const char* pathHelp = "Path of the library (.so); without it, the OrvalisMRM plug-in installed or built with velmora";
   auto* reg = app.add_subcommand("register", "Register a script library: load it and call its DllRegisterServer");
-  reg->add_option("PATH", o.libraryPath, "Path of the library (.so)")->required()->check(CLI::ExistingFile);
+  reg->add_option("PATH", o.libraryPath, pathHelp)->check(CLI::ExistingFile);
   reg->callback([&o] {
-    platform::com::registerServer(o.libraryPath);
-    std::cout << "Registered " << o.libraryPath << '\n';
+    const std::string path = libraryOrBundled(o.libraryPath);
+    platform::com::registerServer(path);
+    std::cout << "Registered " << path << '\n';
   });
 
   auto* unreg = app.add_subcommand("unregister", "Unregister a script library: load it and call its DllUnregisterServer");
-  unreg->add_option("PATH", o.libraryPath, "Path of the library (.so)")->required()->check(CLI::ExistingFile);
+  unreg->add_option("PATH", o.libraryPath, pathHelp)->check(CLI::ExistingFile);
   unreg->callback([&o] {
-    platform::com::unregisterServer(o.libraryPath);
-    std::cout << "Unregistered " << o.libraryPath << '\n';
+    const std::string path = libraryOrBundled(o.libraryPath);
+    platform::com::unregisterServer(path);
+    std::cout << "Unregistered " << path << '\n';
   });
 
   auto* scripts = app.add_subcommand("scripts", "List the registered scripts: identifier, title, library");
@@ -93,9 +108,9 @@ int runMainWindow(int argc, char** argv) {
     window.show();
     return session.app().exec();
   } catch (const platform::Error& e) {
-    std::cerr << "velmora: " << e.description() << '\n';
+    apps::printMessage("velmora", e.description());
   } catch (const std::exception& e) {
-    std::cerr << "velmora: " << e.what() << '\n';
+    apps::printMessage("velmora", e.what());
   }
   return 1;
 }

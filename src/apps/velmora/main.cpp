@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   host::sim::registerComponents();
 
   CLI::App app{"Velmora: acquisition methods, formula masses, registry, and the script host"};
+  apps::setCommonDefaults(app, "velmora");
   app.require_subcommand(0, 1);
   velmora::addMethodCommands(app);
   velmora::addRegistryCommands(app);

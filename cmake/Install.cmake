@@ -1,0 +1,42 @@
+# Install rules (GNUInstallDirs) and the Debian package (cpack -G DEB).
+#   bin/velmora, bin/orvalis-mrm
+#   lib/orvalis-mrm/: the plug-in and the library it shares with the host, private to both
+#   share/applications/velmora.desktop, share/doc/orvalis-mrm/ (README, formats, examples)
+# RPATHs are relative to the files themselves, so any prefix works: /usr, /usr/local, ~/.local.
+
+set(ORV_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvalis-mrm)
+set(ORV_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/orvalis-mrm)
+file(RELATIVE_PATH orv_bin_to_private ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/orvalis-mrm)
+
+set(orv_programs orvalis-mrm)
+set(orv_libraries orv_platform)
+if(TARGET velmora)
+  list(APPEND orv_programs velmora)
+  list(APPEND orv_libraries MakeOrvalisMethods)
+endif()
+set_target_properties(${orv_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${orv_bin_to_private}")
+set_target_properties(${orv_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(TARGETS ${orv_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${orv_libraries} LIBRARY DESTINATION ${ORV_INSTALL_PRIVATE_LIBDIR})
+install(FILES README.md docs/method-files.md DESTINATION ${ORV_INSTALL_DOCDIR})
+install(DIRECTORY examples/ DESTINATION ${ORV_INSTALL_DOCDIR}/examples)
+if(TARGET velmora)
+  install(FILES src/apps/velmora/velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvalis-mrm)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MRM and IDA methods for a drug and its metabolites")
+set(CPACK_PACKAGE_DESCRIPTION "The script plug-in that builds MRM and IDA acquisition methods for a drug and \
+its metabolites, the host application stand-in velmora that runs it, and the command line orvalis-mrm.")
+set(CPACK_PACKAGE_CONTACT "OrvalisMRM developers <orvalis-mrm@example.org>")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+# The dependencies are the Debian libraries the programs link (Qt 6, libstdc++, libX11), read
+# from the binaries by dpkg-shlibdeps; the private folder holds our own.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORV_INSTALL_PRIVATE_LIBDIR})
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,56 @@
+#include "DisplayCheck.h"
+
+#include <cstdlib>
+#include <string>
+
+#ifdef ORV_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+#include "platform/ErrorTable.h"
+
+namespace velmora {
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The first platform Qt will try: QT_QPA_PLATFORM's first entry without its arguments
+// ("offscreen:size=..." or "wayland;xcb"), empty when the default applies.
+std::string requestedPlatform() {
+  const std::string value = environment("QT_QPA_PLATFORM");
+  return value.substr(0, value.find_first_of(";:"));
+}
+
+constexpr const char* kWhatToDo =
+    "Unset DISPLAY and use scripts/run to run the example without windows, or set "
+    "QT_QPA_PLATFORM=offscreen to run a script without showing its windows; method, mass, "
+    "registry, init, scripts and register need no display.";
+
+[[noreturn]] void failDisplay(const std::string& what) {
+  throw platform::Error(platform::number(platform::Failure::DeviceIo), what + "\n" + kWhatToDo);
+}
+
+}  // namespace
+
+void checkDisplay() {
+  const std::string platform = requestedPlatform();
+  // Other platforms (offscreen, wayland, ...) are Qt's to open.
+  if (!platform.empty() && platform != "xcb") return;
+  // A Wayland session without a platform named: Qt tries Wayland first, then X.
+  if (platform.empty() && !environment("WAYLAND_DISPLAY").empty() && environment("XDG_SESSION_TYPE") == "wayland")
+    return;
+  const std::string display = environment("DISPLAY");
+  if (display.empty()) failDisplay("no display to show the windows on: DISPLAY is not set.");
+#ifdef ORV_HAVE_X11
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr)
+    failDisplay("cannot open the display \"" + display + "\" (DISPLAY): no X server answers there.");
+  XCloseDisplay(connection);
+#endif
+}
+
+}  // namespace velmora

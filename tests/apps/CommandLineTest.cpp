@@ -1,0 +1,169 @@
+// What both programs' command lines say: version, messages on standard error, repeated options,
+// and the progress of a long generation on a terminal.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/Programs.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::shellQuoted;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    out.push_back(text.substr(start, end - start));
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(velmora)) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+    // The first start's example: a starter, one fragment, oxidation and glucuronidation in use.
+    ASSERT_EQ(run(velmora, "init").status, 0);
+  }
+
+  test::ShellResult run(const std::string& program, const std::string& args) {
+    return test::runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C " + shellQuoted(program) + " " + args,
+                          home.path());
+  }
+
+  test::TempFolder home;
+  std::string velmora = test::buildDir() + "/bin/velmora";
+  std::string orvalisMrm = test::buildDir() + "/bin/orvalis-mrm";
+};
+
+TEST_F(CommandLine, VersionIsTheProjectsVersion) {
+  std::ifstream cmake(test::sourceDir() + "/CMakeLists.txt");
+  const std::string text((std::istreambuf_iterator<char>(cmake)), std::istreambuf_iterator<char>());
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(project\(OrvalisMRM VERSION ([0-9.]+))")));
+  for (const auto& [program, name] : {std::pair{velmora, "velmora"}, std::pair{orvalisMrm, "orvalis-mrm"}}) {
+    const auto r = run(program, "--version");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(name) + " " + m[1].str() + "\n");
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
+  home.write("not-a-dir", "");
+  struct Case {
+    std::string program, args;
+    int status;
+    std::string out, err;  // err empty: only the form of each line is checked
+  };
+  const std::string o = "orvalis-mrm: ";
+  const std::vector<Case> cases = {
+      {orvalisMrm, "generate --starter /nonexistent.dam", 1, "",
+       o + "Please specify valid starter method.\n" + o + "/nonexistent.dam: no such file\n"},
+      {orvalisMrm, "generate --starter " + shellQuoted(home.path()), 1, "",
+       o + "Please specify valid starter method.\n" + o + home.path() + ": a folder, not a file\n"},
+      {orvalisMrm, "generate --starter " + shellQuoted(home.file("not-a-dir/x.dam")), 1, "",
+       o + "Please specify valid starter method.\n" + o + home.file("not-a-dir/x.dam") + ": a part of the path is not a folder\n"},
+      {orvalisMrm, "generate --parent abc", 1, "",
+       o + "Please specify parent mass value.\n" + o + "\"abc\": not a number (decimal separator \".\")\n"},
+      {orvalisMrm, "generate --parent -5", 1, "", o + "Please specify parent mass value.\n" + o + "\"-5\": not above zero\n"},
+      {orvalisMrm, "transitions --parent ''", 1, "",
+       o + "Please specify parent mass value.\n" + o + "no parent m/z is set (--parent MZ gives one)\n"},
+      // The good formulas are printed, each bad one named.
+      {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
+       "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},
+      {orvalisMrm, "generate --no-such-option", 2, "", ""},
+      {orvalisMrm, "generate --max", 2, "", ""},
+      {velmora, "method show " + shellQuoted(home.file("gone.dam")), 1, "", ""},
+      {velmora, "registry get HKEY_CURRENT_USER\\\\Nowhere Nothing", 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto r = run(c.program, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    const std::string prefix = c.program == velmora ? "velmora: " : o;
+    ASSERT_FALSE(r.err.empty());
+    for (const auto& line : lines(r.err)) EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+  }
+  // A failed check saves nothing.
+  EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt"))->find("nonexistent"), std::string::npos);
+}
+
+TEST_F(CommandLine, AnOptionGivenTwiceTakesItsLastValueAndFragmentsCollect) {
+  const auto r = run(orvalisMrm, "generate --dry-run --max 5 --max 2 --name A --name B --fragment 263.1:35 "
+                                 "--fragment 200:30 --mrm --mrm");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string folder = home.path() + "/Projects/Default/Acquisition Methods/";
+  EXPECT_NE(r.out.find("would write " + folder + "B.dam (2 transitions)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("A.dam"), std::string::npos) << r.out;
+  // Both fragments are in the list: 2 x (parent + 2 offsets x 2 kinds) = 10 transitions, 2 a method.
+  EXPECT_NE(r.out.find("would write " + folder + "B 5.dam (2 transitions)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tfragment 2\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLine, ProgressLineOnlyOnATerminal) {
+  const std::string folder = home.path() + "/Projects/Default/Acquisition Methods/";
+  std::string wrote;
+  for (const char* name : {"Example New.dam", "Example New 2.dam", "Example New 3.dam", "Example New 4.dam",
+                           "Example New 5.dam"})
+    wrote += "wrote " + folder + name + " (1 transition)\n";
+
+  // Redirected: the "wrote" lines and nothing else.
+  const auto plain = run(orvalisMrm, "generate --max 1");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, wrote);
+  EXPECT_EQ(plain.err, "");
+
+  // Standard error on a terminal shows the progress line; standard output stays as it was.
+  const std::string outFile = home.file("out.txt");
+  int master = -1;
+  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(120);
+    ::setenv("VELMORA_HOME", home.path().c_str(), 1);
+    ::setenv("LC_ALL", "C", 1);
+    ::execl(orvalisMrm.c_str(), "orvalis-mrm", "generate", "--max", "1", static_cast<char*>(nullptr));
+    ::_exit(121);
+  }
+  std::string terminal;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n > 0) terminal.append(buf, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EINTR) continue;
+    else break;  // EIO once the child has closed the terminal
+  }
+  ::close(master);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << terminal;
+  EXPECT_EQ(test::TempFolder::read(outFile), wrote);
+  for (int done = 1; done < 5; ++done)
+    EXPECT_NE(terminal.find("orvalis-mrm: " + std::to_string(done) + " of 5 methods written"), std::string::npos)
+        << terminal;
+  // The line is erased in the end: the terminal is left clean.
+  EXPECT_TRUE(terminal.ends_with("\r\033[K")) << terminal;
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The installed programs: cmake --install into a fresh prefix, then run from there, far from the
+// build folder; and the desktop entry as desktop-file-validate reads it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/Programs.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::shellQuoted;
+
+fs::path findFile(const fs::path& root, const std::string& name) {
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().filename() == name) return entry.path();
+  return {};
+}
+
+TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
+  if (!fs::exists(test::buildDir() + "/bin/velmora")) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+  test::TempFolder prefix, home;
+  const auto install = test::runShell(shellQuoted(ORV_TEST_CMAKE) + " --install " + shellQuoted(test::buildDir()) +
+                                          " --prefix " + shellQuoted(prefix.path()),
+                                      home.path());
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const fs::path root = prefix.path();
+  for (const char* file : {"bin/velmora", "bin/orvalis-mrm", "share/applications/velmora.desktop",
+                           "share/doc/orvalis-mrm/README.md", "share/doc/orvalis-mrm/examples/mrm-starter.dam"})
+    EXPECT_TRUE(fs::exists(root / file)) << file;
+  const fs::path plugin = findFile(root, "libMakeOrvalisMethods.so");
+  ASSERT_FALSE(plugin.empty());
+  EXPECT_EQ(plugin.parent_path().filename(), "orvalis-mrm");  // the private folder, beside its platform library
+  EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_platform.so"));
+
+  const auto run = [&](const std::string& program, const std::string& args) {
+    return test::runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C QT_QPA_PLATFORM=offscreen " +
+                              shellQuoted((root / "bin" / program).string()) + " " + args,
+                          home.path());
+  };
+  const auto mass = run("velmora", "mass C6H12O6");
+  EXPECT_EQ(mass.status, 0) << mass.err;
+  EXPECT_EQ(mass.out, "C6H12O6\t180.063388\n");
+  // The first start registers the installed plug-in, so that the script runs at once.
+  const auto batch = run("velmora", "run OrvalisMRM.ProcessClass --call BatchEnd");
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  const std::string listed = "OrvalisMRM.ProcessClass\tBuild IDA/MRM  Methods for Bio-Transformations\t" +
+                             fs::canonical(plugin).string() + "\n";
+  EXPECT_EQ(run("velmora", "scripts").out, listed);
+  EXPECT_EQ(run("velmora", "unregister").out, "Unregistered " + fs::canonical(plugin).string() + "\n");
+  EXPECT_EQ(run("velmora", "scripts").out, "");
+  EXPECT_EQ(run("velmora", "register").out, "Registered " + fs::canonical(plugin).string() + "\n");
+  EXPECT_EQ(run("velmora", "scripts").out, listed);
+  // The first start left the example preferences: the command line checks them.
+  const auto dry = run("orvalis-mrm", "generate --dry-run");
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("would write "), std::string::npos) << dry.out;
+}
+
+TEST(Installed, DesktopEntryIsValid) {
+  test::TempFolder scratch;
+  if (test::runShell("command -v desktop-file-validate", scratch.path()).status != 0)
+    GTEST_SKIP() << "desktop-file-validate is not installed (Debian package desktop-file-utils)";
+  const auto r = test::runShell(
+      "desktop-file-validate " + shellQuoted(test::sourceDir() + "/src/apps/velmora/velmora.desktop"), scratch.path());
+  EXPECT_EQ(r.status, 0);
+  // Warnings and hints count too: a clean entry prints nothing.
+  EXPECT_EQ(r.out + r.err, "");
+}
+
+}  // namespace
