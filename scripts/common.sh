@@ -5,24 +5,36 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
+# install_missing_packages LIST...: installs the packages of scripts/packages.txt and of the
+# other lists named (e.g. scripts/packages-test.txt) that are not installed yet. When they cannot
+# be installed, prints the command that would install them and fails.
 install_missing_packages() {
   local missing=()
-  local pkg
-  while read -r pkg; do
-    pkg="${pkg%%#*}"
-    pkg="${pkg//[[:space:]]/}"
-    [[ -z "$pkg" ]] && continue
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-  done < "$ROOT/scripts/packages.txt"
+  local pkg list
+  for list in "$ROOT/scripts/packages.txt" "$@"; do
+    while read -r pkg; do
+      pkg="${pkg%%#*}"
+      pkg="${pkg//[[:space:]]/}"
+      [[ -z "$pkg" ]] && continue
+      dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done < "$list"
+  done
   [[ ${#missing[@]} -eq 0 ]] && return 0
-  echo "Installing missing packages: ${missing[*]}"
   local sudo=""
-  if [[ "$(id -u)" -ne 0 ]]; then
-    command -v sudo >/dev/null || { echo "Missing packages and no sudo: ${missing[*]}" >&2; return 1; }
-    sudo="sudo"
-  fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  [[ "$(id -u)" -ne 0 ]] && sudo="sudo "
+  cannot_install() {
+    echo "$(basename "$0"): $1; to install what is missing, run:" >&2
+    echo "  ${sudo}apt-get install ${missing[*]}" >&2
+    exit 1
+  }
+  echo "Installing missing packages: ${missing[*]}"
+  [[ -n "$sudo" ]] && ! command -v sudo >/dev/null && cannot_install "missing packages, and no sudo"
+  # Never hang on a password prompt that no one can answer.
+  [[ -n "$sudo" && ! -t 0 ]] && ! sudo -n true 2>/dev/null &&
+    cannot_install "missing packages, and sudo asks for a password without a terminal"
+  { ${sudo}apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive ${sudo}apt-get install -y -qq --no-install-recommends "${missing[@]}"; } ||
+    cannot_install "the missing packages could not be installed"
 }
 
 # configure_and_build BUILD_DIR [cmake args...]

@@ -59,6 +59,35 @@ class EndToEnd : public ::testing::Test {
     return r;
   }
 
+  /// `program` where the user "nobody" can run it: the build folder may lie in a folder only
+  /// its owner can enter (a clone under /root or mktemp -d), so the program and the build's
+  /// libraries are copied into the test's folder, keeping the bin/ and lib/ beside each other
+  /// that its RUNPATH expects. Empty, with the reason in `why`, when nobody cannot run it there.
+  std::string reachableByNobody(const std::string& program, std::string& why) {
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::path(home.path()) / "nobody";
+    std::error_code ec;
+    fs::create_directories(copy / "bin", ec);
+    fs::create_directories(copy / "lib", ec);
+    for (const auto& entry : fs::directory_iterator(test::buildDir() + "/lib", ec))
+      if (entry.is_regular_file() && entry.path().extension() == ".so")
+        fs::copy_file(entry.path(), copy / "lib" / entry.path().filename(), fs::copy_options::overwrite_existing, ec);
+    const fs::path target = copy / "bin" / fs::path(program).filename();
+    fs::copy_file(program, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      why = "cannot copy " + program + ": " + ec.message();
+      return {};
+    }
+    for (const auto& p : {copy, copy / "bin", copy / "lib"}) ::chmod(p.c_str(), 0755);
+    const std::string check = "setpriv --reuid=65534 --regid=65534 --clear-groups " + shellQuoted(target.string()) +
+                              " --version >/dev/null 2>&1";
+    if (std::system(check.c_str()) != 0) {
+      why = "the user nobody cannot run programs in " + copy.string() + " (a folder on its path is closed to others)";
+      return {};
+    }
+    return target.string();
+  }
+
   json show(const std::string& path) {
     const Result r = run(velmora, {"method", "show", path, "--json"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -284,13 +313,19 @@ TEST_F(EndToEnd, ReadOnlyFolderKeepsEarlierMethods) {
   }
   newStarter("mrm.dam", {"--scan", "mrm"});
   writeTransformations();
-  const Result first = run(orvalisMrm, mrmArgs("Run"), true);
+  std::string program = orvalisMrm;
+  if (::geteuid() == 0) {
+    std::string why;
+    program = reachableByNobody(orvalisMrm, why);
+    if (program.empty()) GTEST_SKIP() << why;
+  }
+  const Result first = run(program, mrmArgs("Run"), true);
   ASSERT_EQ(first.status, 0) << first.err;
   const auto before = test::TempFolder::read(methods + "Run.dam");
   ASSERT_TRUE(before);
 
   ::chmod(methods.c_str(), 0555);
-  const Result second = run(orvalisMrm, replaced(replaced(mrmArgs("Run"), {"--dwell", "40"}), {"--max", "1"}), true);
+  const Result second = run(program, replaced(replaced(mrmArgs("Run"), {"--dwell", "40"}), {"--max", "1"}), true);
   ::chmod(methods.c_str(), 0777);
   if (second.status == 0 && ::geteuid() == 0) GTEST_SKIP() << "could not run as an ordinary user";
   EXPECT_EQ(second.status, 1);
