@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "common/CommonFuct.h"
+#include "platform/Version.h"
 #include "ui/Twips.h"
 
 namespace orvalis {
@@ -35,7 +36,7 @@ const std::string& ScriptDescriptionText() {
         "The metabolite set for both cases can be taken from the current Orvalis settings. If needed, the "
         "biotransformation-specific transitions are put into multiple acquisition methods.",
         "The script can be called from the Velmora Explore or Acquire module.  ",
-        "OrvalisMRM script for Velmora, built on Linux with Qt.",
+        "OrvalisMRM " + std::string(platform::kVersion) + " script for Velmora, built on Linux with Qt.",
     };
     std::string joined;
     for (const auto& part : parts) {

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,14 +50,12 @@ class CommandLine : public ::testing::Test {
 };
 
 TEST_F(CommandLine, VersionIsTheProjectsVersion) {
-  std::ifstream cmake(test::sourceDir() + "/CMakeLists.txt");
-  const std::string text((std::istreambuf_iterator<char>(cmake)), std::istreambuf_iterator<char>());
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(project\(OrvalisMRM VERSION ([0-9.]+))")));
+  const std::string version = test::projectVersion();
+  ASSERT_FALSE(version.empty());
   for (const auto& [program, name] : {std::pair{velmora, "velmora"}, std::pair{orvalisMrm, "orvalis-mrm"}}) {
     const auto r = run(program, "--version");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(name) + " " + m[1].str() + "\n");
+    EXPECT_EQ(r.out, std::string(name) + " " + version + "\n");
     EXPECT_EQ(r.err, "");
   }
 }

@@ -13,6 +13,7 @@
 #include "entry/QtTestSupport.h"
 #include "entry/ScriptDescription.h"
 #include "support/CaptionFit.h"
+#include "support/Programs.h"
 #include "ui/Twips.h"
 
 namespace {
@@ -40,6 +41,8 @@ TEST(ScriptDescriptionTest, TextHasItsSixPartsWithTheirBlanksKept) {
   EXPECT_TRUE(parts[3].ends_with("put into multiple acquisition methods.")) << parts[3];
   EXPECT_EQ(parts[4], "The script can be called from the Velmora Explore or Acquire module.  ");
   EXPECT_FALSE(parts[5].empty());
+  // The closing line names the build's version, the one project() gives.
+  EXPECT_NE(parts[5].find("OrvalisMRM " + test::projectVersion() + " "), std::string::npos) << parts[5];
   for (const auto& part : parts) EXPECT_EQ(part.find_first_of("\r\n"), std::string::npos) << part;
 }
 

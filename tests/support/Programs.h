@@ -16,6 +16,17 @@ inline std::string buildDir() { return ORV_TEST_BINARY_DIR; }
 /// The source folder the test was built from (README.md, CMakeLists.txt).
 inline std::string sourceDir() { return ORV_TEST_SOURCE_DIR; }
 
+/// The version that project() gives in the top CMakeLists.txt ("1.2"); empty when not found.
+inline std::string projectVersion() {
+  std::ifstream in(sourceDir() + "/CMakeLists.txt");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string key = "project(OrvalisMRM VERSION ";
+  const auto at = text.find(key);
+  if (at == std::string::npos) return {};
+  const auto start = at + key.size();
+  return text.substr(start, text.find_first_not_of("0123456789.", start) - start);
+}
+
 /// `text` as one word for /bin/sh.
 inline std::string shellQuoted(const std::string& text) {
   std::string out = "'";

@@ -13,6 +13,7 @@
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/Toolkit.h"
+#include "platform/Version.h"
 #include "platform/VelmoraHome.h"
 
 namespace velmora {
@@ -29,6 +30,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   createMenus();
   createCentralWidget();
   statusBar()->showMessage(QStringLiteral("Data folder: %1").arg(QString::fromStdString(platform::velmoraHome())));
+  statusBar()->addPermanentWidget(new QLabel(QStringLiteral("%1 %2").arg(QString::fromLatin1(kHostTitle),
+                                                                         QString::fromLatin1(platform::kVersion))));
   resize(560, 360);
   refreshScripts();
 }
@@ -43,6 +46,11 @@ void MainWindow::createActions() {
   connect(m_prefsAction, &QAction::triggered, this, [this] { callSelected("ShowPrefs"); });
   m_refreshAction = new QAction(QStringLiteral("Re&fresh"), this);
   connect(m_refreshAction, &QAction::triggered, this, &MainWindow::refreshScripts);
+  m_aboutAction = new QAction(QStringLiteral("&About Velmora"), this);
+  connect(m_aboutAction, &QAction::triggered, this, [] {
+    platform::toolkit().showMessage(kHostTitle, std::string(kHostTitle) + " " + platform::kVersion +
+                                                    ": the host for acquisition-method scripts.");
+  });
   m_exitAction = new QAction(QStringLiteral("E&xit"), this);
   m_exitAction->setShortcut(QKeySequence::Quit);
   connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
@@ -57,6 +65,8 @@ void MainWindow::createMenus() {
   script->addAction(m_prefsAction);
   script->addSeparator();
   script->addAction(m_refreshAction);
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addAction(m_aboutAction);
 }
 
 void MainWindow::createCentralWidget() {

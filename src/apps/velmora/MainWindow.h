@@ -38,6 +38,7 @@ class MainWindow : public QMainWindow {
   QAction* m_descAction = nullptr;
   QAction* m_prefsAction = nullptr;
   QAction* m_refreshAction = nullptr;
+  QAction* m_aboutAction = nullptr;
   QAction* m_exitAction = nullptr;
   bool m_callInProgress = false;  ///< a script operation is running; the script actions wait
 };
