@@ -36,7 +36,7 @@ constexpr const char* kWhatToDo =
 
 }  // namespace
 
-void checkDisplay() {
+DisplayCheck::DisplayCheck() {
   const std::string platform = requestedPlatform();
   // Other platforms (offscreen, wayland, ...) are Qt's to open.
   if (!platform.empty() && platform != "xcb") return;
@@ -46,10 +46,15 @@ void checkDisplay() {
   const std::string display = environment("DISPLAY");
   if (display.empty()) failDisplay("no display to show the windows on: DISPLAY is not set.");
 #ifdef ORV_HAVE_X11
-  Display* connection = XOpenDisplay(display.c_str());
-  if (connection == nullptr)
+  m_display = XOpenDisplay(display.c_str());
+  if (m_display == nullptr)
     failDisplay("cannot open the display \"" + display + "\" (DISPLAY): no X server answers there.");
-  XCloseDisplay(connection);
+#endif
+}
+
+DisplayCheck::~DisplayCheck() {
+#ifdef ORV_HAVE_X11
+  if (m_display != nullptr) XCloseDisplay(static_cast<Display*>(m_display));
 #endif
 }
 

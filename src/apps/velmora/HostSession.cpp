@@ -14,7 +14,7 @@ namespace velmora {
 namespace {
 
 std::unique_ptr<QApplication> startQt(int& argc, char** argv) {
-  checkDisplay();
+  const DisplayCheck display;
   return std::make_unique<QApplication>(argc, argv);
 }
 
