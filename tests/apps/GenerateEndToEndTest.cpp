@@ -494,7 +494,8 @@ TEST_F(EndToEnd, SettingsAndTypedNumbersAcrossLocales) {
     SCOPED_TRACE(typed);
     const Result r = run(orvalisMrm, {"transitions", "--parent", typed}, false, "de_DE.UTF-8");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "orvalis-mrm: Please specify parent mass value.\n");
+    EXPECT_EQ(r.err, "orvalis-mrm: Please specify parent mass value.\norvalis-mrm: \"" + std::string(typed) +
+                         "\": not a number (decimal separator \",\", no thousands separators)\n");
   }
   const Result small = run(orvalisMrm, {"transitions", "--parent", "0,5", "--fragment", "0,25:25"}, false, "de_DE.UTF-8");
   EXPECT_EQ(small.status, 0) << small.err;

@@ -106,8 +106,10 @@ std::string starterProblem(const std::string& path) {
 
 std::string parentProblem(const std::string& text, const platform::NumberLocale& locale) {
   if (text.empty()) return "no parent m/z is set (--parent MZ gives one)";
-  if (!platform::isNumber(text, locale))
-    return "\"" + text + "\": not a number (decimal separator \"" + std::string(1, locale.decimal) + "\")";
+  // As the field reads it: the locale's decimal separator, no thousands separators.
+  if (!platform::isNumber(text, locale, platform::NumberForm::Typed))
+    return "\"" + text + "\": not a number (decimal separator \"" + std::string(1, locale.decimal) +
+           "\", no thousands separators)";
   return "\"" + text + "\": not above zero";
 }
 
