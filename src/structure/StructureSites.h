@@ -1,0 +1,69 @@
+#pragma once
+// A drug's structure and the sites a pattern finds in it: the one room that talks to RDKit,
+// behind a plain interface so that the rest of the layer (and its callers) compile without it.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace structure {
+
+/// Element symbol -> number of atoms (hydrogens included).
+using ElementCounts = std::map<std::string, int>;
+
+/// A formula in Hill order (C, H, then the others alphabetically; without carbon all
+/// alphabetically), counts of 1 left out: {C:2, H:4, O:1} -> "C2H4O". Zero counts are left out.
+std::string HillFormula(const ElementCounts& counts);
+
+class SitePattern;
+
+/// A structure read and sanitized by RDKit.
+class Molecule {
+ public:
+  /// @throw platform::Error (InvalidArgument) with RDKit's reason when the text is no structure.
+  static Molecule FromSmiles(const std::string& smiles);
+  /// A molfile's text (V2000 or V3000). @throw platform::Error as FromSmiles.
+  static Molecule FromMolBlock(const std::string& molBlock);
+
+  Molecule(Molecule&&) noexcept;
+  Molecule& operator=(Molecule&&) noexcept;
+  ~Molecule();
+
+  /// Atoms other than hydrogen.
+  int HeavyAtomCount() const;
+  /// Every atom of the structure, implicit hydrogens included.
+  ElementCounts Elements() const;
+
+ private:
+  struct Impl;
+  explicit Molecule(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> m_impl;
+  friend class SitePattern;
+};
+
+/// One SMARTS pattern, compiled once and matched against many structures.
+class SitePattern {
+ public:
+  /// @throw platform::Error (InvalidArgument) when RDKit cannot read the SMARTS.
+  explicit SitePattern(const std::string& smarts);
+  SitePattern(SitePattern&&) noexcept;
+  SitePattern& operator=(SitePattern&&) noexcept;
+  ~SitePattern();
+
+  /// The distinct places the pattern matches: matches on the same set of atoms count once.
+  int CountSites(const Molecule& molecule) const;
+
+  /// For a pattern whose atoms :1 and :2 are bonded: per site, the atoms on atom 1's side of
+  /// that bond once it is cut (the part the reaction takes away); nothing for a site whose bond
+  /// lies in a ring, where the cut leaves one piece.
+  /// @throw platform::Error (InvalidArgument) when the pattern maps no atoms 1 and 2.
+  std::vector<std::optional<ElementCounts>> CutOffParts(const Molecule& molecule) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace structure

@@ -1,0 +1,56 @@
+#pragma once
+// The transformation table a structure allows: the rules matched against the drug, one
+// suggestion per formula change, named after the rules and their sites.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "structure/StructureSites.h"
+#include "structure/TransformationRules.h"
+
+namespace structure {
+
+/// One rule that found sites.
+struct SiteCount {
+  const TransformationRule* rule;  ///< the rule (points into the rule table)
+  int sites;                       ///< distinct sites found
+};
+
+/// One row for the transformations table.
+struct Suggestion {
+  std::string formula;             ///< formula change in the editor's grammar
+  int16_t count = 0;               ///< times gained (positive) or lost (negative)
+  std::string name;                ///< "aromatic hydroxylation (3 sites) / N-oxidation (tertiary amine) (1 site)"
+  std::vector<SiteCount> reasons;  ///< the rules giving this change, in table order
+
+  /// True when every site of the row is a conjugate at a carboxylic acid.
+  bool OnlyAtCarboxylicAcid() const;
+};
+
+/// Which phases to suggest.
+struct PhaseChoice {
+  bool phaseI = true;   ///< functionalisations
+  bool phaseII = true;  ///< conjugations, combined rows included
+};
+
+/// "aromatic hydroxylation (3 sites)", "N-oxidation (1 site)".
+std::string SiteName(std::string_view ruleName, int sites);
+
+/// The rules compiled once, matched against any number of structures.
+class TransformationSuggester {
+ public:
+  /// @throw platform::Error when a rule's SMARTS cannot be compiled.
+  explicit TransformationSuggester(const std::vector<TransformationRule>& rules = TransformationRules());
+
+  /// The rows the structure allows, in rule order. Rules giving the same formula change (the
+  /// same formula text and count) share one row, whose name lists each with its sites; a
+  /// cut-off rule gives one row per distinct part cut off.
+  std::vector<Suggestion> Suggest(const Molecule& molecule, PhaseChoice phases = {}) const;
+
+ private:
+  const std::vector<TransformationRule>& m_rules;
+  std::vector<SitePattern> m_patterns;
+};
+
+}  // namespace structure
