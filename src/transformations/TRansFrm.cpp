@@ -435,9 +435,37 @@ void TRansFrm::mnuNone_Click() {
   }
 }
 
+int TRansFrm::rowWithChange(int16_t count, const std::string& offset) const {
+  const auto& locale = platform::currentLocale();
+  const int rows = m_grid.rows();
+  for (int r = 1; r < rows; ++r) {
+    const std::string& text = m_grid.text(r, col(Column::GainLoss));
+    if (text.empty()) continue;
+    if (platform::localeNumber(text, locale) == count && m_grid.text(r, col(Column::MassOffset)) == offset) return r;
+  }
+  return 0;
+}
+
+void TRansFrm::appendEntryRow(const std::string& formula, int16_t count, const std::string& offset,
+                              const std::string& name, bool used) {
+  m_grid.addRow(joinTabbed({"", used ? "1" : "0", std::to_string(count), formula, offset, name}));
+  m_grid.setCurrent(m_grid.rows() - 1, col(Column::Use));
+  Cell& cell = m_grid.current();
+  cell.textColour = kWhite;
+  cell.pictureAlignment = PictureAlignment::CenterCenter;
+  cell.picture = used ? Picture::Check : Picture::Cleared;
+}
+
+bool TRansFrm::removeEmptyFirstRow() {
+  if (m_grid.rows() > 1 && m_grid.text(1, col(Column::MassOffset)).empty() && m_grid.text(1, col(Column::Name)).empty()) {
+    m_grid.removeRow(1);
+    return true;
+  }
+  return false;
+}
+
 void TRansFrm::AddPresets(const std::vector<Preset>& list, std::size_t* failedEntry) {
   std::shared_ptr<host::FormulaMassCalculator> calculator;
-  const auto& locale = platform::currentLocale();
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (failedEntry) *failedEntry = i;
     const Preset& entry = list[i];
@@ -445,27 +473,34 @@ void TRansFrm::AddPresets(const std::vector<Preset>& list, std::size_t* failedEn
     const double mass = calculator->CalculateMass(entry.formula, kCalculatorOption);
     if (mass == 0) throw platform::Error(kInvalidFormula, "The formula is not valid.");
     const std::string offset = offsetText(entry.count, mass);
-
-    bool duplicate = false;
-    const int rows = m_grid.rows();
-    for (int r = 1; r < rows && !duplicate; ++r) {
-      const std::string& count = m_grid.text(r, col(Column::GainLoss));
-      if (count.empty()) continue;
-      duplicate = platform::localeNumber(count, locale) == entry.count && m_grid.text(r, col(Column::MassOffset)) == offset;
-    }
-    if (duplicate) continue;
-
-    m_grid.addRow(joinTabbed({"", "0", std::to_string(entry.count), entry.formula, offset, entry.name}));
-    m_grid.setCurrent(m_grid.rows() - 1, col(Column::Use));
-    Cell& cell = m_grid.current();
-    cell.textColour = kWhite;
-    cell.pictureAlignment = PictureAlignment::CenterCenter;
-    cell.picture = Picture::Cleared;
+    if (rowWithChange(entry.count, offset) != 0) continue;
+    appendEntryRow(entry.formula, entry.count, offset, entry.name, false);
   }
-  if (m_grid.rows() > 1 && m_grid.text(1, col(Column::MassOffset)).empty() && m_grid.text(1, col(Column::Name)).empty()) {
-    m_grid.removeRow(1);
-  }
+  removeEmptyFirstRow();
   RenumberRows();
+}
+
+std::vector<EntryPlace> TRansFrm::AddEntries(const std::vector<TableEntry>& entries, bool used) {
+  // Every offset first: a formula the calculator rejects leaves the table as it was.
+  std::vector<std::string> offsets;
+  offsets.reserve(entries.size());
+  for (const TableEntry& entry : entries) offsets.push_back(offsetText(entry.count, FormulaMass(entry.formula)));
+  std::vector<EntryPlace> places;
+  places.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const TableEntry& entry = entries[i];
+    const std::string& offset = offsets[i];
+    if (const int row = rowWithChange(entry.count, offset); row != 0) {
+      places.push_back({row, false, offset});
+      continue;
+    }
+    appendEntryRow(entry.formula, entry.count, offset, entry.name, used);
+    places.push_back({m_grid.rows() - 1, true, offset});
+  }
+  if (removeEmptyFirstRow())
+    for (auto& place : places) --place.row;
+  RenumberRows();
+  return places;
 }
 
 bool TRansFrm::mnuPhaseOne_Click() {

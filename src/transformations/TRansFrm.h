@@ -86,6 +86,20 @@ struct Preset {
 const std::vector<Preset>& PhaseOnePresets();
 const std::vector<Preset>& PhaseTwoPresets();
 
+/// A row to add as the presets are added, with a name of its own.
+struct TableEntry {
+  std::string formula;  ///< formula in the editor's grammar (parts at "+", "n*" multipliers)
+  int16_t count = 1;    ///< times gained (positive) or lost (negative)
+  std::string name;     ///< the transformation's name
+};
+
+/// Where an added entry stands in the table.
+struct EntryPlace {
+  int row;             ///< its row after the addition
+  bool added;          ///< false: `row` already held the same count and offset text
+  std::string offset;  ///< the entry's offset text
+};
+
 /// The form TRansFrm: the grid MSFlexGrid1, the in-cell editor textEdTxt, the form members and
 /// the event handlers of the editor.
 class TRansFrm {
@@ -147,6 +161,12 @@ class TRansFrm {
   /// the rows added before stay, row 1 is not removed and nothing is renumbered.
   void AddPresets(const std::vector<Preset>& list, std::size_t* failedEntry = nullptr);
 
+  /// Adds entries by the presets' duplicate rule (same count, same offset text), in use or not;
+  /// rows already there stay as they are. Ends as a preset list ends (the empty first row of a
+  /// new table removed, rows renumbered). @throw Error 10 for a formula the calculator rejects
+  /// (nothing added then), 13 for a count cell that is no number.
+  std::vector<EntryPlace> AddEntries(const std::vector<TableEntry>& entries, bool used);
+
   /// The mass of a formula by the editor's grammar (parts at "+", "n*" multipliers).
   /// @throw Error 10 for a part the calculator rejects, 6 for a multiplier beyond 16 bits.
   static double FormulaMass(const std::string& formula);
@@ -169,6 +189,13 @@ class TRansFrm {
   bool endPendingEdit();
   void sortBy(SortOrder order);
   void setUsePicture(int row, Picture picture);
+  /// The first data row with this count and offset text, 0 when none (rows without a count are passed over).
+  int rowWithChange(int16_t count, const std::string& offset) const;
+  /// Appends a row of the presets' form, its "Use ?" cell showing `used`.
+  void appendEntryRow(const std::string& formula, int16_t count, const std::string& offset, const std::string& name,
+                      bool used);
+  /// A new table's empty first row goes (no offset and no name); true when it went.
+  bool removeEmptyFirstRow();
 
   std::unique_ptr<TwipsView> m_ownView;
   TRansFrmView* m_view;

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "Commands.h"
+#include "StructureInput.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileLock.h"
 #include "platform/Toolkit.h"
+#include "structure/TransformationSuggester.h"
 #include "transformations/TRansFrm.h"
 
 namespace orvalis_mrm {
@@ -52,6 +54,8 @@ struct Options {
   bool off = false;        // use ROW --off
   std::string count, formula, name;
   bool use = false;        // add --use
+  StructureOptions structure;  // suggest: the drug
+  bool phaseI = false, phaseII = false;  // suggest: neither given means both
 };
 
 /// Whether a command only reads the table or changes and saves it.
@@ -219,6 +223,34 @@ void runAdd(const Options& options) {
   session.save();
 }
 
+/// The rows the drug's structure allows, added in use; rows already there stay as they are.
+void runSuggest(const Options& options) {
+  // The structure first: an unreadable one leaves the table untouched.
+  const structure::Molecule molecule = readStructure(options.structure);
+  const bool both = options.phaseI == options.phaseII;
+  const structure::TransformationSuggester suggester;
+  const auto suggestions = suggester.Suggest(molecule, {both || options.phaseI, both || options.phaseII});
+  if (suggestions.empty()) {
+    std::cout << "the structure offers no site for any transformation; the table is unchanged\n";
+    return;
+  }
+  Session session(options);
+  std::vector<orvalis::TableEntry> entries;
+  entries.reserve(suggestions.size());
+  for (const auto& s : suggestions) entries.push_back({s.formula, s.count, s.name});
+  const auto places = session.form().AddEntries(entries, true);
+  const auto& grid = session.form().grid();
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const auto& place = places[i];
+    if (place.added)
+      std::cout << "added row " << place.row << ": " << entries[i].name << " (" << place.offset << ")\n";
+    else
+      std::cout << "kept row " << place.row << " (" << grid.text(place.row, col(Column::Name)) << ", " << place.offset
+                << "): " << entries[i].name << '\n';
+  }
+  session.save();
+}
+
 }  // namespace
 
 void addTransformationsCommands(CLI::App& app) {
@@ -244,6 +276,17 @@ void addTransformationsCommands(CLI::App& app) {
   add->add_option("NAME", options->name, "name of the transformation")->required();
   add->add_flag("--use", options->use, "mark the new row as used");
   add->callback([options] { runAdd(*options); });
+
+  CLI::App* suggest = tr->add_subcommand(
+      "suggest", "Add, in use, the transformations the drug's structure allows (sites found by RDKit), and save");
+  addStructureOptions(suggest, options->structure);
+  suggest->add_flag("--phase1", options->phaseI, "phase I transformations (without --phase2: only these)");
+  suggest->add_flag("--phase2", options->phaseII, "phase II conjugations, two-step rows included (without --phase1: only these)");
+  suggest->add_option("--file", options->file, "A transformations file in place of the one in the base folder");
+  suggest->callback([options] {
+    if (!options->structure.given()) throw CLI::RequiredError("--smiles or --molfile");
+    runSuggest(*options);
+  });
 }
 
 }  // namespace orvalis_mrm
