@@ -51,8 +51,8 @@ class LogCapture {
 };
 
 platform::Error unreadable(const std::string& what, const std::string& reason) {
-  return platform::makeError(platform::Failure::InvalidArgument,
-                             what + " could not be read" + (reason.empty() ? std::string(".") : ": " + reason));
+  return platform::Error(platform::number(platform::Failure::InvalidArgument),
+                         what + " could not be read" + (reason.empty() ? std::string(".") : ": " + reason));
 }
 
 template <class Parse>

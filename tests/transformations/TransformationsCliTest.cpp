@@ -95,7 +95,7 @@ TEST_F(TransformationsCli, UnreadableTableFailsEveryCommandAndStaysAsItWas) {
       std::cout << "[ SKIPPED  ] " << c.name << ": " << why << '\n';
       continue;
     }
-    for (const char* args : {"list", "add 1 O oxidation", "use all", "add-preset phase1"}) {
+    for (const char* args : {"list", "add 1 O oxidation", "use all", "add-preset phase1", "suggest --smiles CCO"}) {
       const CliRun r = cli(args);
       EXPECT_EQ(r.status, 1) << args << ": " << r.out;
       EXPECT_NE(r.out.find("The transformation table could not be read: "), std::string::npos) << args << ": " << r.out;
@@ -157,6 +157,62 @@ TEST_F(TransformationsCli, TwoWritersAtOnceLoseNoRow) {
   for (const char* writer : {"a", "b"})
     for (int i = 1; i <= kEach; ++i)
       EXPECT_NE(table.find(std::string("\t") + writer + std::to_string(i) + "\r\n"), std::string::npos) << writer << i;
+TEST_F(TransformationsCli, SuggestAddsWhatTheStructureAllowsAndKeepsTheRowsThere) {
+  // A table with oxidation not in use and demethylation in use.
+  ASSERT_EQ(cli("add 1 O oxidation").status, 0);
+  ASSERT_EQ(cli("add --use -- -1 CH2 demethylation").status, 0);
+  const std::string kept = crlf({titleLine(), "1\t0\t1\tO\t" + offset(kO) + "\toxidation",
+                                 "2\t1\t-1\tCH2\t" + offset(-(kC + 2 * kH)) + "\tdemethylation"});
+  ASSERT_EQ(fileBytes(), kept);
+
+  // Caffeine: its C8-H oxidation and its three N-methyls find the rows above, which stay as they
+  // were; the phase II rows are new and in use.
+  const char* caffeine = "--smiles 'Cn1cnc2c1c(=O)n(C)c(=O)n2C'";
+  CliRun r = cli(std::string("suggest ") + caffeine);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("kept row 2 (demethylation, -14.016): N-demethylation (3 sites)"), std::string::npos) << r.out;
+  const std::string after = fileBytes();
+  EXPECT_EQ(after.substr(0, kept.size()), kept);
+  // The N9 nitrogen for the glucuronide; the C8 hydroxyl for the two-step rows.
+  const double glucuronide = 6 * kC + 8 * kH + 6 * kO;
+  EXPECT_EQ(after.substr(kept.size()),
+            crlf({"3\t1\t1\tC6O6H8\t" + offset(glucuronide) + "\tN-glucuronidation (N-heterocycle) (1 site)",
+                  "4\t1\t1\tC6O6H8O\t" + offset(glucuronide + kO) + "\taromatic hydroxylation + glucuronidation (1 site)",
+                  "5\t1\t1\tSO3O\t" + offset(kS + 4 * kO) + "\taromatic hydroxylation + sulfation (1 site)"}));
+
+  // Asked again, every row is there already.
+  ASSERT_EQ(cli(std::string("suggest ") + caffeine).status, 0);
+  EXPECT_EQ(fileBytes(), after);
+}
+
+TEST_F(TransformationsCli, SuggestPhasesAndRefusals) {
+  // Acetaminophen, phase I only: its phenol conjugates wait for phase II.
+  CliRun r = cli("suggest --phase1 --smiles 'CC(=O)Nc1ccc(O)cc1'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(fileBytes().find("\t-1\tC2H2O\t" + offset(-(2 * kC + 2 * kH + kO)) + "\tamide hydrolysis (amine) (1 site)\r\n"),
+            std::string::npos);
+  EXPECT_EQ(fileBytes().find("glucuronidation"), std::string::npos);
+  r = cli("suggest --phase2 --smiles 'CC(=O)Nc1ccc(O)cc1'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(fileBytes().find("glucuronidation (phenol) (1 site)"), std::string::npos);
+
+  const std::string before = fileBytes();
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"suggest --smiles 'C1CC'", 1, "orvalis-mrm: the SMILES could not be read: SMILES Parse Error: unclosed ring"},
+           {"suggest --molfile no-such.mol", 1, "orvalis-mrm: "},
+           {"suggest", 2, "--smiles or --molfile is required"},
+           {"suggest --smiles CC --molfile x.mol", 2, "excludes"},
+       }) {
+    r = cli(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_EQ(fileBytes(), before) << c.args;
+  }
 }
 
 }  // namespace

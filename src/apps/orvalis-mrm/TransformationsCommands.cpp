@@ -234,7 +234,7 @@ void runSuggest(const Options& options) {
     std::cout << "the structure offers no site for any transformation; the table is unchanged\n";
     return;
   }
-  Session session(options);
+  Session session(options, Access::Change);
   std::vector<orvalis::TableEntry> entries;
   entries.reserve(suggestions.size());
   for (const auto& s : suggestions) entries.push_back({s.formula, s.count, s.name});
