@@ -174,6 +174,9 @@ TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPre
       // The conjugate's loss leaves the precursor's charge on the parent; an IDA entry is its precursor.
       row.productCharge = conjugate || list.inclusionList ? options.charge : options.productCharge;
     }
+    const auto& judgements = run.OffsetJudgements();
+    if (!parent && row.origin.offsetIndex >= 0 && static_cast<std::size_t>(row.origin.offsetIndex) < judgements.size())
+      row.reason = judgements[static_cast<std::size_t>(row.origin.offsetIndex)].reason;
 
     const int32_t slot = row.origin.fragmentSlot;
     const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;

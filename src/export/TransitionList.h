@@ -39,6 +39,7 @@ struct TransitionRow {
   std::string id;              ///< the transition's id, unique within the list ("Drug_oxidation_F2_NL")
   std::string productName;     ///< "fragment 2", "fragment 2 + oxidation", "precursor", ...
   std::string note;            ///< what the run knows of the row, for people ("common fragment 2; ...")
+  std::string reason;          ///< why a metabolite's row is there, from the drug's structure ("" without one)
   std::optional<std::string> formula;  ///< neutral formula of the precursor molecule, when known
   std::optional<std::string> adduct;   ///< the precursor's adduct ("[M+H]+"), when known
   std::optional<int> charge;           ///< the precursor's charge, when known

@@ -35,7 +35,8 @@ std::string TransitionsAsTsv(const TransitionList& list) {
                                   ExportNumber(r.transition.Q1),
                                   ExportNumber(r.transition.Q3),
                                   ExportNumber(r.transition.CE),
-                                  sourceText(r.origin.source),
+                                  r.reason.empty() ? std::string(sourceText(r.origin.source))
+                                                   : sourceText(r.origin.source) + (": " + r.reason),
                                   r.molecule.isParent() ? std::string() : r.molecule.transformation,
                                   r.productName};
     if (formulas) line.insert(line.end(), {r.formula.value_or(""), r.adduct.value_or("")});

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "chemistry/Adduct.h"
 #include "chemistry/CollisionEnergyEquation.h"
@@ -14,6 +16,16 @@
 #include "settings/MProcPrefs.h"
 
 namespace orvalis {
+
+/// What the drug's structure says of one transformation offset.
+struct OffsetJudgement {
+  bool shiftedProduct = true;  ///< metabolite -> fragment + offset is plausible (MRM runs)
+  std::string reason;          ///< why the offset's transitions are there, for the reports
+};
+
+/// Judges one offset from its table line: the offset, and the count, formula and name fields.
+using OffsetJudge = std::function<OffsetJudgement(double offset, const std::string& count, const std::string& formula,
+                                                  const std::string& name)>;
 
 struct GenerationOptions {
   /// The parent molecule (neutral); with it every molecule of the run carries a formula, each
@@ -37,6 +49,10 @@ struct GenerationOptions {
   std::array<bool, kFragmentSlots> ceMissing{};
   /// MRM methods are filled first-fit with whole molecules (the parent, or one metabolite).
   bool keepMoleculesTogether = false;
+  /// With the drug's structure: each offset judged as it is loaded. Without a judge every offset
+  /// gets the transitions the preferences ask for; with one, an MRM run leaves out the shifted
+  /// product of an offset judged implausible.
+  OffsetJudge offsetJudge;
 };
 
 }  // namespace orvalis

@@ -293,6 +293,9 @@ int32_t MVelmoraProcessing::LoadTransformationOffsets() {
         m_offsetNames.push_back(fields.get(kNameField));
         m_offsetCounts.push_back(fields.get(kCountField));
         m_offsetFormulas.push_back(fields.get(kFormulaField));
+        if (m_options.offsetJudge)
+          m_judgements.push_back(
+              m_options.offsetJudge(v, m_offsetCounts.back(), m_offsetFormulas.back(), m_offsetNames.back()));
       }
     }
     if (reader->AtEnd() == kAtEnd) break;
@@ -306,7 +309,9 @@ void MVelmoraProcessing::AddMetaboliteTransitions(const double& parent, const do
     const double o = m_offsets[k];
     const double q1 = (charged ? m_q1Shifts[k] : o) + parent;
     const auto index = static_cast<int32_t>(k);
-    if (prefs().IncludeCommonNL())
+    // An inclusion list needs every metabolite's Q1, so only MRM runs leave a shifted product out.
+    const bool shiftedPlausible = m_currentSlot < 0 || k >= m_judgements.size() || m_judgements[k].shiftedProduct;
+    if (prefs().IncludeCommonNL() && shiftedPlausible)
       addTransition(q1, (charged ? m_q3Shifts[k] : o) + fragment, ce,
                     {TransitionSource::CommonNeutralLoss, index, m_currentSlot});
     if (prefs().IncludeCommonFragments())

@@ -3,6 +3,7 @@
 // and writes the new MRM methods or the IDA method through the host.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ class MVelmoraProcessing {
   /// Who hears of each method as it is saved (not owned; nullptr: nobody).
   void SetProgress(GenerationProgress* progress) { m_progress = progress; }
 
+  /// The judgement of each entry of Offsets(), same index; empty without a judge.
+  const std::vector<OffsetJudgement>& OffsetJudgements() const { return m_judgements; }
+
   /// Steps of GetAndProcess before the builders: the offsets and the transition list, without
   /// the prefix. Builds the list once: later calls, and GetAndProcess, keep the list built.
   /// @throw Error when a metabolite's formula would hold fewer than 0 atoms of an element, or
@@ -139,6 +143,7 @@ class MVelmoraProcessing {
   std::vector<std::string> m_offsetNames;
   std::vector<std::string> m_offsetCounts;
   std::vector<std::string> m_offsetFormulas;
+  std::vector<OffsetJudgement> m_judgements;
   /// Exact (Q1, Q3) keys of the stored transitions that can match a later one (no NaN).
   ExactPairSet m_seen;
   /// Fragment slot of the transitions being added (-1 outside the MRM fragment loop).

@@ -380,6 +380,63 @@ TEST_F(EndToEnd, TransitionListFormats) {
   EXPECT_EQ(std::count(oms.out.begin(), oms.out.end(), '\n'), 11);
 }
 
+// With the drug's structure, a conjugate at a carboxylic acid loses its shifted product unless
+// asked for, and the Source column says why each metabolite transition is there.
+TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();  // oxidation +15.995 and glucuronidation +176.032 in use
+  const std::vector<std::string> args = {"transitions", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20",
+                                         "--starter", methods + "mrm.dam", "--name", "Drug", "--dwell", "15", "--max", "50"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+  };
+  const std::string diclofenac = "OC(=O)Cc1ccccc1Nc1c(Cl)cccc1Cl";  // glucuronide only at its acid
+  const std::string acetaminophen = "CC(=O)Nc1ccc(O)cc1";           // glucuronide at its phenol
+  const std::string oxidation = "aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site)";
+  const std::string acyl = "acyl glucuronidation (1 site); conjugate at a carboxylic acid, shifted product ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    std::vector<std::string> present;  // lines of the table, Method column left out
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"no structure: today's list", {},
+       {"300\t100\t20\tparent\t\tfragment 1", "476.032\t276.032\t20\tcommon neutral loss\tGlucuronidation\tfragment 1 + Glucuronidation",
+        "476.032\t100\t20\tcommon fragment\tGlucuronidation\tfragment 1"},
+       {}},
+      {"diclofenac", {"--smiles", diclofenac},
+       {"315.995\t115.995\t20\tcommon neutral loss: " + oxidation + "\tOxidation\tfragment 1 + Oxidation",
+        "476.032\t100\t20\tcommon fragment: " + acyl + "left out\tGlucuronidation\tfragment 1"},
+       {"476.032\t276.032"}},
+      {"diclofenac, all shifted", {"--smiles", diclofenac, "--all-shifted"},
+       {"476.032\t276.032\t20\tcommon neutral loss: " + acyl + "kept (--all-shifted)\tGlucuronidation\tfragment 1 + Glucuronidation"},
+       {}},
+      {"acetaminophen", {"--smiles", acetaminophen},
+       {"476.032\t276.032\t20\tcommon neutral loss: glucuronidation (phenol) (1 site)\tGlucuronidation\tfragment 1 + Glucuronidation"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = run(orvalisMrm, with(c.extra));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& line : c.present) EXPECT_NE(r.out.find("Drug.dam\t" + line + "\n"), std::string::npos) << line << "\n" << r.out;
+    for (const auto& line : c.absent) EXPECT_EQ(r.out.find("Drug.dam\t" + line), std::string::npos) << line;
+  }
+
+  // An unreadable structure stops the run before its checks: nothing written, settings included.
+  const Result bad = run(orvalisMrm, {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20",
+                                      "--starter", methods + "mrm.dam", "--name", "Bad", "--dwell", "15", "--max", "50",
+                                      "--smiles", "C1CC"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("orvalis-mrm: the SMILES could not be read: SMILES Parse Error: unclosed ring"), std::string::npos)
+      << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(methods + "Bad.dam"));
+  EXPECT_FALSE(std::filesystem::exists(home.file("OrvalisMRM Settings.txt")));
+}
+
 // The starter is never replaced, by its own name nor by a numbered name of the run, whichever
 // way its path is spelt; nothing is written, not even the settings.
 TEST_F(EndToEnd, RunThatWouldReplaceTheStarterWritesNothing) {

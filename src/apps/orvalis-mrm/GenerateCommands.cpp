@@ -15,6 +15,7 @@
 #include "ChemistryOptions.h"
 #include "Commands.h"
 #include "ConsoleProgress.h"
+#include "StructureInput.h"
 #include "TransitionsOutput.h"
 #include "common/MDialogUtils.h"
 #include "export/TransitionList.h"
@@ -29,6 +30,8 @@
 #include "platform/LocaleNumbers.h"
 #include "settings/CRegistry.h"
 #include "settings/MProcPrefs.h"
+#include "structure/TransformationSuggester.h"
+#include "transformations/TRansFrm.h"
 
 namespace orvalis_mrm {
 namespace {
@@ -41,6 +44,8 @@ struct RunOptions {
   bool dryRun = false;
   TransitionsOutput output;
   ChemistryOptions chemistry;
+  StructureOptions structure;  // the drug: each offset judged by its sites
+  bool allShifted = false;     // keep the shifted products the structure finds implausible
 };
 
 void addRunOptions(CLI::App* cmd, RunOptions& o) {
@@ -65,6 +70,9 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
       ->type_name("on|off")
       ->check(CLI::IsMember({"on", "off"}));
   addChemistryOptions(cmd, o.chemistry);
+  addStructureOptions(cmd, o.structure);
+  cmd->add_flag("--all-shifted", o.allShifted,
+                "with a structure: keep the common neutral loss (shifted product) also for conjugates at a carboxylic acid");
 }
 
 std::string shown(double v) { return platform::formatGeneral(v, platform::currentLocale()); }
@@ -128,7 +136,40 @@ struct PreparedRun {
   std::unique_ptr<orvalis::MVelmoraProcessing> run;
 };
 
+// The offsets of the table matched to the rows the structure suggests, by their offset text. A
+// conjugate at a carboxylic acid (acyl glucuronide, glycine, taurine) is not taken to keep the
+// parent's neutral loss shifted by the conjugate: that transition is left out unless asked for.
+orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShifted) {
+  const structure::Molecule molecule = readStructure(options);
+  const structure::TransformationSuggester suggester;
+  std::vector<std::pair<std::string, structure::Suggestion>> byOffset;
+  for (auto& s : suggester.Suggest(molecule)) {
+    std::string offset = platform::formatFixed(s.count * orvalis::TRansFrm::FormulaMass(s.formula), 3);
+    byOffset.emplace_back(std::move(offset), std::move(s));
+  }
+  return [byOffset = std::move(byOffset), allShifted](double offset, const std::string&, const std::string&,
+                                                       const std::string&) {
+    const std::string text = platform::formatFixed(offset, 3);
+    std::string names;
+    bool onlyAtAcid = true;
+    for (const auto& [key, s] : byOffset) {
+      if (key != text) continue;
+      names += (names.empty() ? "" : " / ") + s.name;
+      onlyAtAcid = onlyAtAcid && s.OnlyAtCarboxylicAcid();
+    }
+    if (names.empty()) return orvalis::OffsetJudgement{true, "in the table; no site for it in the structure"};
+    if (!onlyAtAcid) return orvalis::OffsetJudgement{true, names};
+    if (allShifted)
+      return orvalis::OffsetJudgement{true, names + "; conjugate at a carboxylic acid, shifted product kept (--all-shifted)"};
+    return orvalis::OffsetJudgement{false, names + "; conjugate at a carboxylic acid, shifted product left out"};
+  };
+}
+
 PreparedRun prepare(const RunOptions& o, bool saveSettings) {
+  // The structure first: an unreadable one stops the run before anything is checked or saved.
+  orvalis::OffsetJudge judge;
+  if (o.structure.given()) judge = structureJudge(o.structure, o.allShifted);
+
   const auto& locale = platform::currentLocale();
   auto prefs = std::make_shared<orvalis::MProcPrefs>();
   orvalis::SetCurrentPrefs(prefs);
@@ -187,7 +228,8 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   if (o.commonFragments) in.includeFragments = *o.commonFragments == "on";
   if (o.commonNL) in.includeNL = *o.commonNL == "on";
 
-  const auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
+  auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
+  options.offsetJudge = std::move(judge);
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.
   prefs->BuildInclusionList(!in.mrmMode);
