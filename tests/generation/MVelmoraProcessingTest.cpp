@@ -112,6 +112,39 @@ TEST_F(ProcessingTest, MrmListOrderAndOrigins) {
   EXPECT_EQ(p->Origins()[9].fragmentSlot, 2);
 }
 
+// A judge sees each stored offset with its line's fields once; an MRM run drops the shifted
+// product it refuses, an IDA run keeps it (the inclusion list needs the metabolite's Q1 anyway).
+TEST_F(ProcessingTest, JudgeDropsShiftedProductsInMrmRunsOnly) {
+  writeTransformations({used("176.000", "Gluc"), used("16.000", "Ox"), used("176.040", "repeat")});
+  prefs->IncludeCommonNL(true);
+  prefs->IncludeCommonFragments(true);
+  std::vector<std::string> seen;
+  auto judge = [&seen](double offset, const std::string& count, const std::string& formula, const std::string& name) {
+    seen.push_back(name + ":" + count + ":" + formula);
+    return orvalis::OffsetJudgement{offset < 100, name == "Gluc" ? "at an acid" : "fine"};
+  };
+  prefs->FragmentMass(0, 100);
+  prefs->FragmentCE(0, 20);
+  auto mrm = make();
+  mrm->SetOffsetJudge(judge);
+  mrm->BuildTransitionList();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Gluc:1:O", "Ox:1:O"}));  // the repeat is no offset
+  const std::vector<std::array<double, 2>> expected = {{300, 100}, {476, 100}, {316, 116}, {316, 100}};
+  ASSERT_EQ(mrm->Transitions().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(mrm->Transitions()[i].Q1, expected[i][0]) << i;
+    EXPECT_EQ(mrm->Transitions()[i].Q3, expected[i][1]) << i;
+  }
+  ASSERT_EQ(mrm->OffsetJudgements().size(), 2u);
+  EXPECT_EQ(mrm->OffsetJudgements()[0].reason, "at an acid");
+
+  prefs->BuildInclusionList(true);
+  auto ida = make();
+  ida->SetOffsetJudge(judge);
+  ida->BuildTransitionList();
+  EXPECT_EQ(ida->Transitions().size(), 5u);  // P, and both entries of each offset
+}
+
 TEST_F(ProcessingTest, FlagsDecideWhichMassesAreOffered) {
   writeTransformations({used("16.000"), used("32.000")});
   struct Case {
