@@ -157,6 +157,8 @@ TEST_F(TransformationsCli, TwoWritersAtOnceLoseNoRow) {
   for (const char* writer : {"a", "b"})
     for (int i = 1; i <= kEach; ++i)
       EXPECT_NE(table.find(std::string("\t") + writer + std::to_string(i) + "\r\n"), std::string::npos) << writer << i;
+}
+
 TEST_F(TransformationsCli, SuggestAddsWhatTheStructureAllowsAndKeepsTheRowsThere) {
   // A table with oxidation not in use and demethylation in use.
   ASSERT_EQ(cli("add 1 O oxidation").status, 0);
