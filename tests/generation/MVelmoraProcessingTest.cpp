@@ -119,14 +119,15 @@ TEST_F(ProcessingTest, JudgeDropsShiftedProductsInMrmRunsOnly) {
   prefs->IncludeCommonNL(true);
   prefs->IncludeCommonFragments(true);
   std::vector<std::string> seen;
-  auto judge = [&seen](double offset, const std::string& count, const std::string& formula, const std::string& name) {
+  orvalis::GenerationOptions options;
+  options.offsetJudge = [&seen](double offset, const std::string& count, const std::string& formula, const std::string& name) {
     seen.push_back(name + ":" + count + ":" + formula);
     return orvalis::OffsetJudgement{offset < 100, name == "Gluc" ? "at an acid" : "fine"};
   };
   prefs->FragmentMass(0, 100);
   prefs->FragmentCE(0, 20);
   auto mrm = make();
-  mrm->SetOffsetJudge(judge);
+  mrm->SetOptions(options);
   mrm->BuildTransitionList();
   EXPECT_EQ(seen, (std::vector<std::string>{"Gluc:1:O", "Ox:1:O"}));  // the repeat is no offset
   const std::vector<std::array<double, 2>> expected = {{300, 100}, {476, 100}, {316, 116}, {316, 100}};
@@ -140,7 +141,7 @@ TEST_F(ProcessingTest, JudgeDropsShiftedProductsInMrmRunsOnly) {
 
   prefs->BuildInclusionList(true);
   auto ida = make();
-  ida->SetOffsetJudge(judge);
+  ida->SetOptions(options);
   ida->BuildTransitionList();
   EXPECT_EQ(ida->Transitions().size(), 5u);  // P, and both entries of each offset
 }
