@@ -1,0 +1,131 @@
+#pragma once
+// The Q1/Q3 map of a transition list: lays out marks, axes, legend and the methods' bands for a
+// picture of a given size, and draws that layout into any PlotPainter.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot/PlotPainter.h"
+
+namespace plot {
+
+/// What a mark stands for; each kind has its own marker shape.
+enum class MarkKind {
+  Parent,             ///< parent -> fragment
+  CommonFragment,     ///< metabolite -> the parent's fragment
+  CommonNeutralLoss,  ///< metabolite -> fragment shifted by the offset
+  ConjugateLoss,      ///< metabolite -> the parent itself (loss of the whole conjugate)
+  MassRange,          ///< a mass range read from a method, origin unknown
+  InclusionEntry,     ///< an IDA inclusion-list mass (drawn at Q3 = Q1)
+};
+/// "parent", "common fragment", ... as the legend names the kind.
+const char* markKindName(MarkKind kind) noexcept;
+/// The marker shape of a kind.
+MarkerShape markKindShape(MarkKind kind) noexcept;
+
+/// One transition to draw.
+struct MapPoint {
+  double q1 = 0;                         ///< precursor m/z (x)
+  double q3 = 0;                         ///< product m/z (y)
+  MarkKind kind = MarkKind::MassRange;   ///< marker shape
+  int32_t series = 0;                    ///< index into MapData::series: the colour
+  std::string tip;                       ///< tooltip text
+};
+
+/// One method: a consecutive stretch of the points.
+struct MapMethod {
+  std::string name;        ///< shown beside its band
+  std::size_t first = 0;   ///< index of its first point
+  std::size_t count = 0;   ///< number of its points
+};
+
+/// Everything the map shows.
+struct MapData {
+  std::string title;                 ///< first line of the picture
+  std::vector<std::string> series;   ///< legend names; the index is the colour
+  std::vector<MapPoint> points;      ///< in list order
+  std::vector<MapMethod> methods;    ///< the split into methods, in order
+};
+
+/// An axis-parallel rectangle in pixels.
+struct Rect {
+  double x = 0, y = 0, w = 0, h = 0;  ///< top left corner and size
+  double right() const { return x + w; }
+  double bottom() const { return y + h; }
+};
+
+/// One labelled tick of an axis.
+struct Tick {
+  double value = 0;    ///< m/z
+  double pixel = 0;    ///< x (Q1 axis) or y (Q3 axis) of the tick
+  std::string label;   ///< value as printed
+  Rect box;            ///< the label's extent
+};
+
+/// One line of the legend: a colour (series) or a marker shape (kind).
+struct LegendEntry {
+  std::string text;                         ///< name, shortened to fit
+  Mark swatch;                              ///< the sample drawn before the text
+  double textX = 0, baseline = 0;           ///< where the text starts
+  Rect box;                                 ///< swatch and text together
+};
+
+/// The band of one method above the plot.
+struct Band {
+  std::size_t method = 0;        ///< index into MapData::methods
+  int lane = 0;                  ///< row of the strip, 0 at the top
+  Rect bar;                      ///< from its lowest to its highest Q1
+  std::string label;             ///< name and count
+  double labelX = 0, baseline = 0;
+  TextAnchor anchor = TextAnchor::Start;
+  Rect labelBox;                 ///< the label's extent
+};
+
+/// Where everything goes in a picture of one size.
+struct MapLayout {
+  double width = 0, height = 0;        ///< the picture
+  Rect plot;                            ///< the framed plot area
+  double q1Min = 0, q1Max = 0;          ///< data range mapped inside the frame
+  double q3Min = 0, q3Max = 0;
+  double inset = 0;                     ///< gap between the frame and the outermost marks
+  std::vector<Tick> xTicks, yTicks;     ///< Q1 and Q3 ticks
+  std::vector<Mark> marks;              ///< one per point, same order
+  std::vector<LegendEntry> legend;      ///< series, then the kinds present
+  int legendColumns = 0;                ///< columns the legend folded into
+  std::vector<Band> bands;              ///< methods shown in the strip
+  std::size_t methodsNotShown = 0;      ///< methods beyond the strip's lanes
+  std::string title;                    ///< shortened to fit
+  std::string note;                     ///< "+ N methods not shown", or empty
+  double titleBaseline = 0;
+
+  /// x of a Q1 value and y of a Q3 value.
+  double xOf(double q1) const;
+  double yOf(double q3) const;
+};
+
+/// Pixel sizes the layout works with.
+inline constexpr double kTitleSize = 16;
+inline constexpr double kLabelSize = 11;
+inline constexpr double kBandLabelSize = 10;
+/// A legend longer than this folds into columns.
+inline constexpr int kLegendRowsPerColumn = 12;
+/// Lanes of the methods' strip at most; further methods are counted in a note.
+inline constexpr int kMaxBandLanes = 8;
+
+/// The layout of `data` in a width x height picture.
+MapLayout layoutTransitionMap(const MapData& data, double width, double height);
+/// Draws a layout: background, grid, bands, marks, axes, legend, title.
+void drawTransitionMap(const MapLayout& layout, PlotPainter& painter);
+
+/// Width of a text in the picture's font (DejaVu Sans), on the wide side, so that what the layout
+/// keeps apart stays apart in every back end.
+double estimateTextWidth(std::string_view utf8, double size);
+/// The colour of a series: index 0 near-black (the parent), then a palette of distinct hues.
+Color seriesColor(int32_t series) noexcept;
+/// The picture's font, for the back ends.
+inline constexpr const char* kFontFamily = "DejaVu Sans";
+
+}  // namespace plot
