@@ -9,6 +9,7 @@
 
 #include "TempHome.h"
 #include "host/HostApplication.h"
+#include "host/sim/Application.h"
 #include "host/sim/Components.h"
 #include "host/sim/MethodFile.h"
 #include "host/sim/StarterMethod.h"
@@ -77,6 +78,28 @@ TEST_F(MethodObjects, ApplicationOffersOnlyTheMethodService) {
   platform::com::RunningRegistration running(host::kHostApplicationProgId, makeApplication());
   EXPECT_NE(queryFace<host::HostApplication>(platform::com::getRunning(host::kHostApplicationProgId))->MethodService(),
             nullptr);
+}
+
+TEST_F(MethodObjects, LastRunMethodsAreTheSavesOfTheMethodOpenedLastThatSaved) {
+  auto& service = dynamic_cast<MethodService&>(*app->MethodService());
+  const std::string starterPath = starter("s.dam", {});
+  EXPECT_TRUE(service.LastRunMethods().empty());
+  // One run opens its starter once and saves every method from it; saving one name twice lists it once.
+  auto run1 = open(starterPath);
+  run1->SaveAs(home.dir() + "a.dam", true);
+  run1->SaveAs(home.dir() + "a 2.dam", true);
+  run1->SaveAs(home.dir() + "a.dam", true);
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "a.dam", home.dir() + "a 2.dam"}));
+  // A method opened but never saved (the IDA check) leaves the record alone; the next run replaces it.
+  auto probe = open(starterPath);
+  EXPECT_EQ(service.LastRunMethods().size(), 2u);
+  auto run2 = open(starterPath);
+  run2->SaveAs(home.dir() + "b.dam", true);
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "b.dam"}));
+  // A save that fails is not recorded.
+  EXPECT_NE(failureNumber([&] { run2->SaveAs(home.dir() + "b.dam", false); }), 0);
+  EXPECT_NE(failureNumber([&] { run1->SaveAs(home.dir() + "no such folder/c.dam", true); }), 0);
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "b.dam"}));
 }
 
 TEST_F(MethodObjects, DeviceMethodsWalkToTheMassSpectrometerAndThenRunOut) {

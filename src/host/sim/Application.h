@@ -1,8 +1,10 @@
 #pragma once
 // The host application object ("Velmora.application") and its method service.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/HostApplication.h"
 #include "host/HostMethodService.h"
@@ -14,6 +16,18 @@ class MethodService final : public host::HostMethodService {
  public:
   /// @throw Error: the platform's file failures, or 321 for a file that is not a method.
   std::shared_ptr<host::HostAcqMethod> OpenMethod(const std::string& path) override;
+
+  /// The paths saved by the opened method that saved last, in order of saving: the methods of
+  /// the last "Make Methods" run, which opens its starter once and saves every method from it.
+  const std::vector<std::string>& LastRunMethods() const { return m_saved->paths; }
+
+ private:
+  struct SavedRun {
+    uint64_t opener = 0;             ///< serial of the opened method that saved these
+    std::vector<std::string> paths;  ///< distinct, in order of first saving
+  };
+  std::shared_ptr<SavedRun> m_saved = std::make_shared<SavedRun>();
+  uint64_t m_opened = 0;
 };
 
 /// The application: dispatch member 7 is its method service, the one member it offers.
@@ -21,6 +35,8 @@ class Application final : public host::HostApplication {
  public:
   /// @throw Error 438 for any member but kDispIdMethodService.
   platform::com::ObjectPtr GetProperty(int32_t dispId) override;
+  /// The methods of the last run (MethodService::LastRunMethods).
+  const std::vector<std::string>& LastRunMethods() const { return m_methods->LastRunMethods(); }
 
  private:
   std::shared_ptr<sim::MethodService> m_methods = std::make_shared<sim::MethodService>();

@@ -204,6 +204,7 @@ void AcqMethod::SaveAs(const std::string& path, bool flag) {
   std::error_code ec;
   if (!flag && std::filesystem::exists(path, ec)) throw platform::Error(kErrFileExists, "File already exists: " + path);
   platform::replaceFileAtomically(path, methodToJsonText(*this));
+  if (onSaved) onSaved(path);
 }
 
 double AcqMethod::GetDuration() { return duration; }

@@ -4,6 +4,7 @@
 // Method files are read and written by MethodFile.h; docs/method-files.md describes them.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -209,6 +210,7 @@ class AcqMethod final : public host::HostAcqMethod {
   double duration = 0;                                      ///< total run time, minutes
   std::shared_ptr<Instrument> instrument = std::make_shared<Instrument>();  ///< shared with the experiments
   std::vector<std::shared_ptr<DeviceMethod>> devices;       ///< in file order
+  std::function<void(const std::string&)> onSaved;          ///< told each path saved, when set
 
   /// Writes the method as JSON, replacing the file atomically. flag false refuses an existing
   /// file (Error 58). @throw Error: the platform's file failures.
