@@ -6,6 +6,7 @@
 #include "export/OpenMsTsv.h"
 #include "export/SkylineList.h"
 #include "export/TraMLWriter.h"
+#include "export/TransitionMapSvg.h"
 #include "export/TransitionTable.h"
 
 namespace orvalis {
@@ -23,6 +24,7 @@ constexpr FormatEntry kFormats[] = {
     {TransitionFormat::Skyline, "skyline", ".csv", TransitionsAsSkyline},
     {TransitionFormat::OpenMs, "openms", nullptr, TransitionsAsOpenMs},
     {TransitionFormat::TraML, "traml", ".traml", TransitionsAsTraML},
+    {TransitionFormat::Svg, "svg", ".svg", TransitionsAsSvg},
 };
 
 std::string lower(std::string text) {

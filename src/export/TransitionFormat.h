@@ -14,15 +14,16 @@ enum class TransitionFormat {
   Skyline,  ///< Skyline's small-molecule transition list (CSV)
   OpenMs,   ///< OpenMS's transition TSV
   TraML,    ///< HUPO PSI TraML 1.0.0
+  Svg,      ///< a picture: the Q1/Q3 map of the list
 };
 
-/// The names a user gives ("tsv", "skyline", "openms", "traml"), in that order.
+/// The names a user gives ("tsv", "skyline", "openms", "traml", "svg"), in that order.
 std::vector<std::string> TransitionFormatNames();
 
 /// The format of that name, if any.
 std::optional<TransitionFormat> TransitionFormatNamed(const std::string& name);
 
-/// The format a file name's extension stands for (".tsv", ".csv", ".TraML", in any letter
+/// The format a file name's extension stands for (".tsv", ".csv", ".TraML", ".svg", in any letter
 /// case), if any. ".tsv" is the system's own table, as without a file.
 std::optional<TransitionFormat> TransitionFormatOfFile(const std::string& path);
 

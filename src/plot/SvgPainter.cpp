@@ -125,6 +125,9 @@ struct Out {
 void SvgPainter::begin(double width, double height) {
   Out o{m_writer->writer, m_failed};
   if (m_failed) return;
+  // One element a line, so that two pictures compare with diff.
+  o.check(xmlTextWriterSetIndent(o.w, 1));
+  o.check(xmlTextWriterSetIndentString(o.w, x(" ")));
   o.check(xmlTextWriterStartDocument(o.w, "1.0", "UTF-8", nullptr));
   o.open("svg");
   o.attr("xmlns", std::string("http://www.w3.org/2000/svg"));

@@ -15,10 +15,11 @@ constexpr double kTickGap = 4;          // tick end to its label
 constexpr double kLabelGapX = 14;       // least room between two Q1 tick labels
 constexpr double kRowHeight = 16;       // one legend line
 constexpr double kSwatchSize = 9;
-constexpr double kLaneHeight = 14;      // one lane of the methods' strip
-constexpr double kBarHeight = 7;
+constexpr double kLaneHeight = 12;      // one lane of the methods' strip
+constexpr double kBarHeight = 6;
 constexpr double kMaxLegendFraction = 0.45;  // of the picture's width
 constexpr std::size_t kMaxLegendText = 32;   // characters of a legend name
+constexpr double kColumnGap = 14;            // between two legend columns
 
 const Color kInk{34, 34, 34};
 const Color kAxis{60, 60, 60};
@@ -117,7 +118,7 @@ Domain domainOf(const std::vector<MapPoint>& points, bool q1) {
   return d;
 }
 
-double markSizeFor(std::size_t n) { return n <= 300 ? 7 : n <= 2000 ? 5 : 4; }
+double markSizeFor(std::size_t n) { return n <= 50 ? 9 : n <= 300 ? 7 : n <= 2000 ? 5 : 4; }
 
 Mark swatchMark(MarkerShape shape, double x, double y, const Color& color) {
   Mark m;
@@ -156,55 +157,70 @@ LegendPlan planLegend(const MapData& data, double maxHeight, double maxWidth) {
     if (p.series >= 0 && static_cast<std::size_t>(p.series) < used.size()) used[static_cast<std::size_t>(p.series)] = true;
     kinds[static_cast<std::size_t>(p.kind)] = true;
   }
-  for (std::size_t s = 0; s < data.series.size(); ++s)
-    if (used[s]) lines.push_back({data.series[s], swatchMark(MarkerShape::Square, 0, 0, seriesColor(static_cast<int32_t>(s)))});
+  // The kinds' shapes first: a cut legend loses colours, never a shape.
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     if (!kinds[k]) continue;
     const auto kind = static_cast<MarkKind>(k);
     lines.push_back({markKindName(kind), swatchMark(markKindShape(kind), 0, 0, kKindSwatch)});
   }
+  for (std::size_t s = 0; s < data.series.size(); ++s)
+    if (used[s]) lines.push_back({data.series[s], swatchMark(MarkerShape::Square, 0, 0, seriesColor(static_cast<int32_t>(s)))});
   LegendPlan plan;
   if (lines.empty()) return plan;
-  // Columns of at most kLegendRowsPerColumn lines, more lines per column only when the columns
-  // would not fit across.
-  const int fitRows = std::max(1, static_cast<int>(maxHeight / kRowHeight));
-  int rows = std::min(kLegendRowsPerColumn, fitRows);
   const double textRoom = estimateTextWidth(std::string(kMaxLegendText, 'a'), kLabelSize);
-  const double widest = kSwatchSize + 6 + textRoom + 14;
-  const int maxColumns = std::max(1, static_cast<int>(maxWidth / widest));
+  std::vector<double> widths;
+  for (auto& line : lines) {
+    line.text = fitted(line.text, kLabelSize, textRoom);
+    widths.push_back(kSwatchSize + 6 + estimateTextWidth(line.text, kLabelSize));
+  }
+  // Width of the legend with `rows` lines a column (the first `count` lines).
+  auto widthFor = [&](int rows, int count) {
+    double total = 0;
+    for (int first = 0; first < count; first += rows) {
+      double column = 0;
+      for (int i = first; i < std::min(count, first + rows); ++i) column = std::max(column, widths[static_cast<std::size_t>(i)]);
+      total += (first ? kColumnGap : 0) + column;
+    }
+    return total;
+  };
+  // Columns of kLegendRowsPerColumn lines; longer columns only when the columns would not fit
+  // across, and the lines beyond what fits counted in a last line.
+  const int fitRows = std::max(1, static_cast<int>(maxHeight / kRowHeight));
   const auto n = static_cast<int>(lines.size());
-  while ((n + rows - 1) / rows > maxColumns && rows < fitRows) ++rows;
-  const int capacity = rows * maxColumns;
-  if (n > capacity) {
-    const int hidden = n - capacity + 1;
-    lines.resize(static_cast<std::size_t>(capacity - 1));
-    lines.push_back({"+ " + std::to_string(hidden) + " more", swatchMark(MarkerShape::Square, 0, 0, kNone)});
+  int rows = std::min(kLegendRowsPerColumn, fitRows);
+  while (rows < fitRows && rows < n && widthFor(rows, n) > maxWidth) ++rows;
+  int count = n;
+  if (widthFor(rows, n) > maxWidth) {
+    while (count > 1 && widthFor(rows, count) > maxWidth) count -= rows;
+    count = std::max(1, std::min(count, n) - 1);
+    const std::string more = "+ " + std::to_string(n - count) + " more";
+    lines.resize(static_cast<std::size_t>(count));
+    widths.resize(static_cast<std::size_t>(count));
+    lines.push_back({more, swatchMark(MarkerShape::Square, 0, 0, kNone)});
+    widths.push_back(kSwatchSize + 6 + estimateTextWidth(more, kLabelSize));
+    ++count;
   }
   double x = 0;
-  const auto count = static_cast<int>(lines.size());
   plan.columns = (count + rows - 1) / rows;
   for (int c = 0; c < plan.columns; ++c) {
     double columnWidth = 0;
-    std::vector<LegendEntry> column;
     for (int r = 0; r < rows && c * rows + r < count; ++r) {
-      const auto& line = lines[static_cast<std::size_t>(c * rows + r)];
+      const auto k = static_cast<std::size_t>(c * rows + r);
       LegendEntry e;
-      e.text = fitted(line.text, kLabelSize, textRoom);
+      e.text = lines[k].text;
       const double y = r * kRowHeight;
-      e.swatch = line.swatch;
+      e.swatch = lines[k].swatch;
       e.swatch.x = x + kSwatchSize / 2;
       e.swatch.y = y + kRowHeight / 2;
       e.textX = x + kSwatchSize + 6;
       e.baseline = y + kRowHeight / 2 + kLabelSize * 0.36;
-      const double w = kSwatchSize + 6 + estimateTextWidth(e.text, kLabelSize);
-      e.box = Rect{x, y, w, kRowHeight};
-      columnWidth = std::max(columnWidth, w);
-      column.push_back(std::move(e));
+      e.box = Rect{x, y, widths[k], kRowHeight};
+      columnWidth = std::max(columnWidth, widths[k]);
+      plan.entries.push_back(std::move(e));
     }
-    for (auto& e : column) plan.entries.push_back(std::move(e));
-    x += columnWidth + 14;
+    x += columnWidth + kColumnGap;
   }
-  plan.width = x - 14;
+  plan.width = x - kColumnGap;
   return plan;
 }
 
@@ -223,7 +239,7 @@ std::string countText(std::size_t n) { return std::to_string(n); }
 
 const char* markKindName(MarkKind kind) noexcept {
   switch (kind) {
-    case MarkKind::Parent: return "parent";
+    case MarkKind::Parent: return "parent transition";
     case MarkKind::CommonFragment: return "common fragment";
     case MarkKind::CommonNeutralLoss: return "common neutral loss";
     case MarkKind::ConjugateLoss: return "conjugate loss";
@@ -288,10 +304,7 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
   const double stripTop = l.titleBaseline + 10;
   const double bottomRoom = kTickLength + kTickGap + kLabelSize + 8 + kLabelSize + kMargin;  // x labels and axis title
 
-  // The legend sits right of the plot, from the plot's top.
-  const LegendPlan legend = planLegend(data, height - stripTop - bottomRoom - 20, width * kMaxLegendFraction);
-  const double legendRoom = legend.entries.empty() ? 0 : legend.width + 24;
-
+  LegendPlan legend;
   // Lanes first guessed, then packed against the real Q1 axis; the second pass uses the lanes
   // the first one needed.
   int lanes = data.methods.empty() ? 0 : 1;
@@ -299,10 +312,13 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
     const double axisTitleRow = kLabelSize + 8;
     const double plotTop = stripTop + lanes * kLaneHeight + (lanes ? 6 : 0) + axisTitleRow;
     const double plotHeight = std::max(40.0, height - plotTop - bottomRoom);
+    // The legend sits right of the plot, from the plot's top down at most to its bottom.
+    legend = planLegend(data, plotHeight, width * kMaxLegendFraction);
+    const double legendRoom = legend.entries.empty() ? 0 : legend.width + 24;
 
-    // Q3 ticks: about one per 2.4 lines of labels.
+    // Q3 ticks: about one per three and a half lines of labels.
     const double ySpan = (l.q3Max - l.q3Min) * plotHeight / std::max(1.0, plotHeight - 2 * l.inset);
-    const auto [yStep, yDecimals] = niceStep(ySpan, plotHeight / (kLabelSize * 2.4));
+    const auto [yStep, yDecimals] = niceStep(ySpan, plotHeight / (kLabelSize * 3.5));
     const double yLo = l.q3Min - (ySpan - (l.q3Max - l.q3Min)) / 2;
     const double yHi = yLo + ySpan;
     const auto yValues = tickValues(yLo, yHi, yStep);

@@ -21,7 +21,7 @@ enum class MarkKind {
   MassRange,          ///< a mass range read from a method, origin unknown
   InclusionEntry,     ///< an IDA inclusion-list mass (drawn at Q3 = Q1)
 };
-/// "parent", "common fragment", ... as the legend names the kind.
+/// "parent transition", "common fragment", ... as the legend names the kind.
 const char* markKindName(MarkKind kind) noexcept;
 /// The marker shape of a kind.
 MarkerShape markKindShape(MarkKind kind) noexcept;
@@ -93,7 +93,7 @@ struct MapLayout {
   double inset = 0;                     ///< gap between the frame and the outermost marks
   std::vector<Tick> xTicks, yTicks;     ///< Q1 and Q3 ticks
   std::vector<Mark> marks;              ///< one per point, same order
-  std::vector<LegendEntry> legend;      ///< series, then the kinds present
+  std::vector<LegendEntry> legend;      ///< the kinds present, then the series
   int legendColumns = 0;                ///< columns the legend folded into
   std::vector<Band> bands;              ///< methods shown in the strip
   std::size_t methodsNotShown = 0;      ///< methods beyond the strip's lanes

@@ -10,7 +10,8 @@ TEST(TransitionFormatTest, AFilesExtensionNamesItsFormat) {
   const std::vector<std::pair<std::string, std::optional<TransitionFormat>>> cases = {
       {"list.tsv", TransitionFormat::Tsv},        {"/a/b/list.TSV", TransitionFormat::Tsv},
       {"list.csv", TransitionFormat::Skyline},    {"list.TraML", TransitionFormat::TraML},
-      {"list.traml", TransitionFormat::TraML},    {"list.txt", std::nullopt},
+      {"list.traml", TransitionFormat::TraML},    {"map.SVG", TransitionFormat::Svg},
+      {"list.txt", std::nullopt},
       {"list", std::nullopt},                     {".csv", std::nullopt},
       {"/folder.csv/list", std::nullopt},         {"list.csv.bak", std::nullopt}};
   for (const auto& [path, format] : cases) EXPECT_EQ(orvalis::TransitionFormatOfFile(path), format) << path;
@@ -20,7 +21,8 @@ TEST(TransitionFormatTest, EachNameWritesItsOwnFormat) {
   orvalis::TransitionList list;
   list.name = "Drug";
   const std::vector<std::pair<std::string, std::string>> starts = {
-      {"tsv", "Method\t"}, {"skyline", "Molecule List Name,"}, {"openms", "PrecursorMz\t"}, {"traml", "<?xml"}};
+      {"tsv", "Method\t"}, {"skyline", "Molecule List Name,"}, {"openms", "PrecursorMz\t"}, {"traml", "<?xml"},
+      {"svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "}};
   EXPECT_EQ(orvalis::TransitionFormatNames().size(), starts.size());
   for (const auto& [name, start] : starts) {
     const auto format = orvalis::TransitionFormatNamed(name);

@@ -35,15 +35,16 @@ orvalis::TransitionFormat chosenFormat(const TransitionsOutput& output) {
   if (!output.file) return orvalis::TransitionFormat::Tsv;
   if (auto format = orvalis::TransitionFormatOfFile(*output.file)) return *format;
   throw CLI::ValidationError("--output", "the extension of " + *output.file +
-                                             " names no format (.tsv, .csv or .TraML): give --format");
+                                             " names no format (.tsv, .csv, .TraML or .svg): give --format");
 }
 
 }  // namespace
 
 void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output) {
   cmd->add_option("--format", output.format,
-                  "tsv (the default), skyline (Skyline's small-molecule CSV), openms (OpenMS's TSV) or traml "
-                  "(TraML 1.0.0); without it a file's extension decides (.tsv, .csv, .TraML)")
+                  "tsv (the default), skyline (Skyline's small-molecule CSV), openms (OpenMS's TSV), traml "
+                  "(TraML 1.0.0) or svg (a Q1/Q3 map of the transitions); without it a file's extension decides "
+                  "(.tsv, .csv, .TraML, .svg)")
       ->type_name("FORMAT")
       ->check(CLI::IsMember(orvalis::TransitionFormatNames()));
   cmd->add_option("--output", output.file, "write the list to FILE (replaced whole) instead of standard output")

@@ -14,7 +14,7 @@ namespace orvalis_mrm {
 
 /// The two options of the list's output.
 struct TransitionsOutput {
-  std::optional<std::string> format;  ///< tsv, skyline, openms or traml
+  std::optional<std::string> format;  ///< tsv, skyline, openms, traml or svg
   std::optional<std::string> file;    ///< the file to write instead of standard output
 };
 
