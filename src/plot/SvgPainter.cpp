@@ -260,6 +260,12 @@ void SvgPainter::mark(const Mark& m) {
   o.close();
 }
 
+std::string transitionMapSvg(const MapData& data, double width, double height) {
+  SvgPainter svg;
+  drawTransitionMap(layoutTransitionMap(data, width, height), svg);
+  return svg.document();
+}
+
 std::string SvgPainter::document() const {
   if (m_failed) throw std::runtime_error("the SVG writer failed");
   const auto* b = m_writer->buffer;

@@ -43,6 +43,12 @@ class SvgPainter final : public PlotPainter {
   bool m_failed = false;
 };
 
+struct MapData;
+
+/// The map of `data` laid out for a width x height picture, as an SVG document.
+/// @throw std::runtime_error when the XML writer fails.
+std::string transitionMapSvg(const MapData& data, double width, double height);
+
 /// A number as SVG attributes want it: a point, at most two decimals, no trailing zeros.
 std::string svgNumber(double value);
 

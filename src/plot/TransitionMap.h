@@ -106,6 +106,9 @@ struct MapLayout {
   double yOf(double q3) const;
 };
 
+/// Size of a picture written to a file.
+inline constexpr double kFileWidth = 1000;
+inline constexpr double kFileHeight = 700;
 /// Pixel sizes the layout works with.
 inline constexpr double kTitleSize = 16;
 inline constexpr double kLabelSize = 11;

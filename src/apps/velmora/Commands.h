@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-/// method new / method show, mass (MethodCommands.cpp).
+/// method new / show / view, mass (MethodCommands.cpp).
 void addMethodCommands(CLI::App& app);
 /// registry get / set / import / export (RegistryCommands.cpp).
 void addRegistryCommands(CLI::App& app);

@@ -1,6 +1,9 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include "HostSession.h"
+#include "MethodViewer.h"
+#include "host/HostApplication.h"
+#include "host/sim/Application.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/Toolkit.h"
@@ -21,6 +27,8 @@ namespace velmora {
 namespace {
 constexpr const char* kHostTitle = "Velmora";
 constexpr int kProgIdRole = Qt::UserRole;
+constexpr int kPathRole = Qt::UserRole;
+constexpr const char* kMethodFilter = "Velmora Acquisition Method Files (*.dam)";
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -34,6 +42,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                                                                          QString::fromLatin1(platform::kVersion))));
   resize(560, 360);
   refreshScripts();
+  refreshLastRun();
 }
 
 void MainWindow::createActions() {
@@ -51,6 +60,9 @@ void MainWindow::createActions() {
     platform::toolkit().showMessage(kHostTitle, std::string(kHostTitle) + " " + platform::kVersion +
                                                     ": the host for acquisition-method scripts.");
   });
+  m_openMethodAction = new QAction(QStringLiteral("Open &Method\u2026"), this);
+  m_openMethodAction->setShortcut(QKeySequence::Open);
+  connect(m_openMethodAction, &QAction::triggered, this, &MainWindow::openMethodFile);
   m_exitAction = new QAction(QStringLiteral("E&xit"), this);
   m_exitAction->setShortcut(QKeySequence::Quit);
   connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
@@ -58,6 +70,8 @@ void MainWindow::createActions() {
 
 void MainWindow::createMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(m_openMethodAction);
+  file->addSeparator();
   file->addAction(m_exitAction);
   QMenu* script = menuBar()->addMenu(QStringLiteral("&Script"));
   script->addAction(m_runAction);
@@ -79,6 +93,14 @@ void MainWindow::createCentralWidget() {
   m_emptyNote = new QLabel(QStringLiteral("No scripts are registered. Register one with: velmora register PATH"), central);
   m_emptyNote->setWordWrap(true);
   layout->addWidget(m_emptyNote);
+  m_lastRunLabel = new QLabel(QStringLiteral("Methods of the last run:"), central);
+  layout->addWidget(m_lastRunLabel);
+  m_lastRun = new QListWidget(central);
+  m_lastRun->setObjectName(QStringLiteral("LastRunMethods"));
+  m_lastRun->setMaximumHeight(110);
+  layout->addWidget(m_lastRun);
+  connect(m_lastRun, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { openMethod(item->data(kPathRole).toString()); });
 
   auto* buttons = new QHBoxLayout;
   m_runButton = new QPushButton(QStringLiteral("Run"), central);
@@ -142,6 +164,41 @@ void MainWindow::callSelected(const char* operation) {
   }
   m_callInProgress = false;
   updateActions();
+  refreshLastRun();
+}
+
+void MainWindow::refreshLastRun() {
+  m_lastRun->clear();
+  try {
+    auto running = platform::com::getRunning(host::kHostApplicationProgId);
+    if (auto app = std::dynamic_pointer_cast<host::sim::Application>(running))
+      for (const auto& path : app->LastRunMethods()) {
+        auto* item = new QListWidgetItem(QFileInfo(QString::fromStdString(path)).fileName(), m_lastRun);
+        item->setData(kPathRole, QString::fromStdString(path));
+        item->setToolTip(QString::fromStdString(path));
+      }
+  } catch (const platform::Error&) {
+    // No running host object: no run to list.
+  }
+  m_lastRunLabel->setVisible(m_lastRun->count() > 0);
+  m_lastRun->setVisible(m_lastRun->count() > 0);
+}
+
+void MainWindow::openMethodFile() {
+  const QString folder = QString::fromStdString(platform::velmoraHome()) + QStringLiteral("Projects");
+  const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Method"),
+                                                    QDir(folder).exists() ? folder : QString(),
+                                                    QString::fromLatin1(kMethodFilter));
+  if (!path.isEmpty()) openMethod(path);
+}
+
+void MainWindow::openMethod(const QString& path) {
+  try {
+    MethodViewer::open(path, this);
+  } catch (const platform::Error& e) {
+    platform::toolkit().showMessage(kHostTitle, "The method cannot be opened: " + e.description() + " (" +
+                                                    std::to_string(e.number()) + ")");
+  }
 }
 
 }  // namespace velmora

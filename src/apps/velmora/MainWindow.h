@@ -20,6 +20,8 @@ class MainWindow : public QMainWindow {
 
   /// Reads the registered scripts from the registry records again.
   void refreshScripts();
+  /// Lists the methods the last "Make Methods" run saved through this host.
+  void refreshLastRun();
 
  private:
   void createActions();
@@ -28,6 +30,9 @@ class MainWindow : public QMainWindow {
   void updateActions();
   /// Calls an operation of the selected script; its failures are told to the user.
   void callSelected(const char* operation);
+  /// "File > Open Method...": a method file in a viewer window of its own.
+  void openMethodFile();
+  void openMethod(const QString& path);
 
   QListWidget* m_scripts = nullptr;
   QLabel* m_emptyNote = nullptr;
@@ -40,6 +45,9 @@ class MainWindow : public QMainWindow {
   QAction* m_refreshAction = nullptr;
   QAction* m_aboutAction = nullptr;
   QAction* m_exitAction = nullptr;
+  QAction* m_openMethodAction = nullptr;
+  QLabel* m_lastRunLabel = nullptr;
+  QListWidget* m_lastRun = nullptr;  ///< paths saved by the last run; activating one opens it
   bool m_callInProgress = false;  ///< a script operation is running; the script actions wait
 };
 

@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "Commands.h"
+#include "HostSession.h"
+#include "MethodContents.h"
+#include "MethodViewer.h"
 #include "host/FormulaMassCalculator.h"
 #include "host/sim/MethodFile.h"
 #include "host/sim/StarterMethod.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
+#include "plot/SvgPainter.h"
 
 namespace velmora {
 namespace {
@@ -42,24 +47,12 @@ bool readCeLimits(const std::string& text, float& lo, float& hi) {
   return true;
 }
 
-std::string fixed(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
-}
+std::string fixed(double value, int decimals) { return fixedText(value, decimals); }
 
 std::string padLeft(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string ceText(const host::sim::MassRange& range) {
-  for (const auto& p : range.table->parameters) {
-    if (p->name != host::sim::kCeParameter) continue;
-    if (p->start == p->stop) return fixed(p->start, 1);
-    return fixed(p->start, 1) + "-" + fixed(p->stop, 1);
-  }
-  return "-";
-}
 
 void printMethod(std::ostream& out, const std::string& path, const AcqMethod& method) {
   out << "Method: " << path << '\n';
@@ -135,6 +128,14 @@ struct NewOptions {
 struct ShowOptions {
   std::string file;
   bool json = false;
+  std::string plot;  // SVG file to write the method's map to
+};
+
+/// Qt wants an argument vector that outlives its application object.
+struct QtArguments {
+  int argc = 1;
+  char name[8] = "velmora";
+  char* argv[2] = {name, nullptr};
 };
 
 struct MassOptions {
@@ -159,10 +160,22 @@ void runNew(const NewOptions& o) {
 
 void runShow(const ShowOptions& o) {
   const auto method = host::sim::loadMethodFile(o.file);
+  if (!o.plot.empty()) {
+    const std::string name = std::filesystem::path(o.file).stem().string();
+    platform::replaceFileAtomically(o.plot, plot::transitionMapSvg(methodMapData(*method, name), plot::kFileWidth,
+                                                                   plot::kFileHeight));
+  }
   if (o.json)
     std::cout << host::sim::methodToJsonText(*method);
   else
     printMethod(std::cout, o.file, *method);
+}
+
+void runView(const std::string& file) {
+  static QtArguments args;
+  HostSession session(args.argc, args.argv);
+  MethodViewer::open(QString::fromStdString(file));
+  session.app().exec();
 }
 
 void runMass(const MassOptions& o) {
@@ -228,7 +241,15 @@ void addMethodCommands(CLI::App& app) {
   auto* show = method->add_subcommand("show", "Show a method's periods, experiments, mass ranges and IDA criteria");
   show->add_option("FILE", showOpts->file, "The method file")->required();
   show->add_flag("--json", showOpts->json, "Print the method's JSON document as the host saves it");
+  show->add_option("--plot", showOpts->plot, "Also write the Q1/Q3 map of its MRM transitions and inclusion masses "
+                                           "to this SVG file")
+      ->type_name("OUT.svg");
   show->callback([showOpts] { runShow(*showOpts); });
+
+  auto viewFile = std::make_shared<std::string>();
+  auto* view = method->add_subcommand("view", "Open a method in the host's method viewer window");
+  view->add_option("FILE", *viewFile, "The method file")->required();
+  view->callback([viewFile] { runView(*viewFile); });
 
   auto massOpts = std::make_shared<MassOptions>();
   auto* mass = app.add_subcommand("mass", "Monoisotopic (or average) masses of chemical formulas");

@@ -1,0 +1,123 @@
+#include "MethodViewer.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "MethodContents.h"
+#include "host/sim/MethodFile.h"
+#include "plot/qt/TransitionMapWidget.h"
+
+namespace velmora {
+namespace {
+
+QTableWidgetItem* cell(const std::string& text, bool number) {
+  auto* item = new QTableWidgetItem(QString::fromStdString(text));
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  if (number) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+QTableWidget* makeTable(const QStringList& headers, QWidget* parent) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->setVisible(false);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  return table;
+}
+
+}  // namespace
+
+MethodViewer::MethodViewer(std::shared_ptr<const host::sim::AcqMethod> method, const QString& path, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_method(std::move(method)) {
+  setObjectName(QStringLiteral("MethodViewer"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  const QString name = QFileInfo(path).completeBaseName();
+  setWindowTitle(QStringLiteral("%1 - Method").arg(QFileInfo(path).fileName()));
+
+  auto* layout = new QVBoxLayout(this);
+  m_summary = new QLabel(this);
+  m_summary->setObjectName(QStringLiteral("MethodSummary"));
+  m_summary->setText(QStringLiteral("%1\nDuration: %2 min    Instrument: %3 (CE %4 to %5)")
+                         .arg(path, QString::fromStdString(fixedText(m_method->duration, 3)),
+                              QString::fromStdString(m_method->instrument->model),
+                              QString::fromStdString(fixedText(m_method->instrument->ceMin, 1)),
+                              QString::fromStdString(fixedText(m_method->instrument->ceMax, 1))));
+  m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(m_summary);
+
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  m_tabs = new QTabWidget(split);
+  m_ranges = makeTable({QStringLiteral("Period"), QStringLiteral("Experiment"), QStringLiteral("Scan"), QStringLiteral("#"),
+                        QStringLiteral("Q1"), QStringLiteral("Middle"), QStringLiteral("Q3"), QStringLiteral("Dwell"),
+                        QStringLiteral("CE")},
+                       m_tabs);
+  m_ranges->setObjectName(QStringLiteral("MassRanges"));
+  m_inclusion = makeTable({QStringLiteral("Period"), QStringLiteral("#"), QStringLiteral("Mass"), QStringLiteral("Values")},
+                          m_tabs);
+  m_inclusion->setObjectName(QStringLiteral("InclusionList"));
+  fillRanges();
+  fillInclusion();
+  m_tabs->addTab(m_ranges, QStringLiteral("Mass ranges (%1)").arg(m_ranges->rowCount()));
+  if (m_inclusion->rowCount() > 0)
+    m_tabs->addTab(m_inclusion, QStringLiteral("Inclusion list (%1)").arg(m_inclusion->rowCount()));
+  else
+    m_inclusion->hide();
+  // An IDA method is read by its inclusion list.
+  if (m_ranges->rowCount() == 0 && m_inclusion->rowCount() > 0) m_tabs->setCurrentWidget(m_inclusion);
+
+  m_map = new plot::TransitionMapWidget(split);
+  m_map->setData(methodMapData(*m_method, name.toStdString()));
+  split->addWidget(m_tabs);
+  split->addWidget(m_map);
+  split->setStretchFactor(0, 2);
+  split->setStretchFactor(1, 3);
+  layout->addWidget(split, 1);
+  resize(1180, 640);
+}
+
+MethodViewer* MethodViewer::open(const QString& path, QWidget* parent) {
+  std::shared_ptr<const host::sim::AcqMethod> method = host::sim::loadMethodFile(path.toStdString());
+  auto* viewer = new MethodViewer(std::move(method), path, parent);
+  viewer->show();
+  return viewer;
+}
+
+void MethodViewer::fillRanges() {
+  const auto rows = methodRangeRows(*m_method);
+  m_ranges->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const auto& row = rows[static_cast<std::size_t>(r)];
+    m_ranges->setItem(r, Period, cell(std::to_string(row.period), true));
+    m_ranges->setItem(r, Experiment, cell(std::to_string(row.experiment), true));
+    m_ranges->setItem(r, Scan, cell(row.scan, false));
+    m_ranges->setItem(r, Index, cell(std::to_string(row.index), true));
+    m_ranges->setItem(r, Q1, cell(fixedText(row.q1, 4), true));
+    m_ranges->setItem(r, Middle, cell(fixedText(row.middle, 4), true));
+    m_ranges->setItem(r, Q3, cell(fixedText(row.q3, 4), true));
+    m_ranges->setItem(r, Dwell, cell(fixedText(row.dwell, 2), true));
+    m_ranges->setItem(r, CE, cell(row.ce, true));
+  }
+}
+
+void MethodViewer::fillInclusion() {
+  const auto rows = methodInclusionRows(*m_method);
+  m_inclusion->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const auto& row = rows[static_cast<std::size_t>(r)];
+    m_inclusion->setItem(r, InclusionPeriod, cell(std::to_string(row.period), true));
+    m_inclusion->setItem(r, InclusionIndex, cell(std::to_string(row.index), true));
+    m_inclusion->setItem(r, Mass, cell(fixedText(row.mass, 4), true));
+    m_inclusion->setItem(
+        r, Values, cell(std::to_string(row.a) + " " + std::to_string(row.b) + " " + std::to_string(row.c), false));
+  }
+}
+
+}  // namespace velmora
