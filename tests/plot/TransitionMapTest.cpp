@@ -1,0 +1,171 @@
+// The Q1/Q3 map: what the layout keeps apart stays apart at 1,000 transitions, and the SVG holds
+// one mark per point, where the axes' own tick labels say its Q1 and Q3 are.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plot/SvgPainter.h"
+#include "plot/TransitionMap.h"
+#include "support/SvgDocument.h"
+
+namespace plot {
+namespace {
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+// A run-like list: parent and metabolites of `offsets` transformations over `fragments`
+// fragments, split into methods of at most `perMethod`.
+MapData runLike(int offsets, int fragments, std::size_t perMethod) {
+  MapData d;
+  d.title = "Drug \xE2\x80\x94 transitions";
+  d.series.push_back("parent");
+  for (int o = 1; o <= offsets; ++o) d.series.push_back("transformation " + std::to_string(o));
+  for (int f = 0; f < fragments; ++f) {
+    const double fragment = 120 + 37.5 * f;
+    d.points.push_back({445.25, fragment, MarkKind::Parent, 0, "parent"});
+    for (int o = 1; o <= offsets; ++o) {
+      const double offset = -60 + 3.37 * o;
+      d.points.push_back({445.25 + offset, fragment + offset, MarkKind::CommonNeutralLoss, o, ""});
+      d.points.push_back({445.25 + offset, fragment, MarkKind::CommonFragment, o, ""});
+    }
+  }
+  for (std::size_t first = 0; first < d.points.size(); first += perMethod)
+    d.methods.push_back({"Drug " + std::to_string(d.methods.size() + 1), first, std::min(perMethod, d.points.size() - first)});
+  return d;
+}
+
+// Q1 and Q3 of a pixel, from two tick labels of an axis (their values and positions).
+struct Axis {
+  double v0 = 0, p0 = 0, v1 = 0, p1 = 0;
+  double valueAt(double pixel) const { return v0 + (pixel - p0) * (v1 - v0) / (p1 - p0); }
+};
+
+TEST(TransitionMap, AThousandTransitionsStayReadable) {
+  const MapData data = runLike(100, 5, 100);  // 1,005 transitions, 11 methods, 101 series
+  const MapLayout l = layoutTransitionMap(data, kFileWidth, kFileHeight);
+  ASSERT_EQ(l.marks.size(), data.points.size());
+  // Marks keep off the frame and the axes.
+  for (const auto& m : l.marks) {
+    EXPECT_GE(m.x - m.size / 2, l.plot.x + 1);
+    EXPECT_LE(m.x + m.size / 2, l.plot.right() - 1);
+    EXPECT_GE(m.y - m.size / 2, l.plot.y + 1);
+    EXPECT_LE(m.y + m.size / 2, l.plot.bottom() - 1);
+  }
+  // Labels overlap nothing of their kind, and stay inside the picture.
+  std::vector<Rect> labels;
+  for (const auto& t : l.xTicks) labels.push_back(t.box);
+  for (const auto& t : l.yTicks) labels.push_back(t.box);
+  for (const auto& b : l.bands) labels.push_back(b.labelBox);
+  for (const auto& e : l.legend) labels.push_back(e.box);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_GE(labels[i].x, 0);
+    EXPECT_LE(labels[i].right(), kFileWidth);
+    EXPECT_LE(labels[i].bottom(), kFileHeight);
+    for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(overlap(labels[i], labels[j])) << i << " " << j;
+  }
+  for (const auto& e : l.legend) EXPECT_FALSE(overlap(e.box, l.plot)) << e.text;
+  for (const auto& b : l.bands) {
+    EXPECT_FALSE(overlap(b.labelBox, l.plot));
+    for (const auto& other : l.bands)
+      if (&other != &b && other.lane == b.lane) {
+        EXPECT_FALSE(overlap(b.bar, other.bar));
+      }
+  }
+  EXPECT_GE(l.xTicks.size(), 4u);
+  EXPECT_GE(l.yTicks.size(), 4u);
+  // Every method is a band or counted in the note.
+  EXPECT_EQ(l.bands.size() + l.methodsNotShown, data.methods.size());
+  EXPECT_EQ(l.note.empty(), l.methodsNotShown == 0);
+  // The legend is cut, but keeps the kinds' shapes and says how many lines it left out.
+  ASSERT_GE(l.legend.size(), 4u);
+  EXPECT_EQ(l.legend[0].text, "parent transition");
+  EXPECT_EQ(l.legend[1].text, "common fragment");
+  EXPECT_EQ(l.legend[2].text, "common neutral loss");
+  EXPECT_EQ(l.legend.back().text.rfind("+ ", 0), 0u) << l.legend.back().text;
+}
+
+TEST(TransitionMap, ALegendOfMoreThanTwelveLinesFoldsIntoColumns) {
+  struct Case {
+    int offsets;
+    int columns;
+  };
+  // Lines: the three kinds and the parent, then one per transformation.
+  for (const Case c : {Case{8, 1}, Case{9, 2}, Case{20, 2}, Case{21, 3}}) {
+    const MapLayout l = layoutTransitionMap(runLike(c.offsets, 1, 300), kFileWidth, kFileHeight);
+    EXPECT_EQ(l.legendColumns, c.columns) << c.offsets;
+    EXPECT_EQ(l.legend.size(), static_cast<std::size_t>(c.offsets + 4));
+    for (const auto& e : l.legend) EXPECT_LE(e.box.bottom() - l.plot.y, kLegendRowsPerColumn * 16.0 + 0.5);
+  }
+}
+
+TEST(TransitionMap, OnePointAndNoPointGiveAFramedPicture) {
+  MapData one;
+  one.title = "one";
+  one.points.push_back({300, 300, MarkKind::InclusionEntry, 0, ""});
+  one.series.push_back("inclusion");
+  const MapLayout l = layoutTransitionMap(one, 400, 300);
+  ASSERT_EQ(l.marks.size(), 1u);
+  EXPECT_NEAR(l.marks[0].x, l.plot.x + l.plot.w / 2, 0.01);
+  EXPECT_NEAR(l.marks[0].y, l.plot.y + l.plot.h / 2, 0.01);
+  EXPECT_FALSE(l.xTicks.empty());
+  const MapLayout empty = layoutTransitionMap(MapData{}, 400, 300);
+  EXPECT_TRUE(empty.marks.empty());
+  EXPECT_GT(empty.plot.w, 0);
+  EXPECT_TRUE(test::SvgDocument(transitionMapSvg(MapData{}, 400, 300)).ok());
+}
+
+TEST(TransitionMapSvg, MarksSitWhereTheAxesSayTheirMassesAre) {
+  const MapData data = runLike(30, 3, 50);
+  const test::SvgDocument svg(transitionMapSvg(data, kFileWidth, kFileHeight));
+  ASSERT_TRUE(svg.ok());
+  EXPECT_EQ(svg.rootName(), "svg");
+  const auto marks = svg.uses("marks");
+  ASSERT_EQ(marks.size(), data.points.size());
+
+  // The axes read back from the tick labels alone: x labels sit under their ticks, y labels beside.
+  const auto labels = svg.texts("axes");
+  std::vector<test::SvgDocument::Text> xs, ys;
+  for (const auto& t : labels) {
+    if (t.content.find("m/z") != std::string::npos) continue;
+    (std::abs(t.y - labels.front().y) < 0.01 ? xs : ys).push_back(t);
+  }
+  ASSERT_GE(xs.size(), 2u);
+  ASSERT_GE(ys.size(), 2u);
+  const double fontSize = kLabelSize;
+  const Axis q1{std::stod(xs.front().content), xs.front().x, std::stod(xs.back().content), xs.back().x};
+  const Axis q3{std::stod(ys.front().content), ys.front().y - fontSize * 0.36, std::stod(ys.back().content),
+                ys.back().y - fontSize * 0.36};
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_NEAR(q1.valueAt(marks[i].x), data.points[i].q1, 0.05) << i;
+    EXPECT_NEAR(q3.valueAt(marks[i].y), data.points[i].q3, 0.05) << i;
+  }
+  // A shape per kind, a colour per series.
+  EXPECT_NE(marks[0].href, marks[1].href);   // parent, common neutral loss
+  EXPECT_NE(marks[1].href, marks[2].href);   // common neutral loss, common fragment
+  EXPECT_EQ(marks[1].fill, marks[2].fill);   // one transformation
+  EXPECT_NE(marks[2].fill, marks[3].fill);   // the next one
+  EXPECT_EQ(marks[0].title, "parent");
+}
+
+TEST(TransitionMapSvg, TextOfAnyKindStaysWellFormedXml) {
+  MapData d;
+  d.title = "A<B & \"C\" \xE2\x80\x94 'd'";
+  d.series = {"x</text><script>", std::string("bad \xFF\xC3 byte \x01 and \xE4\xB8\xAD")};
+  d.points = {{100, 50, MarkKind::CommonFragment, 0, "tip & <b>"}, {200, 80, MarkKind::ConjugateLoss, 1, "\x02"}};
+  const test::SvgDocument svg(transitionMapSvg(d, 600, 400));
+  ASSERT_TRUE(svg.ok());
+  EXPECT_EQ(svg.texts("title").at(0).content, d.title);
+  const auto legend = svg.texts("legend");
+  ASSERT_EQ(legend.size(), 4u);  // two kinds, two series
+  EXPECT_EQ(legend[2].content, "x</text><script>");
+  EXPECT_EQ(legend[3].content, "bad \xEF\xBF\xBD\xEF\xBF\xBD byte \xEF\xBF\xBD and \xE4\xB8\xAD");
+  EXPECT_EQ(svg.uses("marks").at(0).title, "tip & <b>");
+}
+
+}  // namespace
+}  // namespace plot
