@@ -5,16 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
 #include "support/Programs.h"
+#include "support/SvgDocument.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -557,6 +561,82 @@ TEST_F(EndToEnd, SettingsAndTypedNumbersAcrossLocales) {
   const Result small = run(orvalisMrm, {"transitions", "--parent", "0,5", "--fragment", "0,25:25"}, false, "de_DE.UTF-8");
   EXPECT_EQ(small.status, 0) << small.err;
   EXPECT_NE(small.out.find("\nRun.dam\t0.5\t0.25\t25\tparent\t"), std::string::npos) << small.out;
+}
+
+std::vector<std::vector<std::string>> tsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::size_t start = text.find('\n') + 1;  // past the header
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::vector<std::string> fields;
+    std::size_t f = start;
+    for (std::size_t tab; (tab = text.find('\t', f)) < end; f = tab + 1) fields.push_back(text.substr(f, tab - f));
+    fields.push_back(text.substr(f, end - f));
+    rows.push_back(fields);
+    start = end + 1;
+  }
+  return rows;
+}
+
+TEST_F(EndToEnd, SvgMapHoldsEveryTransitionOfTheListWhereItsMassesAre) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  ASSERT_EQ(run(orvalisMrm, mrmArgs("Run")).status, 0);
+  const Result tsv = run(orvalisMrm, {"transitions"});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  const auto rows = tsvRows(tsv.out);
+  ASSERT_EQ(rows.size(), 10u);
+
+  // --output FILE.svg chooses the format by its extension and writes what --format svg prints.
+  const Result printed = run(orvalisMrm, {"transitions", "--format", "svg"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  ASSERT_EQ(run(orvalisMrm, {"transitions", "--output", home.file("map.SVG")}).status, 0);
+  EXPECT_EQ(test::TempFolder::read(home.file("map.SVG")).value_or(""), printed.out);
+
+  const test::SvgDocument svg(printed.out);
+  ASSERT_TRUE(svg.ok()) << printed.out.substr(0, 400);
+  EXPECT_EQ(svg.texts("title").at(0).content, "Run \xE2\x80\x94 10 transitions");
+  const auto marks = svg.uses("marks");
+  ASSERT_EQ(marks.size(), rows.size());
+  const auto axes = svg.axes();
+  std::map<std::string, std::string> fillOf;  // transformation -> colour
+  std::map<std::string, std::set<std::string>> shapesOf;  // source -> shapes
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(axes.q1(marks[i].x), std::stod(rows[i][1]), 0.05);
+    EXPECT_NEAR(axes.q3(marks[i].y), std::stod(rows[i][2]), 0.05);
+    auto [it, added] = fillOf.emplace(rows[i][5], marks[i].fill);
+    EXPECT_EQ(it->second, marks[i].fill) << "one colour per transformation";
+    shapesOf[rows[i][4]].insert(marks[i].href);
+  }
+  EXPECT_EQ(fillOf.size(), 3u);  // the parent, oxidation, glucuronidation
+  std::set<std::string> fills;
+  for (const auto& [name, fill] : fillOf) fills.insert(fill);
+  EXPECT_EQ(fills.size(), 3u);
+  ASSERT_EQ(shapesOf.size(), 3u);
+  std::set<std::string> shapes;
+  for (const auto& [source, used] : shapesOf) {
+    EXPECT_EQ(used.size(), 1u) << source;
+    shapes.insert(*used.begin());
+  }
+  EXPECT_EQ(shapes.size(), 3u) << "one marker per kind";
+  std::vector<std::string> bands;
+  for (const auto& t : svg.texts("bands")) bands.push_back(t.content);
+  EXPECT_EQ(bands, (std::vector<std::string>{"Run (4)", "Run 2 (4)", "Run 3 (2)"}));
+
+  // The method written last, drawn by velmora from the file: its mass ranges where the list has them.
+  const Result shown = run(velmora, {"method", "show", methods + "Run 3.dam", "--plot", home.file("run3.svg")});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const test::SvgDocument file(test::TempFolder::read(home.file("run3.svg")).value_or(""));
+  ASSERT_TRUE(file.ok());
+  const auto ranges = file.uses("marks");
+  ASSERT_EQ(ranges.size(), 2u);
+  const auto fileAxes = file.axes();
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    EXPECT_NEAR(fileAxes.q1(ranges[i].x), std::stod(rows[8 + i][1]), 0.05);
+    EXPECT_NEAR(fileAxes.q3(ranges[i].y), std::stod(rows[8 + i][2]), 0.05);
+  }
+  EXPECT_EQ(file.texts("title").at(0).content, "Run 3 \xE2\x80\x94 2 MRM transitions");
 }
 
 }  // namespace

@@ -39,12 +39,6 @@ MapData runLike(int offsets, int fragments, std::size_t perMethod) {
   return d;
 }
 
-// Q1 and Q3 of a pixel, from two tick labels of an axis (their values and positions).
-struct Axis {
-  double v0 = 0, p0 = 0, v1 = 0, p1 = 0;
-  double valueAt(double pixel) const { return v0 + (pixel - p0) * (v1 - v0) / (p1 - p0); }
-};
-
 TEST(TransitionMap, AThousandTransitionsStayReadable) {
   const MapData data = runLike(100, 5, 100);  // 1,005 transitions, 11 methods, 101 series
   const MapLayout l = layoutTransitionMap(data, kFileWidth, kFileHeight);
@@ -127,22 +121,11 @@ TEST(TransitionMapSvg, MarksSitWhereTheAxesSayTheirMassesAre) {
   const auto marks = svg.uses("marks");
   ASSERT_EQ(marks.size(), data.points.size());
 
-  // The axes read back from the tick labels alone: x labels sit under their ticks, y labels beside.
-  const auto labels = svg.texts("axes");
-  std::vector<test::SvgDocument::Text> xs, ys;
-  for (const auto& t : labels) {
-    if (t.content.find("m/z") != std::string::npos) continue;
-    (std::abs(t.y - labels.front().y) < 0.01 ? xs : ys).push_back(t);
-  }
-  ASSERT_GE(xs.size(), 2u);
-  ASSERT_GE(ys.size(), 2u);
-  const double fontSize = kLabelSize;
-  const Axis q1{std::stod(xs.front().content), xs.front().x, std::stod(xs.back().content), xs.back().x};
-  const Axis q3{std::stod(ys.front().content), ys.front().y - fontSize * 0.36, std::stod(ys.back().content),
-                ys.back().y - fontSize * 0.36};
+  // The axes read back from the picture alone: its tick labels at its grid lines.
+  const auto axes = svg.axes();
   for (std::size_t i = 0; i < marks.size(); ++i) {
-    EXPECT_NEAR(q1.valueAt(marks[i].x), data.points[i].q1, 0.05) << i;
-    EXPECT_NEAR(q3.valueAt(marks[i].y), data.points[i].q3, 0.05) << i;
+    EXPECT_NEAR(axes.q1(marks[i].x), data.points[i].q1, 0.05) << i;
+    EXPECT_NEAR(axes.q3(marks[i].y), data.points[i].q3, 0.05) << i;
   }
   // A shape per kind, a colour per series.
   EXPECT_NE(marks[0].href, marks[1].href);   // parent, common neutral loss

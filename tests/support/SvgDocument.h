@@ -4,7 +4,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,9 @@ class SvgDocument {
     std::string href;      ///< the shape it draws
     std::string fill;      ///< colour
     std::string title;     ///< tooltip
+  };
+  struct Line {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   };
   struct Text {
     double x = 0, y = 0;
@@ -39,6 +45,41 @@ class SvgDocument {
         if (name(n) == "use")
           out.push_back({number(n, "x"), number(n, "y"), attr(n, "href"), attr(n, "fill"), childText(n, "title")});
     return out;
+  }
+  /// The <line> elements of the group of this class.
+  std::vector<Line> lines(const std::string& group) const {
+    std::vector<Line> out;
+    for (xmlNodePtr g : groups(group))
+      for (xmlNodePtr n = g->children; n; n = n->next)
+        if (name(n) == "line") out.push_back({number(n, "x1"), number(n, "y1"), number(n, "x2"), number(n, "y2")});
+    return out;
+  }
+  /// The axes as the picture labels them: each tick label's value at its grid line.
+  struct Axes {
+    std::vector<std::pair<double, double>> x, y;  ///< (m/z, pixel)
+    double q1(double px) const { return at(x, px); }
+    double q3(double py) const { return at(y, py); }
+    static double at(const std::vector<std::pair<double, double>>& t, double p) {
+      const auto& [v0, p0] = t.front();
+      const auto& [v1, p1] = t.back();
+      return v0 + (p - p0) * (v1 - v0) / (p1 - p0);
+    }
+  };
+  /// The grid lines of the "grid" group paired in order with the number labels of "axes" (the Q1
+  /// labels share one base line, the Q3 labels follow). @throw std::runtime_error for fewer than two a side.
+  Axes axes() const {
+    std::vector<Text> xs, ys;
+    const auto labels = texts("axes");
+    for (const auto& t : labels)
+      if (t.content.find("m/z") == std::string::npos) (std::abs(t.y - labels.front().y) < 0.01 ? xs : ys).push_back(t);
+    std::vector<double> vertical, horizontal;
+    for (const auto& l : lines("grid")) (l.x1 == l.x2 ? vertical : horizontal).push_back(l.x1 == l.x2 ? l.x1 : l.y1);
+    if (xs.size() < 2 || ys.size() < 2 || xs.size() != vertical.size() || ys.size() != horizontal.size())
+      throw std::runtime_error("tick labels and grid lines do not pair");
+    Axes a;
+    for (std::size_t i = 0; i < xs.size(); ++i) a.x.emplace_back(std::stod(xs[i].content), vertical[i]);
+    for (std::size_t i = 0; i < ys.size(); ++i) a.y.emplace_back(std::stod(ys[i].content), horizontal[i]);
+    return a;
   }
   /// The <text> elements of the group of this class.
   std::vector<Text> texts(const std::string& group) const {
