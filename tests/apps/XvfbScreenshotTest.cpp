@@ -1,6 +1,7 @@
 // velmora in a real X window under Xvfb: the script registered and run, its description window,
 // its preferences dialog and the host's main window saved as screenshots under the build folder
-// (artifacts/xvfb), so that what a user sees can be looked at.
+// (artifacts/xvfb), and the method viewer on a written method (artifacts/xvfb-viewer), so that
+// what a user sees can be looked at.
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,37 @@ TEST(XvfbScreenshotTest, TheXServerHoldsEachWindowsCaptionAsItsTitle) {
   std::istringstream titles(test::TempFolder::read(titlesFile).value_or(""));
   for (std::string t; std::getline(titles, t);) held.push_back(t);
   EXPECT_EQ(held, captions);
+}
+
+TEST(XvfbScreenshotTest, MethodViewerShowsAWrittenMethodInARealXServer) {
+  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null").second != 0)
+    GTEST_SKIP() << "Xvfb is not installed";
+  const fs::path velmora = buildDir() / "bin" / "velmora";
+  const fs::path orvalisMrm = buildDir() / "bin" / "orvalis-mrm";
+  ASSERT_TRUE(fs::exists(velmora)) << velmora;
+  ASSERT_TRUE(fs::exists(orvalisMrm)) << orvalisMrm;
+  const fs::path shots = buildDir() / "artifacts" / "xvfb-viewer";
+  fs::remove_all(shots);
+  test::TempFolder home;
+  // The example data, a run with the phase I preset (some thirty transitions), and its method viewed.
+  const std::string methods = home.path() + "/Projects/Default/Acquisition Methods/";
+  const std::string steps = "\"$0\" init >/dev/null && \"$1\" transformations add-preset phase1 >/dev/null && "
+                            "\"$1\" transformations use all >/dev/null && \"$1\" generate >/dev/null && "
+                            "\"$0\" method view \"$2\"";
+  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" +
+                              shellQuoted(shots.string()) +
+                              " QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " +
+                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " +
+                              shellQuoted(orvalisMrm.string()) + " " + shellQuoted(methods + "Example New.dam") + " 2>&1";
+  const auto [output, status] = run(command);
+  ASSERT_EQ(status, 0) << output;
+  const std::regex line(R"(screenshot (\S+\.png) \((.*)\))");
+  std::vector<std::string> titles;
+  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+    titles.push_back((*it)[2]);
+    EXPECT_EQ(pngSize((*it)[1].str()), std::make_pair(1280u, 1024u));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Example New.dam - Method"})) << output;
 }
 
 TEST(XvfbScreenshotTest, KeysHeldOnTheXKeyboardDecideWhatProcessActiveShows) {

@@ -77,8 +77,8 @@ MethodViewer::MethodViewer(std::shared_ptr<const host::sim::AcqMethod> method, c
   m_map->setData(methodMapData(*m_method, name.toStdString()));
   split->addWidget(m_tabs);
   split->addWidget(m_map);
-  split->setStretchFactor(0, 2);
-  split->setStretchFactor(1, 3);
+  // The table wide enough for its nine columns, the picture the rest.
+  split->setSizes({560, 620});
   layout->addWidget(split, 1);
   resize(1180, 640);
 }
