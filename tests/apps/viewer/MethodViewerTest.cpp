@@ -18,12 +18,13 @@
 namespace velmora {
 namespace {
 
+// Never destroyed: at exit Qt's own statics may already be gone when a static one would be.
 QApplication& app() {
   static int argc = 1;
   static char name[] = "viewer_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
+  static QApplication* instance = new QApplication(argc, argv);
+  return *instance;
 }
 
 std::shared_ptr<host::sim::MassRange> range(double q1, double q3, double dwell, float ce) {
