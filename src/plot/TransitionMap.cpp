@@ -67,6 +67,30 @@ std::string fitted(const std::string& text, double size, double maxWidth) {
   return cut.empty() ? std::string() : cut + ellipsis;
 }
 
+// A text cut in its middle to at most `maxWidth`, so that both ends stay ("Drug + … number 12"):
+// metabolites share their beginning, the drug's name, and differ at the end.
+std::string fittedMiddle(const std::string& text, double size, double maxWidth) {
+  if (estimateTextWidth(text, size) <= maxWidth) return text;
+  const std::string ellipsis = "\xE2\x80\xA6";
+  std::vector<std::string> chars;  // whole UTF-8 characters
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t len = 1;
+    while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+    chars.push_back(text.substr(i, len));
+    i += len;
+  }
+  std::size_t head = chars.size() / 2, tail = chars.size() - head;
+  auto joined = [&] {
+    std::string out;
+    for (std::size_t i = 0; i < head; ++i) out += chars[i];
+    out += ellipsis;
+    for (std::size_t i = chars.size() - tail; i < chars.size(); ++i) out += chars[i];
+    return out;
+  };
+  while (head + tail > 0 && estimateTextWidth(joined(), size) > maxWidth) (head >= tail ? head : tail) -= 1;
+  return joined();
+}
+
 std::string fixedText(double v, int decimals) {
   std::array<char, 64> buf{};
   const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
@@ -170,7 +194,7 @@ LegendPlan planLegend(const MapData& data, double maxHeight, double maxWidth) {
   const double textRoom = estimateTextWidth(std::string(kMaxLegendText, 'a'), kLabelSize);
   std::vector<double> widths;
   for (auto& line : lines) {
-    line.text = fitted(line.text, kLabelSize, textRoom);
+    line.text = fittedMiddle(line.text, kLabelSize, textRoom);
     widths.push_back(kSwatchSize + 6 + estimateTextWidth(line.text, kLabelSize));
   }
   // Width of the legend with `rows` lines a column (the first `count` lines).
