@@ -12,6 +12,7 @@ plot::MarkKind kindOf(TransitionSource source) {
     case TransitionSource::Parent: return plot::MarkKind::Parent;
     case TransitionSource::CommonNeutralLoss: return plot::MarkKind::CommonNeutralLoss;
     case TransitionSource::CommonFragment: return plot::MarkKind::CommonFragment;
+    case TransitionSource::ConjugateLoss: return plot::MarkKind::ConjugateLoss;
   }
   return plot::MarkKind::MassRange;
 }
