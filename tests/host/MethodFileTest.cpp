@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "TempHome.h"
@@ -33,6 +34,23 @@ TEST(MethodFile, RoundTripIsExactAndKeepsDeviceMembers) {
   const auto reordered = methodToJson(*parseMethod(doc.dump(), "test"));
   EXPECT_EQ(reordered["deviceMethods"][1]["periods"][0]["ida"]["criteria"].begin().key(), "-5");
   EXPECT_EQ(method->devices[0]->extra["vendorSettings"]["nested"][1], 2.5);
+}
+
+// The saved layout, byte for byte: layout.dam was written by the tree-building writer and holds
+// every case of the one-line rule (objects nesting three levels and four, empty arrays and
+// objects, kept device members of any depth), escapes, and numbers in each of their forms.
+TEST(MethodFile, SavedBytesMatchTheFixtures) {
+  const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
+  test::TempHome home;
+  for (const auto& fixture : {here / "data" / "layout.dam", here / ".." / ".." / "examples" / "mrm-starter.dam",
+                              here / ".." / ".." / "examples" / "ida-starter.dam",
+                              here / ".." / ".." / "examples" / "fullscan-starter.dam"}) {
+    const std::string bytes = platform::readWholeFile(fixture.string());
+    const auto method = parseMethod(bytes, fixture.string());
+    EXPECT_TRUE(methodToJsonText(*method) == bytes) << fixture;
+    method->SaveAs(home.dir() + "saved.dam", true);
+    EXPECT_TRUE(platform::readWholeFile(home.dir() + "saved.dam") == bytes) << fixture;
+  }
 }
 
 TEST(MethodFile, SingleValuesReadBackAsWritten) {
