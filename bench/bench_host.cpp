@@ -1,5 +1,6 @@
 // The host stand-in's hot paths: formula masses against summing pre-parsed terms, and a
-// 300-transition method opened, refilled and saved against reading its bytes.
+// 300-transition method opened, refilled and saved against reading its bytes; its text as saved
+// against nlohmann's dump() of the same document.
 //   build/bin/bench_host
 
 #include <benchmark/benchmark.h>
@@ -137,7 +138,16 @@ void BM_MethodRefill300(benchmark::State& state) {
 }
 BENCHMARK(BM_MethodRefill300)->Unit(benchmark::kMicrosecond);
 
-// Serialising only, and the save with its flush to disk and rename.
+// Baseline of the serialising: nlohmann's dump() of the same document, built beforehand.
+void BM_MethodBaselineDump(benchmark::State& state) {
+  MethodFixture f;
+  const auto doc = methodToJson(*loadMethodFile(f.path));
+  for (auto _ : state) benchmark::DoNotOptimize(doc.dump());
+}
+BENCHMARK(BM_MethodBaselineDump)->Unit(benchmark::kMicrosecond);
+
+// Serialising only (the text as saved, written from the objects), and the save with its flush
+// to disk and rename.
 void BM_MethodToJsonText(benchmark::State& state) {
   MethodFixture f;
   auto method = loadMethodFile(f.path);

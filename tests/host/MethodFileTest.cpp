@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "TempHome.h"
@@ -50,6 +53,122 @@ TEST(MethodFile, SavedBytesMatchTheFixtures) {
     EXPECT_TRUE(methodToJsonText(*method) == bytes) << fixture;
     method->SaveAs(home.dir() + "saved.dam", true);
     EXPECT_TRUE(platform::readWholeFile(home.dir() + "saved.dam") == bytes) << fixture;
+  }
+}
+
+// The layout as the tree-building writer gave it: dump() for a value that fits on one line.
+void dumpedTree(const Json& v, int indent, std::string& out) {
+  auto depth = [](auto&& self, const Json& j) -> int {
+    int d = 0;
+    if (!j.is_structured()) return 0;
+    for (const auto& c : j) d = std::max(d, self(self, c));
+    return d + 1;
+  };
+  if (!v.is_structured() || v.empty() || (v.is_object() && depth(depth, v) <= 3)) {
+    out += v.dump();
+    return;
+  }
+  out += v.is_object() ? "{\n" : "[\n";
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it != v.begin()) out += ",\n";
+    out.append(static_cast<std::size_t>(indent + 2), ' ');
+    if (v.is_object()) out += Json(it.key()).dump() + ": ";
+    dumpedTree(*it, indent + 2, out);
+  }
+  out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + (v.is_object() ? "}" : "]");
+}
+
+// Random methods of every shape: the direct writer gives the bytes of the dumped tree.
+TEST(MethodFile, WriterEqualsTheDumpedTree) {
+  std::mt19937_64 rng(2024);
+  auto below = [&](uint64_t n) { return static_cast<int>(rng() % n); };
+  auto mass = [&]() -> double {
+    switch (below(4)) {
+      case 0: return below(2) ? 0.0 : -0.0;
+      case 1: return below(4000) / 8.0;
+      default:
+        for (;;) {
+          const double d = std::bit_cast<double>(rng() & 0x7FFFFFFFFFFFFFFFull);
+          if (std::isfinite(d)) return d;
+        }
+    }
+  };
+  auto text = [&] {
+    const char* pieces[] = {"CE", "DP", "\"", "\\", "\t", "\x01", "\xc3\xa9", "\xe2\x9c\x93", " ", "x", "\x7f"};
+    std::string s;
+    for (int n = below(4); n >= 0; --n) s += pieces[below(std::size(pieces))];
+    return s;
+  };
+  auto kept = [&](auto&& self, int depth) -> Json {
+    switch (depth <= 0 ? below(5) : below(7)) {
+      case 0: return nullptr;
+      case 1: return below(2) == 1;
+      case 2: return static_cast<int64_t>(rng());
+      case 3: return mass();
+      case 4: return text();
+      case 5: {
+        Json a = Json::array();
+        for (int n = below(3); n > 0; --n) a.push_back(self(self, depth - 1));
+        return a;
+      }
+      default: {
+        Json o = Json::object();
+        for (int n = below(3); n > 0; --n) o[text() + std::to_string(n)] = self(self, depth - 1);
+        return o;
+      }
+    }
+  };
+  auto range = [&] {
+    Json params = Json::array();
+    for (int n = below(3); n > 0; --n) {
+      const float lo = -static_cast<float>(below(100)) / 4, hi = static_cast<float>(below(1000)) / 3;
+      params.push_back({{"name", n == 1 ? "CE" : "DP"}, {"start", lo}, {"stop", hi}, {"min", lo}, {"max", hi}});
+    }
+    return Json{{"q1", mass()}, {"middle", mass()}, {"q3", mass()}, {"dwellTime", mass()}, {"parameters", params}};
+  };
+  for (int round = 0; round < 300; ++round) {
+    Json devices = Json::array();
+    for (int d = below(4); d > 0; --d) {
+      const int kind = below(3) ? 0 : below(5) - 2;
+      Json device = {{"kind", kind}};
+      for (int n = below(3); n > 0; --n) device["kept" + std::to_string(n)] = kept(kept, below(5));
+      if (kind == 0) {
+        Json periods = Json::array();
+        for (int p = below(4); p > 0; --p) {
+          Json experiments = Json::array();
+          for (int e = below(3); e > 0; --e) {
+            Json ranges = Json::array();
+            for (int r = below(4); r > 0; --r) ranges.push_back(range());
+            experiments.push_back({{"scanType", below(8)}, {"template", range()}, {"massRanges", ranges}});
+          }
+          Json period = {{"duration", mass()}, {"experiments", experiments}};
+          if (below(2)) {
+            Json ida = Json::object();
+            if (below(2)) {
+              Json criteria = Json::object();
+              for (int c = below(4); c > 0; --c) criteria[std::to_string(below(300) - 100)] = below(2) ? Json(below(9)) : Json(mass());
+              ida["criteria"] = criteria;
+            }
+            if (below(2)) {
+              Json list = Json::array();
+              for (int n = below(3); n > 0; --n) list.push_back({{"mass", mass()}, {"values", {below(5), -below(5), 7}}});
+              ida["inclusionList"] = list;
+            }
+            period["ida"] = ida;
+          }
+          periods.push_back(period);
+        }
+        device["periods"] = periods;
+      }
+      devices.push_back(device);
+    }
+    const Json doc = {{"format", kMethodFormat}, {"version", 1}, {"duration", mass()},
+                      {"instrument", {{"model", text()}, {"ceLimits", {{"min", 1.5}, {"max", 200.25}}}}},
+                      {"deviceMethods", devices}};
+    const auto method = parseMethod(doc.dump(), "random");
+    std::string expected;
+    dumpedTree(methodToJson(*method), 0, expected);
+    ASSERT_EQ(methodToJsonText(*method), expected + "\n") << "round " << round;
   }
 }
 

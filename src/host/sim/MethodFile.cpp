@@ -367,43 +367,6 @@ Json periodToJson(const Period& p) {
   return out;
 }
 
-// Whether a value nests at most `levels` deep (a scalar is 0 deep); stops at the first deeper branch.
-bool nestsAtMost(const Json& v, int levels) {
-  if (!v.is_structured()) return true;
-  if (levels == 0) return false;
-  for (const auto& child : v) {
-    if (!nestsAtMost(child, levels - 1)) return false;
-  }
-  return true;
-}
-
-// Indented by two blanks, except that an object nesting at most three deep (a mass range with its
-// parameters, an inclusion entry, the instrument) stays on one line: a 300-range method then reads
-// and writes in a fraction of the time of one value per line, and still reads well.
-void writeIndented(const Json& v, int indent, std::string& out) {
-  constexpr int kInlineLevels = 3;
-  if (!v.is_structured() || v.empty() || (v.is_object() && nestsAtMost(v, kInlineLevels))) {
-    out += v.dump();
-    return;
-  }
-  const std::string inner(static_cast<std::size_t>(indent + 2), ' ');
-  out += v.is_object() ? "{\n" : "[\n";
-  bool first = true;
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    if (!first) out += ",\n";
-    first = false;
-    out += inner;
-    if (v.is_object()) {
-      out += Json(it.key()).dump();
-      out += ": ";
-    }
-    writeIndented(*it, indent + 2, out);
-  }
-  out += '\n';
-  out.append(static_cast<std::size_t>(indent), ' ');
-  out += v.is_object() ? '}' : ']';
-}
-
 }  // namespace
 
 double decimalOfFloat(float value) {
@@ -463,13 +426,6 @@ Json methodToJson(const AcqMethod& method) {
   }
   doc["deviceMethods"] = std::move(devices);
   return doc;
-}
-
-std::string methodToJsonText(const AcqMethod& method) {
-  std::string out;
-  writeIndented(methodToJson(method), 0, out);
-  out += '\n';
-  return out;
 }
 
 }  // namespace host::sim

@@ -28,10 +28,15 @@ std::shared_ptr<AcqMethod> parseMethod(std::string_view bytes, const std::string
 /// The method in the file at `path`. @throw Error: the platform's file failures, or as parseMethod.
 std::shared_ptr<AcqMethod> loadMethodFile(const std::string& path);
 
-/// The method as a JSON document, members in the documented order.
+/// The method as a JSON document, members in the documented order (for tools and tests; saving
+/// writes the text directly).
 nlohmann::ordered_json methodToJson(const AcqMethod& method);
-/// The document as saved: indented by two blanks, ending with a line feed.
+/// The document as saved: indented by two blanks, an object that nests at most three levels on
+/// one line, ending with a line feed; written from the objects without building a JSON tree.
+/// @throw nlohmann::json::type_error for a text that is not UTF-8, as dump() does.
 std::string methodToJsonText(const AcqMethod& method);
+/// The same text, appended to `out`.
+void appendMethodText(const AcqMethod& method, std::string& out);
 
 /// The double whose shortest decimal form is the float's shortest decimal form (35.1f -> 35.1),
 /// so that single-precision values read back as they were written.

@@ -1,0 +1,391 @@
+// Saving a method: the documented layout written straight from the method objects, without a
+// JSON tree in between. Numbers and texts go through the same formatting as nlohmann's dump(), so
+// the bytes are those of a tree dumped with the one-line rule (tests/host/data/layout.dam).
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/sim/MethodFile.h"
+
+namespace host::sim {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// An object that nests at most this deep is written on one line (a mass range with its
+// parameters, an inclusion entry, the instrument); arrays only when empty.
+constexpr int kInlineLevels = 3;
+// Nesting depths are only ever compared with kInlineLevels, so counting stops above it.
+constexpr int kDeepEnough = kInlineLevels + 1;
+// The indent of a value written on one line.
+constexpr int kOneLine = -1;
+
+// Depth as nlohmann counts structure: a scalar 0, an empty array or object 1, else one more than
+// its deepest member.
+int jsonDepth(const Json& v) {
+  if (!v.is_structured()) return 0;
+  int deepest = 0;
+  for (const auto& child : v) {
+    deepest = std::max(deepest, jsonDepth(child));
+    if (deepest + 1 >= kDeepEnough) break;
+  }
+  return deepest + 1;
+}
+
+template <class Items, class Depth>
+int arrayDepth(const Items& items, Depth depthOf) {
+  int deepest = 0;
+  for (const auto& item : items) {
+    deepest = std::max(deepest, depthOf(*item));
+    if (deepest + 1 >= kDeepEnough) break;
+  }
+  return deepest + 1;
+}
+
+int rangeDepth(const MassRange& r) { return r.table->parameters.empty() ? 2 : 3; }
+
+int experimentDepth(const Experiment& e) {
+  return 1 + std::max(rangeDepth(*e.templ), arrayDepth(e.ranges, rangeDepth));
+}
+
+int idaDepth(const IdaCriteria& ida) {
+  int criteria = 0;
+  for (const auto& [code, value] : ida.criteria) criteria = std::max(criteria, jsonDepth(value));
+  int deepest = criteria + 1;
+  if (const auto* withList = dynamic_cast<const IdaCriteriaWithList*>(&ida))
+    deepest = std::max(deepest, withList->entries.empty() ? 1 : 3);  // [{"mass":..,"values":[..]}]
+  return deepest + 1;
+}
+
+int periodDepth(const Period& p) {
+  int deepest = arrayDepth(p.experiments, experimentDepth);
+  if (const auto* ida = dynamic_cast<const IdaPeriod*>(&p)) deepest = std::max(deepest, idaDepth(*ida->ida));
+  return deepest + 1;
+}
+
+// Members the loader keeps apart from a device's kept ones; a copy in `extra` is never written.
+bool isOwnMember(const std::string& key, const MsMethod* ms) { return key == "kind" || (ms && key == "periods"); }
+
+int deviceDepth(const DeviceMethod& d) {
+  int deepest = 0;
+  const auto* ms = dynamic_cast<const MsMethod*>(&d);
+  for (auto it = d.extra.begin(); it != d.extra.end(); ++it)
+    if (!isOwnMember(it.key(), ms)) deepest = std::max(deepest, jsonDepth(it.value()));
+  if (ms) deepest = std::max(deepest, arrayDepth(ms->periods, periodDepth));
+  return deepest + 1;
+}
+
+int methodDepth(const AcqMethod& m) { return 1 + std::max(2, arrayDepth(m.devices, deviceDepth)); }
+
+// Small tables of the texts of numbers already written in this document: a run's ranges repeat
+// their dwell time, middle mass, parameter values and limits, and many of their masses.
+template <class Bits>
+class NumberTexts {
+ public:
+  /// Whether `bits` has a stored text; it is then in `text`.
+  bool find(Bits bits, std::string_view& text) const {
+    const Entry& e = m_entries[slot(bits)];
+    if (e.length == 0 || e.bits != bits) return false;
+    text = std::string_view(e.text, e.length);
+    return true;
+  }
+  void store(Bits bits, std::string_view text) {
+    if (text.size() > kLongest) return;
+    Entry& e = m_entries[slot(bits)];
+    e.bits = bits;
+    e.length = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), e.text);
+  }
+
+ private:
+  static constexpr int kSlotBits = 8;
+  static constexpr std::size_t kLongest = 31;  // "-1.2345678901234567e+308" is 24
+  struct Entry {
+    Bits bits{};
+    uint8_t length = 0;  ///< 0: unused
+    char text[kLongest];
+  };
+  static std::size_t slot(Bits bits) {
+    return static_cast<std::size_t>((static_cast<uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+  }
+  Entry m_entries[1u << kSlotBits];
+};
+
+class MethodWriter {
+ public:
+  explicit MethodWriter(std::string& out) : m_out(out) {}
+
+  void method(const AcqMethod& m) {
+    Object o(*this, methodDepth(m) <= kInlineLevels ? kOneLine : 0);
+    text(o.key("\"format\""), kMethodFormat);
+    integer(o.key("\"version\""), kMethodVersion);
+    number(o.key("\"duration\""), m.duration);
+    instrument(o.key("\"instrument\""), *m.instrument);
+    const int at = o.key("\"deviceMethods\"");
+    Array devices(*this, at, m.devices.empty());
+    for (const auto& d : m.devices) device(devices.item(), *d);
+  }
+
+ private:
+  // Opens an object and writes its members' keys: on one line, or one member per line indented
+  // by two blanks more than the object.
+  class Object {
+   public:
+    Object(MethodWriter& w, int indent) : m_w(w), m_indent(indent) { m_w.m_out += indent == kOneLine ? "{" : "{\n"; }
+    ~Object() {
+      if (m_indent != kOneLine) {
+        m_w.m_out += '\n';
+        m_w.m_out.append(static_cast<std::size_t>(m_indent), ' ');
+      }
+      m_w.m_out += '}';
+    }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    /// Writes the separator and `quotedKey`; returns the indent of the member's value.
+    int key(std::string_view quotedKey) {
+      separate();
+      m_w.m_out += quotedKey;
+      m_w.m_out += m_indent == kOneLine ? ":" : ": ";
+      return inner();
+    }
+    int keyText(std::string_view key) {
+      separate();
+      m_w.quoted(key);
+      m_w.m_out += m_indent == kOneLine ? ":" : ": ";
+      return inner();
+    }
+
+   private:
+    void separate() {
+      if (!m_first) m_w.m_out += m_indent == kOneLine ? "," : ",\n";
+      m_first = false;
+      if (m_indent != kOneLine) m_w.m_out.append(static_cast<std::size_t>(m_indent + 2), ' ');
+    }
+    int inner() const { return m_indent == kOneLine ? kOneLine : m_indent + 2; }
+    MethodWriter& m_w;
+    int m_indent;
+    bool m_first = true;
+  };
+
+  // An array: "[]" when empty, else its items on one line or one per line.
+  class Array {
+   public:
+    Array(MethodWriter& w, int indent, bool empty) : m_w(w), m_indent(indent), m_empty(empty) {
+      m_w.m_out += empty ? "[]" : indent == kOneLine ? "[" : "[\n";
+    }
+    ~Array() {
+      if (m_empty) return;
+      if (m_indent != kOneLine) {
+        m_w.m_out += '\n';
+        m_w.m_out.append(static_cast<std::size_t>(m_indent), ' ');
+      }
+      m_w.m_out += ']';
+    }
+    Array(const Array&) = delete;
+    Array& operator=(const Array&) = delete;
+    /// Writes the separator before the next item; returns the item's indent.
+    int item() {
+      if (!m_first) m_w.m_out += m_indent == kOneLine ? "," : ",\n";
+      m_first = false;
+      if (m_indent == kOneLine) return kOneLine;
+      m_w.m_out.append(static_cast<std::size_t>(m_indent + 2), ' ');
+      return m_indent + 2;
+    }
+
+   private:
+    MethodWriter& m_w;
+    int m_indent;
+    bool m_empty;
+    bool m_first = true;
+  };
+
+  // An object at `indent` goes on one line when it nests at most kInlineLevels deep.
+  static int layout(int indent, int depth) { return indent == kOneLine || depth <= kInlineLevels ? kOneLine : indent; }
+
+  void instrument(int, const Instrument& i) {
+    Object o(*this, kOneLine);
+    text(o.key("\"model\""), i.model);
+    Object limits(*this, o.key("\"ceLimits\""));
+    single(limits.key("\"min\""), i.ceMin);
+    single(limits.key("\"max\""), i.ceMax);
+  }
+
+  void device(int indent, const DeviceMethod& d) {
+    const auto* ms = dynamic_cast<const MsMethod*>(&d);
+    Object o(*this, layout(indent, deviceDepth(d)));
+    integer(o.key("\"kind\""), d.kind);
+    for (auto it = d.extra.begin(); it != d.extra.end(); ++it) {
+      if (!isOwnMember(it.key(), ms)) json(o.keyText(it.key()), it.value());
+    }
+    if (!ms) return;
+    Array periods(*this, o.key("\"periods\""), ms->periods.empty());
+    for (const auto& p : ms->periods) period(periods.item(), *p);
+  }
+
+  void period(int indent, const Period& p) {
+    Object o(*this, layout(indent, periodDepth(p)));
+    number(o.key("\"duration\""), p.duration);
+    {
+      Array experiments(*this, o.key("\"experiments\""), p.experiments.empty());
+      for (const auto& e : p.experiments) experiment(experiments.item(), *e);
+    }
+    const auto* idaPeriod = dynamic_cast<const IdaPeriod*>(&p);
+    if (!idaPeriod) return;
+    const IdaCriteria& ida = *idaPeriod->ida;
+    Object io(*this, layout(o.key("\"ida\""), idaDepth(ida)));
+    {
+      const int at = io.key("\"criteria\"");
+      int deepest = 0;
+      for (const auto& [code, value] : ida.criteria) deepest = std::max(deepest, jsonDepth(value));
+      Object criteria(*this, layout(at, deepest + 1));
+      for (const auto& [code, value] : ida.criteria) json(criteria.keyText(std::to_string(code)), value);
+    }
+    if (const auto* withList = dynamic_cast<const IdaCriteriaWithList*>(&ida)) {
+      Array entries(*this, io.key("\"inclusionList\""), withList->entries.empty());
+      for (const auto& e : withList->entries) {
+        entries.item();
+        Object entry(*this, kOneLine);
+        number(entry.key("\"mass\""), e.mass);
+        Array values(*this, entry.key("\"values\""), false);
+        integer(values.item(), e.a);
+        integer(values.item(), e.b);
+        integer(values.item(), e.c);
+      }
+    }
+  }
+
+  void experiment(int indent, const Experiment& e) {
+    Object o(*this, layout(indent, experimentDepth(e)));
+    integer(o.key("\"scanType\""), e.scanType);
+    o.key("\"template\"");
+    massRange(*e.templ);
+    Array ranges(*this, o.key("\"massRanges\""), e.ranges.empty());
+    for (const auto& r : e.ranges) {
+      ranges.item();
+      massRange(*r);
+    }
+  }
+
+  // A mass range nests at most three deep, so it is always one line.
+  void massRange(const MassRange& r) {
+    m_out += "{\"q1\":";
+    number(kOneLine, r.q1);
+    m_out += ",\"middle\":";
+    number(kOneLine, r.middle);
+    m_out += ",\"q3\":";
+    number(kOneLine, r.q3);
+    m_out += ",\"dwellTime\":";
+    number(kOneLine, r.dwellTime);
+    m_out += ",\"parameters\":[";
+    bool first = true;
+    for (const auto& p : r.table->parameters) {
+      m_out += first ? "{\"name\":" : ",{\"name\":";
+      first = false;
+      quoted(p->name);
+      m_out += ",\"start\":";
+      single(kOneLine, p->start);
+      m_out += ",\"stop\":";
+      single(kOneLine, p->stop);
+      m_out += ",\"min\":";
+      single(kOneLine, p->min);
+      m_out += ",\"max\":";
+      single(kOneLine, p->max);
+      m_out += '}';
+    }
+    m_out += "]}";
+  }
+
+  // A kept member: on one line as dump() writes it, or member by member like the rest.
+  void json(int indent, const Json& v) {
+    if (indent == kOneLine || !v.is_structured() || v.empty() || (v.is_object() && jsonDepth(v) <= kInlineLevels)) {
+      m_out += v.dump();
+      return;
+    }
+    if (v.is_object()) {
+      Object o(*this, indent);
+      for (auto it = v.begin(); it != v.end(); ++it) json(o.keyText(it.key()), it.value());
+    } else {
+      Array a(*this, indent, false);
+      for (const auto& item : v) json(a.item(), item);
+    }
+  }
+
+  void integer(int, int64_t v) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    m_out.append(buf, res.ptr);
+  }
+
+  // dump()'s own shortest form (nlohmann's Grisu2, "1.0" for whole numbers, "1e+16"); it is not
+  // always the shortest decimal, so only this formatter gives the same bytes.
+  void number(int, double v) {
+    const auto bits = std::bit_cast<uint64_t>(v);
+    std::string_view known;
+    if (m_doubles.find(bits, known)) {
+      m_out += known;
+      return;
+    }
+    if (!std::isfinite(v)) {
+      m_out += "null";  // what dump() writes; the method objects refuse such values
+      return;
+    }
+    char buf[64];
+    const char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+    const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+    m_doubles.store(bits, text);
+    m_out += text;
+  }
+
+  void single(int, float v) {
+    const auto bits = std::bit_cast<uint32_t>(v);
+    std::string_view known;
+    if (m_singles.find(bits, known)) {
+      m_out += known;
+      return;
+    }
+    const std::size_t start = m_out.size();
+    number(kOneLine, decimalOfFloat(v));
+    m_singles.store(bits, std::string_view(m_out).substr(start));
+  }
+
+  void text(int, std::string_view s) { quoted(s); }
+
+  // Plain ASCII is copied; anything dump() would escape or check (quotes, controls, bytes of
+  // UTF-8 sequences) goes through dump() itself, with its escapes and its refusal of bad UTF-8.
+  void quoted(std::string_view s) {
+    for (const char c : s) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
+        m_out += Json(std::string(s)).dump();
+        return;
+      }
+    }
+    m_out += '"';
+    m_out += s;
+    m_out += '"';
+  }
+
+  std::string& m_out;
+  NumberTexts<uint64_t> m_doubles;
+  NumberTexts<uint32_t> m_singles;
+};
+
+}  // namespace
+
+void appendMethodText(const AcqMethod& method, std::string& out) {
+  MethodWriter(out).method(method);
+  out += '\n';
+}
+
+std::string methodToJsonText(const AcqMethod& method) {
+  std::string out;
+  appendMethodText(method, out);
+  return out;
+}
+
+}  // namespace host::sim
