@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "chemistry/Elements.h"
 #include "common/MDialogUtils.h"
@@ -20,6 +21,7 @@
 #include "host/HostParameter.h"
 #include "host/HostParameterTable.h"
 #include "host/HostPeriod.h"
+#include "host/HostSaveBatch.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
@@ -80,6 +82,65 @@ std::unique_ptr<platform::FileLock> takeTurn(const std::string& folder) {
     throw;
   }
 }
+
+// The saves of one builder run. With a host that holds saves for one commit, the methods reach
+// the disk together at commit() and only then count as written; without it each save is final.
+// A run that fails part way commits what it saved before the failure.
+class MethodSaves {
+ public:
+  MethodSaves(const std::shared_ptr<host::HostMethodService>& service, std::vector<std::string>& written,
+              std::vector<int32_t>& counts)
+      : m_batch(std::dynamic_pointer_cast<host::HostSaveBatch>(service)), m_written(written), m_counts(counts) {
+    if (m_batch) m_batch->BeginSaveBatch();
+  }
+  ~MethodSaves() {
+    try {
+      commit();
+    } catch (...) {
+      // The run's own failure is the one reported; what was put in place is listed.
+    }
+  }
+  MethodSaves(const MethodSaves&) = delete;
+  MethodSaves& operator=(const MethodSaves&) = delete;
+
+  void saved(const std::string& path, int32_t count) {
+    if (m_batch) {
+      m_held.emplace_back(path, count);
+    } else {
+      m_written.push_back(path);
+      m_counts.push_back(count);
+    }
+  }
+
+  /// Puts the held saves in place; the methods placed are written (the point to report each).
+  void commit() {
+    if (!m_batch) return;
+    const auto batch = std::move(m_batch);
+    int32_t placed = 0;
+    try {
+      batch->CommitSaveBatch(placed);
+    } catch (...) {
+      keep(placed);
+      throw;
+    }
+    keep(placed);
+  }
+
+ private:
+  void keep(int32_t placed) {
+    const auto n = std::min(static_cast<std::size_t>(std::max(placed, 0)), m_held.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      m_written.push_back(m_held[i].first);
+      m_counts.push_back(m_held[i].second);
+    }
+    m_held.clear();
+  }
+
+  std::shared_ptr<host::HostSaveBatch> m_batch;
+  std::vector<std::pair<std::string, int32_t>> m_held;
+  std::vector<std::string>& m_written;
+  std::vector<int32_t>& m_counts;
+};
 
 }  // namespace
 
@@ -363,7 +424,8 @@ bool MVelmoraProcessing::IsIDAMethod2(std::string& starterName) {
 }
 
 void MVelmoraProcessing::BuildMrmMethods() {
-  m_acqMethod = m_app->MethodService()->OpenMethod(prefs().StarterMethod());
+  const auto service = m_app->MethodService();
+  m_acqMethod = service->OpenMethod(prefs().StarterMethod());
   m_msMethod = ExtractMSMethod(*m_acqMethod);
   m_duration = GetMDuration(*m_acqMethod);
   setPolarity();
@@ -380,6 +442,9 @@ void MVelmoraProcessing::BuildMrmMethods() {
   const auto methods = static_cast<int64_t>(plan.methods());
   const double dwell = prefs().DwellTime();
 
+  // One wait for the disk per run rather than one per method; a failure below still commits the
+  // methods saved before it (the destructor), and they stay on disk.
+  MethodSaves saves(m_save ? service : nullptr, m_written, m_writtenCounts);
   for (int64_t j = 0; j < methods; ++j) {
     experiment0->ClearMassRanges();
     const auto method = static_cast<std::size_t>(j);
@@ -395,13 +460,13 @@ void MVelmoraProcessing::BuildMrmMethods() {
     period0->SetDuration(static_cast<double>(m_duration));
     const std::string path = methodPath(j);
     if (m_save) m_acqMethod->SaveAs(path, true);
-    m_written.push_back(path);
-    m_writtenCounts.push_back(static_cast<int32_t>(count));
+    saves.saved(path, static_cast<int32_t>(count));
     if (!m_save) continue;
     if (m_progress) m_progress->methodSaved(path, static_cast<int32_t>(count), j + 1, methods);
     platform::toolkit().reportProgress(static_cast<int>(j + 1), static_cast<int>(methods));
     platform::toolkit().processPendingMessages();
   }
+  saves.commit();
 }
 
 void MVelmoraProcessing::SetTransitionCE(host::HostMassRange& massRange, const double& ce) {

@@ -4,6 +4,7 @@
 
 #include "host/sim/MethodFile.h"
 #include "platform/Error.h"
+#include "platform/ErrorTable.h"
 
 namespace host::sim {
 
@@ -19,7 +20,30 @@ std::shared_ptr<host::HostAcqMethod> MethodService::OpenMethod(const std::string
     }
     if (std::find(run->paths.begin(), run->paths.end(), saved) == run->paths.end()) run->paths.push_back(saved);
   };
+  method->pending = m_pending;
   return method;
+}
+
+void MethodService::BeginSaveBatch() {
+  if (m_pending->batch) throw platform::makeError(platform::Failure::InvalidArgument, "a save batch is already open");
+  m_pending->batch.emplace();
+}
+
+void MethodService::CommitSaveBatch(int32_t& placed) {
+  placed = 0;
+  if (!m_pending->batch) return;
+  // The batch ends here whatever happens: later saves go to disk on their own again.
+  struct Close {
+    std::optional<platform::FileBatch>& batch;
+    ~Close() { batch.reset(); }
+  } close{m_pending->batch};
+  try {
+    m_pending->batch->commit();
+  } catch (...) {
+    placed = static_cast<int32_t>(m_pending->batch->placed());
+    throw;
+  }
+  placed = static_cast<int32_t>(m_pending->batch->placed());
 }
 
 platform::com::ObjectPtr Application::GetProperty(int32_t dispId) {

@@ -8,14 +8,19 @@
 
 #include "host/HostApplication.h"
 #include "host/HostMethodService.h"
+#include "host/HostSaveBatch.h"
+#include "host/sim/MethodObjects.h"
 
 namespace host::sim {
 
-/// Opens method files into AcqMethod objects (MethodFile.h).
-class MethodService final : public host::HostMethodService {
+/// Opens method files into AcqMethod objects (MethodFile.h); holds their saves for one commit
+/// while a save batch is open.
+class MethodService final : public host::HostMethodService, public host::HostSaveBatch {
  public:
   /// @throw Error: the platform's file failures, or 321 for a file that is not a method.
   std::shared_ptr<host::HostAcqMethod> OpenMethod(const std::string& path) override;
+  void BeginSaveBatch() override;
+  void CommitSaveBatch(int32_t& placed) override;
 
   /// The paths saved by the opened method that saved last, in order of saving: the methods of
   /// the last "Make Methods" run, which opens its starter once and saves every method from it.
@@ -28,6 +33,7 @@ class MethodService final : public host::HostMethodService {
   };
   std::shared_ptr<SavedRun> m_saved = std::make_shared<SavedRun>();
   uint64_t m_opened = 0;
+  std::shared_ptr<PendingSaves> m_pending = std::make_shared<PendingSaves>();
 };
 
 /// The application: dispatch member 7 is its method service, the one member it offers.

@@ -201,9 +201,16 @@ void MsMethod::SetPolarity(host::Polarity value) {
 }
 
 void AcqMethod::SaveAs(const std::string& path, bool flag) {
+  platform::FileBatch* batch = pending && pending->batch ? &*pending->batch : nullptr;
   std::error_code ec;
-  if (!flag && std::filesystem::exists(path, ec)) throw platform::Error(kErrFileExists, "File already exists: " + path);
-  platform::replaceFileAtomically(path, methodToJsonText(*this));
+  if (!flag && (std::filesystem::exists(path, ec) || (batch && batch->holds(path))))
+    throw platform::Error(kErrFileExists, "File already exists: " + path);
+  m_text.clear();
+  appendMethodText(*this, m_text);
+  if (batch)
+    batch->stage(path, m_text);
+  else
+    platform::replaceFileAtomically(path, m_text);
   if (onSaved) onSaved(path);
 }
 

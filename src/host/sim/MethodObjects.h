@@ -22,6 +22,7 @@
 #include "host/HostParameter.h"
 #include "host/HostParameterTable.h"
 #include "host/HostPeriod.h"
+#include "platform/FileBatch.h"
 
 namespace host::sim {
 
@@ -204,6 +205,12 @@ class MsMethod final : public DeviceMethod, public host::HostMsMethod, public ho
   void SetPolarity(host::Polarity value) override;
 };
 
+/// The saves of the methods one method service opened, while the service holds them for one
+/// commit (HostSaveBatch).
+struct PendingSaves {
+  std::optional<platform::FileBatch> batch;  ///< open between BeginSaveBatch and CommitSaveBatch
+};
+
 /// An acquisition method in memory.
 class AcqMethod final : public host::HostAcqMethod {
  public:
@@ -211,9 +218,11 @@ class AcqMethod final : public host::HostAcqMethod {
   std::shared_ptr<Instrument> instrument = std::make_shared<Instrument>();  ///< shared with the experiments
   std::vector<std::shared_ptr<DeviceMethod>> devices;       ///< in file order
   std::function<void(const std::string&)> onSaved;          ///< told each path saved, when set
+  std::shared_ptr<PendingSaves> pending;  ///< the opening service's held saves; empty: none
 
-  /// Writes the method as JSON, replacing the file atomically. flag false refuses an existing
-  /// file (Error 58). @throw Error: the platform's file failures.
+  /// Writes the method as JSON, replacing the file atomically; while the opening service holds
+  /// saves, the file is replaced at its commit. flag false refuses an existing file, or one
+  /// waiting for the commit (Error 58). @throw Error: the platform's file failures.
   void SaveAs(const std::string& path, bool flag) override;
   double GetDuration() override;
   void ResetDeviceMethods() override;
@@ -223,6 +232,7 @@ class AcqMethod final : public host::HostAcqMethod {
 
  private:
   std::size_t m_nextDevice = 0;
+  std::string m_text;  ///< the last save's text, its room kept for the next
 };
 
 }  // namespace host::sim

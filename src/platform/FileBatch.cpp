@@ -1,0 +1,177 @@
+#include "platform/FileBatch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+#include "platform/ErrorTable.h"
+
+namespace platform {
+namespace {
+
+// The same rules as replaceFileAtomically (FileIO.cpp): names, folders and temporary names.
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void requireWholeName(const std::string& path) {
+  if (path.find('\0') != std::string::npos)
+    throw makeError(Failure::PathFileAccess, "a file name cannot hold a zero character");
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+// Waits until the file's bytes (and what reading them needs) are on the disk. A descriptor opened
+// anew reaches the same file; writes started by stage() have mostly finished by now.
+int syncFile(const std::string& temp) {
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int e = 0;
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) {
+      e = errno;
+      break;
+    }
+  }
+  const int closed = closeReporting(fd);
+  return e ? e : closed;
+}
+
+}  // namespace
+
+FileBatch::~FileBatch() { abandon(); }
+
+void FileBatch::stage(const std::string& path, std::string_view bytes) {
+  requireWholeName(path);
+  if (path.empty()) throw fileError(ENOENT, path);
+  // Replace what a symbolic link points to, not the link itself.
+  std::string target = path;
+  struct stat st {};
+  bool exists = false;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) target = resolved;
+  }
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, path);
+    if (::access(target.c_str(), W_OK) != 0) throw fileError(errno, path);
+    exists = true;
+  } else if (errno != ENOENT) {
+    throw fileError(errno, path);
+  }
+
+  std::string temp = folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw fileError(errno, path);
+  auto fail = [&](int e, bool open) {
+    if (open) ::close(fd);
+    ::unlink(temp.c_str());
+    throw fileError(e, path);
+  };
+  mode_t mode;
+  if (exists) {
+    mode = st.st_mode & 07777;
+    if (::geteuid() == 0) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, st.st_uid, st.st_gid);
+    }
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) fail(errno, true);
+  if (const int e = writeAll(fd, bytes)) fail(e, true);
+  // Start the transfer now, so that it runs while the next files are made and the commit mostly
+  // finds it done; only a hint, a file system without it still syncs at the commit.
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // Closed at once: a large batch must not hold a descriptor per file.
+  if (const int e = closeReporting(fd)) fail(e, false);
+  try {
+    m_staged.push_back({path, std::move(target), temp});
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+}
+
+bool FileBatch::holds(const std::string& path) const {
+  for (const auto& s : m_staged)
+    if (s.path == path) return true;
+  return false;
+}
+
+void FileBatch::commit() {
+  m_placed = 0;
+  // Every file's bytes reach the disk before any name changes: a rename that survives a crash
+  // then always names a whole file. The waits overlap, as the transfers were started on staging.
+  for (const auto& s : m_staged) {
+    if (const int e = syncFile(s.temp)) {
+      const std::string path = s.path;
+      abandon();
+      throw fileError(e, path);
+    }
+  }
+  std::set<std::string> folders;
+  // One flush per folder makes the renames durable. They are done; a failed flush cannot undo
+  // them, so it is not reported (as for a single replace).
+  auto flushFolders = [&folders] {
+    for (const auto& folder : folders) {
+      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+      }
+    }
+  };
+  for (std::size_t i = 0; i < m_staged.size(); ++i) {
+    const Staged& s = m_staged[i];
+    if (::rename(s.temp.c_str(), s.target.c_str()) != 0) {
+      const int e = errno;
+      const std::string path = s.path;
+      m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
+      abandon();
+      flushFolders();
+      throw fileError(e, path);
+    }
+    ++m_placed;
+    folders.insert(folderOf(s.target));
+  }
+  m_staged.clear();
+  flushFolders();
+}
+
+void FileBatch::abandon() noexcept {
+  for (const auto& s : m_staged) ::unlink(s.temp.c_str());
+  m_staged.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// Replaces many whole files with about one wait for the disk instead of one per file: each file's
+// bytes go to its own temporary file at once, and one commit makes them all durable before it
+// renames any of them. Whatever stops the process, every file is whole and old or whole and new.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class FileBatch {
+ public:
+  FileBatch() = default;
+  /// Removes the temporary files of what was staged and not committed; the files stay old.
+  ~FileBatch();
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+
+  /// Writes `bytes` to a new temporary file beside `path` and starts writing it out to the disk;
+  /// `path` itself is left alone until commit(). As replaceFileAtomically: a symbolic link's
+  /// target is what gets replaced, an existing file keeps its permissions (and, for root, its
+  /// owner), a folder or a read-only file is refused. @throw Error with the platform's file
+  /// failures; nothing is staged for `path` then, and what was staged before stays staged.
+  void stage(const std::string& path, std::string_view bytes);
+
+  /// Whether `path` (as given to stage) waits for the commit.
+  bool holds(const std::string& path) const;
+  /// The number of files waiting for the commit.
+  std::size_t size() const noexcept { return m_staged.size(); }
+
+  /// Waits until every staged file's bytes are on the disk, then renames each over its file in the
+  /// order staged, then flushes each folder once; the batch is empty afterwards. When a file cannot
+  /// be made durable nothing is renamed; when a rename fails, the files before it are in place and
+  /// the others stay old. Temporary files are removed either way. @throw Error naming the file.
+  void commit();
+  /// The number of files the last commit put in place, in the order staged (also after a failure).
+  std::size_t placed() const noexcept { return m_placed; }
+
+  /// Removes every staged temporary file; the files stay as they were.
+  void abandon() noexcept;
+
+ private:
+  struct Staged {
+    std::string path;    ///< as given to stage, for messages
+    std::string target;  ///< the file replaced (a link's target)
+    std::string temp;    ///< the temporary file beside it
+  };
+  std::vector<Staged> m_staged;
+  std::size_t m_placed = 0;
+};
+
+}  // namespace platform
