@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -116,6 +117,60 @@ class NumberTexts {
   Entry m_entries[1u << kSlotBits];
 };
 
+// The end of a string written through a pointer: room is made in large steps, so that the many
+// short pieces of a document cost a copy each rather than a string append each.
+class Text {
+ public:
+  explicit Text(std::string& s) : m_s(s) { grow(kStep); }
+  /// Gives the string its written length (also on a failure part way).
+  ~Text() { m_s.resize(size()); }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+
+  std::size_t size() const { return static_cast<std::size_t>(m_p - m_s.data()); }
+  std::string_view since(std::size_t start) const { return std::string_view(m_s.data() + start, size() - start); }
+  /// Room for `n` more characters at the returned position; advance() past what was written.
+  [[gnu::always_inline]] char* room(std::size_t n) {
+    if (static_cast<std::size_t>(m_end - m_p) < n) [[unlikely]] grow(n);
+    return m_p;
+  }
+  void advance(char* to) { m_p = to; }
+
+  // Inlined everywhere: a piece is mostly a literal of a few characters, copied in one move.
+  [[gnu::always_inline]] Text& operator+=(char c) {
+    *room(1) = c;
+    ++m_p;
+    return *this;
+  }
+  template <std::size_t N>
+  [[gnu::always_inline]] Text& operator+=(const char (&literal)[N]) {
+    std::memcpy(room(N - 1), literal, N - 1);
+    m_p += N - 1;
+    return *this;
+  }
+  Text& operator+=(std::string_view v) {
+    std::memcpy(room(v.size()), v.data(), v.size());
+    m_p += v.size();
+    return *this;
+  }
+  void append(std::size_t n, char c) {
+    std::memset(room(n), c, n);
+    m_p += n;
+  }
+
+ private:
+  static constexpr std::size_t kStep = 64 * 1024;
+  void grow(std::size_t n) {
+    const std::size_t used = m_p ? size() : m_s.size();
+    m_s.resize(std::max(m_s.size() * 2, used + n + kStep));
+    m_p = m_s.data() + used;
+    m_end = m_s.data() + m_s.size();
+  }
+  std::string& m_s;
+  char* m_p = nullptr;
+  char* m_end = nullptr;
+};
+
 class MethodWriter {
  public:
   explicit MethodWriter(std::string& out) : m_out(out) {}
@@ -136,7 +191,7 @@ class MethodWriter {
   // by two blanks more than the object.
   class Object {
    public:
-    Object(MethodWriter& w, int indent) : m_w(w), m_indent(indent) { m_w.m_out += indent == kOneLine ? "{" : "{\n"; }
+    Object(MethodWriter& w, int indent) : m_w(w), m_indent(indent) { if (indent == kOneLine) m_w.m_out += '{'; else m_w.m_out += "{\n"; }
     ~Object() {
       if (m_indent != kOneLine) {
         m_w.m_out += '\n';
@@ -150,19 +205,24 @@ class MethodWriter {
     int key(std::string_view quotedKey) {
       separate();
       m_w.m_out += quotedKey;
-      m_w.m_out += m_indent == kOneLine ? ":" : ": ";
+      if (m_indent == kOneLine) m_w.m_out += ':'; else m_w.m_out += ": ";
       return inner();
     }
     int keyText(std::string_view key) {
       separate();
       m_w.quoted(key);
-      m_w.m_out += m_indent == kOneLine ? ":" : ": ";
+      if (m_indent == kOneLine) m_w.m_out += ':'; else m_w.m_out += ": ";
       return inner();
     }
 
    private:
     void separate() {
-      if (!m_first) m_w.m_out += m_indent == kOneLine ? "," : ",\n";
+      if (m_first) {
+      } else if (m_indent == kOneLine) {
+        m_w.m_out += ',';
+      } else {
+        m_w.m_out += ",\n";
+      }
       m_first = false;
       if (m_indent != kOneLine) m_w.m_out.append(static_cast<std::size_t>(m_indent + 2), ' ');
     }
@@ -176,7 +236,7 @@ class MethodWriter {
   class Array {
    public:
     Array(MethodWriter& w, int indent, bool empty) : m_w(w), m_indent(indent), m_empty(empty) {
-      m_w.m_out += empty ? "[]" : indent == kOneLine ? "[" : "[\n";
+      if (empty) m_w.m_out += "[]"; else if (indent == kOneLine) m_w.m_out += '['; else m_w.m_out += "[\n";
     }
     ~Array() {
       if (m_empty) return;
@@ -190,7 +250,12 @@ class MethodWriter {
     Array& operator=(const Array&) = delete;
     /// Writes the separator before the next item; returns the item's indent.
     int item() {
-      if (!m_first) m_w.m_out += m_indent == kOneLine ? "," : ",\n";
+      if (m_first) {
+      } else if (m_indent == kOneLine) {
+        m_w.m_out += ',';
+      } else {
+        m_w.m_out += ",\n";
+      }
       m_first = false;
       if (m_indent == kOneLine) return kOneLine;
       m_w.m_out.append(static_cast<std::size_t>(m_indent + 2), ' ');
@@ -284,7 +349,8 @@ class MethodWriter {
     m_out += ",\"parameters\":[";
     bool first = true;
     for (const auto& p : r.table->parameters) {
-      m_out += first ? "{\"name\":" : ",{\"name\":";
+      if (!first) m_out += ',';
+      m_out += "{\"name\":";
       first = false;
       quoted(p->name);
       m_out += ",\"start\":";
@@ -316,9 +382,9 @@ class MethodWriter {
   }
 
   void integer(int, int64_t v) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v);
-    m_out.append(buf, res.ptr);
+    constexpr std::size_t kRoom = 24;
+    char* at = m_out.room(kRoom);
+    m_out.advance(std::to_chars(at, at + kRoom, v).ptr);
   }
 
   // dump()'s own shortest form (nlohmann's Grisu2, "1.0" for whole numbers, "1e+16"); it is not
@@ -334,11 +400,11 @@ class MethodWriter {
       m_out += "null";  // what dump() writes; the method objects refuse such values
       return;
     }
-    char buf[64];
-    const char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
-    const std::string_view text(buf, static_cast<std::size_t>(end - buf));
-    m_doubles.store(bits, text);
-    m_out += text;
+    constexpr std::size_t kRoom = 64;  // what dump() gives the formatter
+    char* at = m_out.room(kRoom);
+    char* end = nlohmann::detail::to_chars(at, at + kRoom, v);
+    m_doubles.store(bits, std::string_view(at, static_cast<std::size_t>(end - at)));
+    m_out.advance(end);
   }
 
   void single(int, float v) {
@@ -350,7 +416,7 @@ class MethodWriter {
     }
     const std::size_t start = m_out.size();
     number(kOneLine, decimalOfFloat(v));
-    m_singles.store(bits, std::string_view(m_out).substr(start));
+    m_singles.store(bits, m_out.since(start));
   }
 
   void text(int, std::string_view s) { quoted(s); }
@@ -370,7 +436,7 @@ class MethodWriter {
     m_out += '"';
   }
 
-  std::string& m_out;
+  Text m_out;
   NumberTexts<uint64_t> m_doubles;
   NumberTexts<uint32_t> m_singles;
 };
