@@ -185,6 +185,51 @@ TEST_F(MethodObjects, MrmRefillSavesWhatTheBuilderWrote) {
   EXPECT_DOUBLE_EQ(ranges2[0]->q1, 500.0);
 }
 
+// Cleared ranges are refilled in place for speed: a new range must still read as a fresh copy of
+// the template, and a range someone still holds must not change under them.
+TEST_F(MethodObjects, NewRangesAfterAClearAreFreshTemplateCopies) {
+  auto method = open(starter("m.dam", {}));
+  auto experiment = msMethod(*method)->GetPeriod(0)->GetExperiment(0);
+  auto ceOf = [](host::HostMassRange& r) {
+    int32_t found = 0;
+    return std::dynamic_pointer_cast<Parameter>(r.GetParameterTable()->FindParameter("CE", found));
+  };
+  const auto& templ = *dynamic_cast<Experiment&>(*experiment).templ;
+  experiment->ClearMassRanges();
+  std::shared_ptr<host::HostMassRange> held, heldCe;
+  for (int32_t i = 0; i < 3; ++i) {
+    int32_t index = i;
+    auto r = experiment->GetMassRange(index);
+    r->SetMasses(300 + i, 1, 100 + i);
+    r->SetDwellTime(7);
+    ceOf(*r)->SetStartValue(77);
+    if (i == 0) held = r;
+  }
+  {
+    int32_t index = 1;
+    heldCe = experiment->GetMassRange(index);  // only its CE parameter stays held
+    auto ce = ceOf(*heldCe);
+    heldCe.reset();
+    experiment->ClearMassRanges();
+    for (int32_t i = 0; i < 3; ++i) {
+      int32_t next = i;
+      auto r = std::dynamic_pointer_cast<MassRange>(experiment->GetMassRange(next));
+      EXPECT_NE(r, held) << i;
+      EXPECT_NE(ceOf(*r), ce) << i;
+      EXPECT_EQ(r->q1, templ.q1) << i;
+      EXPECT_EQ(r->middle, templ.middle) << i;
+      EXPECT_EQ(r->dwellTime, templ.dwellTime) << i;
+      EXPECT_EQ(ceOf(*r)->start, templ.table->parameters[0]->start) << i;
+      ASSERT_EQ(r->table->parameters.size(), templ.table->parameters.size()) << i;
+    }
+    EXPECT_EQ(ce->start, 77.0f);
+  }
+  const auto& kept = dynamic_cast<MassRange&>(*held);
+  EXPECT_EQ(kept.q1, 300.0);
+  EXPECT_EQ(kept.dwellTime, 7.0);
+  EXPECT_EQ(ceOf(*held)->start, 77.0f);
+}
+
 TEST_F(MethodObjects, NewRangesTakeTheInstrumentCeLimitsAndRefuseValuesOutsideThem) {
   auto method = open(starter("narrow.dam", {StarterScan::Mrm, 1, 10.0, 10.0f, 60.0f}));
   auto experiment = msMethod(*method)->GetPeriod(0)->GetExperiment(0);

@@ -114,7 +114,24 @@ std::shared_ptr<MassRange> MassRange::copy() const {
 
 int16_t Experiment::GetScanType() { return scanType; }
 
-void Experiment::ClearMassRanges() { ranges.clear(); }
+bool MassRange::becomeCopyOf(const MassRange& other) {
+  // Only this object's own holder may see it change: the caller owns the one reference.
+  if (table.use_count() != 1 || table->parameters.size() != other.table->parameters.size()) return false;
+  for (const auto& p : table->parameters)
+    if (p.use_count() != 1) return false;
+  q1 = other.q1;
+  middle = other.middle;
+  q3 = other.q3;
+  dwellTime = other.dwellTime;
+  for (std::size_t i = 0; i < table->parameters.size(); ++i) *table->parameters[i] = *other.table->parameters[i];
+  return true;
+}
+
+void Experiment::ClearMassRanges() {
+  m_spare = std::move(ranges);
+  ranges.clear();
+  m_nextSpare = 0;
+}
 
 std::shared_ptr<host::HostMassRange> Experiment::GetMassRange(int32_t& index) {
   if (index >= 0 && static_cast<std::size_t>(index) < ranges.size()) return ranges[static_cast<std::size_t>(index)];
@@ -122,7 +139,13 @@ std::shared_ptr<host::HostMassRange> Experiment::GetMassRange(int32_t& index) {
     throw makeError(Failure::OutOfRange, "mass range " + std::to_string(index) + " of " + std::to_string(ranges.size()));
   if (ranges.size() >= kMaxMassRanges)
     throw makeError(Failure::OutOfRange, "an experiment holds at most " + std::to_string(kMaxMassRanges) + " mass ranges");
-  auto range = templ->copy();
+  std::shared_ptr<MassRange> range;
+  while (!range && m_nextSpare < m_spare.size()) {
+    auto& spare = m_spare[m_nextSpare++];
+    if (spare.use_count() == 1 && spare->becomeCopyOf(*templ)) range = std::move(spare);
+    spare.reset();
+  }
+  if (!range) range = templ->copy();
   if (instrument) {
     for (auto& p : range->table->parameters) {
       if (p->name != kCeParameter) continue;

@@ -115,6 +115,9 @@ class MassRange final : public host::HostMassRange {
 
   /// A deep copy (its own parameter objects).
   std::shared_ptr<MassRange> copy() const;
+  /// Makes this range equal to `other` in place, when neither it nor its parameters are held
+  /// elsewhere and it has as many parameters; false (nothing changed) otherwise.
+  bool becomeCopyOf(const MassRange& other);
 };
 
 /// One experiment: scan type, the template of new mass ranges, and the mass ranges.
@@ -130,6 +133,12 @@ class Experiment final : public host::HostExperiment {
   /// An existing range, or for index == count a new copy of the template whose "CE" takes the
   /// instrument's limits (start and stop moved inside them). @throw Error 9 for any other index.
   std::shared_ptr<host::HostMassRange> GetMassRange(int32_t& index) override;
+
+ private:
+  /// Ranges removed by the last ClearMassRanges; one that nobody else holds is refilled from the
+  /// template instead of a new copy (a run clears and refills 300 ranges per method).
+  std::vector<std::shared_ptr<MassRange>> m_spare;
+  std::size_t m_nextSpare = 0;
 };
 
 /// One inclusion-list entry: a mass and three further values.
