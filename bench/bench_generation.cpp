@@ -1,38 +1,79 @@
 // The generation at scale: N used transformations with distinct offsets and five fragments give
 // about 10 * N candidate transitions (both include flags set), written 300 to a method through
-// the host stand-in. Compare the 20,000-transformation runs with the 2,000 ones of the same run:
-// a linear generation gives a ratio near 10. The *AllOptions runs add every option of
-// orvalis-mrm (formulas, charge 2, conjugate losses, predicted CEs, molecules kept together);
-// compare them with the plain runs of the same run, and their 20,000 with their 2,000.
+// the host stand-in. Compare the 20,000-transformation runs with the 2,000 ones of the same run
+// (a linear generation gives a ratio near 10), and each run with writing the same files' bytes.
+// The *AllOptions runs add every option of orvalis-mrm (formulas, charge 2, conjugate losses,
+// predicted CEs, molecules kept together); compare them with the plain runs of the same run, and
+// their 20,000 with their 2,000.
 //
-//   build/bin/bench_generation
+//   build/bin/bench_generation [--folder=PATH]
+//
+// The files go to PATH, else to $ORV_BENCH_FOLDER, else to bench-files/ in the build folder; the
+// context printed first names the folder's file system (a disk and tmpfs differ by the fsync).
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "generation/GenerationOptions.h"
 #include "generation/MVelmoraProcessing.h"
 #include "host/sim/Components.h"
 #include "host/sim/StarterMethod.h"
+#include "platform/FileIO.h"
 #include "platform/LocaleNumbers.h"
 #include "settings/MProcPrefs.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr int kFragments = 5;
+constexpr double kParent = 300;
+constexpr int kMaxMrm = 300;
+constexpr double kDwell = 5;
+
+std::string& benchFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// The name of the file system the folder lies on, for the printed context.
+std::string fileSystemOf(const std::string& folder) {
+  struct statfs fs {};
+  if (::statfs(folder.c_str(), &fs) != 0) return "unknown";
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53: return "ext4";
+    case 0x01021994: return "tmpfs";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    case 0x794C7630: return "overlay";
+    default: return "other (0x" + [&] {
+      char buf[20];
+      std::snprintf(buf, sizeof buf, "%lx", static_cast<unsigned long>(fs.f_type));
+      return std::string(buf);
+    }() + ")";
+  }
+}
 
 /// A data folder with a starter method and a transformations file of `used` rows.
 class Setup {
  public:
   explicit Setup(int used) {
-    char pattern[] = "/tmp/orv-bench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    m_home = std::string(pattern) + "/";
+    std::string pattern = benchFolder() + "/orv-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    m_home = pattern + "/";
     setenv("VELMORA_HOME", m_home.c_str(), 1);
     host::sim::registerComponents();
     const std::string base = orvalis::BaseFolder();
@@ -48,21 +89,25 @@ class Setup {
     out.close();
 
     m_prefs = std::make_shared<orvalis::MProcPrefs>(base, platform::NumberLocale::english());
-    m_prefs->ParentMass(300);
+    m_prefs->ParentMass(kParent);
     for (int i = 0; i < kFragments; ++i) {
-      m_prefs->FragmentMass(i, 50.0 + 20.0 * i);
-      m_prefs->FragmentCE(i, 20.0 + i);
+      m_prefs->FragmentMass(i, fragmentMass(i));
+      m_prefs->FragmentCE(i, fragmentCE(i));
     }
     m_prefs->StarterMethod(m_starter);
     m_prefs->NewMethod("Bench");
-    m_prefs->MaxMRM(300);
-    m_prefs->DwellTime(5);
+    m_prefs->MaxMRM(kMaxMrm);
+    m_prefs->DwellTime(kDwell);
   }
   ~Setup() {
     std::error_code ec;
     std::filesystem::remove_all(m_home, ec);
   }
+  static double fragmentMass(int i) { return 50.0 + 20.0 * i; }
+  static double fragmentCE(int i) { return 20.0 + i; }
   const std::shared_ptr<orvalis::MProcPrefs>& prefs() const { return m_prefs; }
+  const std::string& home() const { return m_home; }
+  const std::string& starter() const { return m_starter; }
 
  private:
   std::string m_home, m_starter;
@@ -143,11 +188,106 @@ void BM_GetAndProcessAllOptions(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
 }
 
+// The whole command: `orvalis-mrm generate` as a user runs it (start-up, checks, settings saved,
+// the run), output thrown away.
+void BM_OrvalisMrmGenerate(benchmark::State& state) {
+  const std::string program = std::string(ORV_BENCH_BINARY_DIR) + "/bin/orvalis-mrm";
+  if (::access(program.c_str(), X_OK) != 0) {
+    state.SkipWithError("orvalis-mrm is not built");
+    return;
+  }
+  Setup setup(static_cast<int>(state.range(0)));
+  std::vector<std::string> args = {program, "generate", "--mrm", "--internal", "--parent", "300",
+                                   "--starter", setup.starter(), "--name", "Bench", "--dwell", "5",
+                                   "--max", std::to_string(kMaxMrm), "--common-fragments", "on", "--common-nl", "on"};
+  for (int i = 0; i < kFragments; ++i) {
+    args.push_back("--fragment");
+    args.push_back(platform::formatGeneral(Setup::fragmentMass(i), platform::NumberLocale::english()) + ":" +
+                   platform::formatGeneral(Setup::fragmentCE(i), platform::NumberLocale::english()));
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"VELMORA_HOME=" + setup.home(), "LC_ALL=C"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "VELMORA_", 8) != 0 && std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t child = 0;
+    int status = 0;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0 ||
+        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("orvalis-mrm generate failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+// Baseline of a whole run: the bytes of the run's method files, written each through a temporary
+// file, fsync and rename into the same folder, and the folder flushed once (the durability the run
+// gives its files).
+void BM_BaselineWriteSameFiles(benchmark::State& state) {
+  Setup setup(static_cast<int>(state.range(0)));
+  orvalis::MVelmoraProcessing run(setup.prefs());
+  run.GetAndProcess();
+  std::vector<std::pair<std::string, std::string>> files;
+  std::size_t bytes = 0;
+  for (const auto& path : run.WrittenMethods()) {
+    files.emplace_back(path, platform::readWholeFile(path));
+    bytes += files.back().second.size();
+  }
+  const std::string folder = setup.home() + "methods";
+  for (auto _ : state) {
+    for (const auto& [path, text] : files) {
+      const std::string temp = path + ".tmp";
+      const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::fsync(fd) != 0 ||
+          ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        state.SkipWithError("cannot write the baseline's files");
+        return;
+      }
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
+  }
+  state.counters["methods"] = static_cast<double>(files.size());
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
 }  // namespace
 
 BENCHMARK(BM_TransitionList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransitionListAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetAndProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetAndProcessAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAndProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GetAndProcessAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OrvalisMrmGenerate)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineWriteSameFiles)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // --folder=PATH is this program's own; the rest are Google Benchmark's.
+  const char* fromEnv = std::getenv("ORV_BENCH_FOLDER");
+  benchFolder() = fromEnv && *fromEnv ? fromEnv : std::string(ORV_BENCH_BINARY_DIR) + "/bench-files";
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--folder=", 9) == 0)
+      benchFolder() = argv[i] + 9;
+    else
+      rest.push_back(argv[i]);
+  }
+  std::filesystem::create_directories(benchFolder());
+  benchmark::AddCustomContext("folder", benchFolder());
+  benchmark::AddCustomContext("file system", fileSystemOf(benchFolder()));
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
