@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -271,6 +272,13 @@ BENCHMARK(BM_OrvalisMrmGenerate)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillis
 BENCHMARK(BM_BaselineWriteSameFiles)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  // Every iteration makes a fresh generation object. glibc's adaptive thresholds let the smaller
+  // sizes reuse the freed memory while the larger ones give it back and fault it in anew each
+  // time, which weighs the ratio between the sizes with page faults; with fixed thresholds every
+  // size reuses its memory (32 MB is the largest mapping threshold glibc takes).
+  constexpr int kMallocThreshold = 32 * 1024 * 1024;
+  mallopt(M_MMAP_THRESHOLD, kMallocThreshold);
+  mallopt(M_TRIM_THRESHOLD, 2 * kMallocThreshold);
   // --folder=PATH is this program's own; the rest are Google Benchmark's.
   const char* fromEnv = std::getenv("ORV_BENCH_FOLDER");
   benchFolder() = fromEnv && *fromEnv ? fromEnv : std::string(ORV_BENCH_BINARY_DIR) + "/bench-files";

@@ -366,17 +366,25 @@ int32_t MVelmoraProcessing::LoadTransformationOffsets() {
 
 void MVelmoraProcessing::AddMetaboliteTransitions(const double& parent, const double& fragment, const double& ce) {
   const bool charged = !m_q1Shifts.empty();
+  // The pairs a few offsets ahead are asked for early, so that their table slots arrive from
+  // memory while this offset's pairs are checked.
+  constexpr std::size_t kAhead = 16;
+  const bool nl = prefs().IncludeCommonNL(), cf = prefs().IncludeCommonFragments();
   for (std::size_t k = 0; k < m_offsets.size(); ++k) {
+    if (const std::size_t a = k + kAhead; a < m_offsets.size()) {
+      const double aheadQ1 = (charged ? m_q1Shifts[a] : m_offsets[a]) + parent;
+      if (nl) m_seen.prefetch(exactKey(aheadQ1), exactKey((charged ? m_q3Shifts[a] : m_offsets[a]) + fragment));
+      if (cf) m_seen.prefetch(exactKey(aheadQ1), exactKey(fragment));
+    }
     const double o = m_offsets[k];
     const double q1 = (charged ? m_q1Shifts[k] : o) + parent;
     const auto index = static_cast<int32_t>(k);
     // An inclusion list needs every metabolite's Q1, so only MRM runs leave a shifted product out.
     const bool shiftedPlausible = m_currentSlot < 0 || k >= m_judgements.size() || m_judgements[k].shiftedProduct;
-    if (prefs().IncludeCommonNL() && shiftedPlausible)
+    if (nl && shiftedPlausible)
       addTransition(q1, (charged ? m_q3Shifts[k] : o) + fragment, ce,
                     {TransitionSource::CommonNeutralLoss, index, m_currentSlot});
-    if (prefs().IncludeCommonFragments())
-      addTransition(q1, fragment, ce, {TransitionSource::CommonFragment, index, m_currentSlot});
+    if (cf) addTransition(q1, fragment, ce, {TransitionSource::CommonFragment, index, m_currentSlot});
   }
 }
 
@@ -389,7 +397,13 @@ void MVelmoraProcessing::addTransition(const double& q1, const double& q3, const
   // First (Q1, Q3) wins, compared with ==: a NaN equals nothing, so it is always stored and
   // never kept as a key.
   if (!std::isnan(q1) && !std::isnan(q3)) {
-    if (!m_seen.insert(exactKey(q1), exactKey(q3))) return;
+    if (m_transitions.size() > ExactPairSet::kMaxIndex)
+      throw platform::makeError(platform::Failure::Overflow, "more than " + std::to_string(ExactPairSet::kMaxIndex) + " transitions");
+    const auto pairAt = [this](uint32_t i) {
+      const Transition& t = m_transitions[i];
+      return std::pair{exactKey(t.Q1), exactKey(t.Q3)};
+    };
+    if (!m_seen.insert(exactKey(q1), exactKey(q3), static_cast<uint32_t>(m_transitions.size()), pairAt)) return;
   }
   m_transitions.push_back({q1, q3, m_predictCe ? m_options.cePredict->at(q1) : ce});
   m_origins.push_back(origin);

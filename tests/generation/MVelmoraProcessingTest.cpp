@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "GenerationFixture.h"
 #include "platform/Error.h"
@@ -194,6 +195,27 @@ TEST_F(ProcessingTest, DeduplicationEqualsPlainListScan) {
     EXPECT_EQ(std::bit_cast<uint64_t>(p->Transitions()[i].Q1), std::bit_cast<uint64_t>(reference[i].Q1)) << i;
     EXPECT_EQ(std::bit_cast<uint64_t>(p->Transitions()[i].Q3), std::bit_cast<uint64_t>(reference[i].Q3)) << i;
     EXPECT_EQ(p->Transitions()[i].CE, reference[i].CE) << i;
+  }
+}
+
+// Past the table's first growths: many pairs, a third of them repeats, against a set of the
+// bit patterns == compares (with -0 as 0).
+TEST_F(ProcessingTest, DeduplicationEqualsASetOverManyPairs) {
+  std::mt19937_64 rng(7);
+  auto p = make();
+  std::set<std::pair<uint64_t, uint64_t>> seen;
+  std::vector<Transition> reference;
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v == 0.0 ? 0.0 : v); };
+  for (int i = 0; i < 100000; ++i) {
+    const double q1 = static_cast<double>(rng() % 300) / 7, q3 = (rng() % 2 ? -1.0 : 1.0) * static_cast<double>(rng() % 200) / 3;
+    p->AddTransition(q1, q3, i);
+    if (seen.insert({bits(q1), bits(q3)}).second) reference.push_back({q1, q3, static_cast<double>(i)});
+  }
+  ASSERT_EQ(p->Transitions().size(), reference.size());
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    ASSERT_EQ(p->Transitions()[i].CE, reference[i].CE) << i;
+    ASSERT_EQ(p->Transitions()[i].Q1, reference[i].Q1) << i;
+    ASSERT_EQ(p->Transitions()[i].Q3, reference[i].Q3) << i;
   }
 }
 
