@@ -37,6 +37,9 @@ nlohmann::ordered_json methodToJson(const AcqMethod& method);
 std::string methodToJsonText(const AcqMethod& method);
 /// The same text, appended to `out`.
 void appendMethodText(const AcqMethod& method, std::string& out);
+/// The same text, written at the start of `room`, which keeps its size as spare room for the
+/// next text (a run saves hundreds of methods through one room). The view lives as long as room.
+std::string_view writeMethodText(const AcqMethod& method, std::string& room);
 
 /// The double whose shortest decimal form is the float's shortest decimal form (35.1f -> 35.1),
 /// so that single-precision values read back as they were written.

@@ -117,16 +117,75 @@ class NumberTexts {
   Entry m_entries[1u << kSlotBits];
 };
 
-// The end of a string written through a pointer: room is made in large steps, so that the many
-// short pieces of a document cost a copy each rather than a string append each.
+// The texts of parameters already written in this document: the ranges of a run share their
+// other parameters and hold only a few collision energies, so most parameters are one copy.
+class ParameterTexts {
+ public:
+  bool find(const Parameter& p, std::string_view& text) const {
+    const Entry& e = m_entries[slot(p)];
+    if (e.textLength == 0 || !same(e, p)) return false;
+    text = std::string_view(e.text, e.textLength);
+    return true;
+  }
+  void store(const Parameter& p, std::string_view text) {
+    if (p.name.size() > kLongestName || text.size() > kLongestText) return;
+    Entry& e = m_entries[slot(p)];
+    e.start = std::bit_cast<uint32_t>(p.start);
+    e.stop = std::bit_cast<uint32_t>(p.stop);
+    e.min = std::bit_cast<uint32_t>(p.min);
+    e.max = std::bit_cast<uint32_t>(p.max);
+    e.nameLength = static_cast<uint8_t>(p.name.size());
+    std::copy(p.name.begin(), p.name.end(), e.name);
+    e.textLength = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), e.text);
+  }
+
+ private:
+  static constexpr int kSlotBits = 6;
+  static constexpr std::size_t kLongestName = 15;
+  static constexpr std::size_t kLongestText = 200;
+  struct Entry {
+    uint32_t start = 0, stop = 0, min = 0, max = 0;  ///< the values' bits
+    uint8_t nameLength = 0;
+    uint8_t textLength = 0;  ///< 0: unused
+    char name[kLongestName];
+    char text[kLongestText];
+  };
+  // Names are a few characters: compared here rather than in a call of memcmp.
+  static bool sameName(const Entry& e, const std::string& name) {
+    if (e.nameLength != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (e.name[i] != name[i]) return false;
+    return true;
+  }
+  static bool same(const Entry& e, const Parameter& p) {
+    return e.start == std::bit_cast<uint32_t>(p.start) && e.stop == std::bit_cast<uint32_t>(p.stop) &&
+           e.min == std::bit_cast<uint32_t>(p.min) && e.max == std::bit_cast<uint32_t>(p.max) &&
+           sameName(e, p.name);
+  }
+  static std::size_t slot(const Parameter& p) {
+    uint64_t h = (static_cast<uint64_t>(std::bit_cast<uint32_t>(p.start)) << 32) ^ std::bit_cast<uint32_t>(p.max);
+    h ^= static_cast<uint64_t>(std::bit_cast<uint32_t>(p.stop)) * 0x9E3779B97F4A7C15ull;
+    h ^= p.name.size() + (p.name.empty() ? 0u : static_cast<unsigned char>(p.name[0]) * 131u);
+    return static_cast<std::size_t>((h * 0xC4CEB9FE1A85EC53ull) >> (64 - kSlotBits));
+  }
+  Entry m_entries[1u << kSlotBits];
+};
+
+// A string written through a pointer: room is made in large steps and kept from one document to
+// the next, so that the many short pieces of a document cost a copy each, not a string append.
 class Text {
  public:
-  explicit Text(std::string& s) : m_s(s) { grow(kStep); }
-  /// Gives the string its written length (also on a failure part way).
-  ~Text() { m_s.resize(size()); }
+  /// Writes into `room` from `start` on; bytes beyond what is written are spare room.
+  Text(std::string& room, std::size_t start) : m_s(room) {
+    if (m_s.size() < start + kStep) m_s.resize(start + kStep);
+    m_p = m_s.data() + start;
+    m_end = m_s.data() + m_s.size();
+  }
   Text(const Text&) = delete;
   Text& operator=(const Text&) = delete;
 
+  /// Where the next character goes, counted from the start of the room.
   std::size_t size() const { return static_cast<std::size_t>(m_p - m_s.data()); }
   std::string_view since(std::size_t start) const { return std::string_view(m_s.data() + start, size() - start); }
   /// Room for `n` more characters at the returned position; advance() past what was written.
@@ -161,7 +220,7 @@ class Text {
  private:
   static constexpr std::size_t kStep = 64 * 1024;
   void grow(std::size_t n) {
-    const std::size_t used = m_p ? size() : m_s.size();
+    const std::size_t used = size();
     m_s.resize(std::max(m_s.size() * 2, used + n + kStep));
     m_p = m_s.data() + used;
     m_end = m_s.data() + m_s.size();
@@ -173,8 +232,16 @@ class Text {
 
 class MethodWriter {
  public:
-  explicit MethodWriter(std::string& out) : m_out(out) {}
+  MethodWriter(std::string& room, std::size_t start) : m_out(room, start) {}
 
+  /// The document and its final line feed; returns where the text ends in the room.
+  std::size_t document(const AcqMethod& m) {
+    method(m);
+    m_out += '\n';
+    return m_out.size();
+  }
+
+ private:
   void method(const AcqMethod& m) {
     Object o(*this, methodDepth(m) <= kInlineLevels ? kOneLine : 0);
     text(o.key("\"format\""), kMethodFormat);
@@ -186,12 +253,16 @@ class MethodWriter {
     for (const auto& d : m.devices) device(devices.item(), *d);
   }
 
- private:
   // Opens an object and writes its members' keys: on one line, or one member per line indented
   // by two blanks more than the object.
   class Object {
    public:
-    Object(MethodWriter& w, int indent) : m_w(w), m_indent(indent) { if (indent == kOneLine) m_w.m_out += '{'; else m_w.m_out += "{\n"; }
+    Object(MethodWriter& w, int indent) : m_w(w), m_indent(indent) {
+      if (indent == kOneLine)
+        m_w.m_out += '{';
+      else
+        m_w.m_out += "{\n";
+    }
     ~Object() {
       if (m_indent != kOneLine) {
         m_w.m_out += '\n';
@@ -205,13 +276,19 @@ class MethodWriter {
     int key(std::string_view quotedKey) {
       separate();
       m_w.m_out += quotedKey;
-      if (m_indent == kOneLine) m_w.m_out += ':'; else m_w.m_out += ": ";
+      if (m_indent == kOneLine)
+        m_w.m_out += ':';
+      else
+        m_w.m_out += ": ";
       return inner();
     }
     int keyText(std::string_view key) {
       separate();
       m_w.quoted(key);
-      if (m_indent == kOneLine) m_w.m_out += ':'; else m_w.m_out += ": ";
+      if (m_indent == kOneLine)
+        m_w.m_out += ':';
+      else
+        m_w.m_out += ": ";
       return inner();
     }
 
@@ -236,7 +313,12 @@ class MethodWriter {
   class Array {
    public:
     Array(MethodWriter& w, int indent, bool empty) : m_w(w), m_indent(indent), m_empty(empty) {
-      if (empty) m_w.m_out += "[]"; else if (indent == kOneLine) m_w.m_out += '['; else m_w.m_out += "[\n";
+      if (empty)
+        m_w.m_out += "[]";
+      else if (indent == kOneLine)
+        m_w.m_out += '[';
+      else
+        m_w.m_out += "[\n";
     }
     ~Array() {
       if (m_empty) return;
@@ -350,20 +432,31 @@ class MethodWriter {
     bool first = true;
     for (const auto& p : r.table->parameters) {
       if (!first) m_out += ',';
-      m_out += "{\"name\":";
       first = false;
-      quoted(p->name);
-      m_out += ",\"start\":";
-      single(kOneLine, p->start);
-      m_out += ",\"stop\":";
-      single(kOneLine, p->stop);
-      m_out += ",\"min\":";
-      single(kOneLine, p->min);
-      m_out += ",\"max\":";
-      single(kOneLine, p->max);
-      m_out += '}';
+      parameter(*p);
     }
     m_out += "]}";
+  }
+
+  void parameter(const Parameter& p) {
+    std::string_view known;
+    if (m_parameters.find(p, known)) {
+      m_out += known;
+      return;
+    }
+    const std::size_t start = m_out.size();
+    m_out += "{\"name\":";
+    quoted(p.name);
+    m_out += ",\"start\":";
+    single(kOneLine, p.start);
+    m_out += ",\"stop\":";
+    single(kOneLine, p.stop);
+    m_out += ",\"min\":";
+    single(kOneLine, p.min);
+    m_out += ",\"max\":";
+    single(kOneLine, p.max);
+    m_out += '}';
+    m_parameters.store(p, m_out.since(start));
   }
 
   // A kept member: on one line as dump() writes it, or member by member like the rest.
@@ -439,13 +532,23 @@ class MethodWriter {
   Text m_out;
   NumberTexts<uint64_t> m_doubles;
   NumberTexts<uint32_t> m_singles;
+  ParameterTexts m_parameters;
 };
 
 }  // namespace
 
 void appendMethodText(const AcqMethod& method, std::string& out) {
-  MethodWriter(out).method(method);
-  out += '\n';
+  const std::size_t start = out.size();
+  try {
+    out.resize(MethodWriter(out, start).document(method));
+  } catch (...) {
+    out.resize(start);
+    throw;
+  }
+}
+
+std::string_view writeMethodText(const AcqMethod& method, std::string& room) {
+  return std::string_view(room.data(), MethodWriter(room, 0).document(method));
 }
 
 std::string methodToJsonText(const AcqMethod& method) {
