@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #include "host/sim/MethodFile.h"
 #include "platform/ErrorTable.h"
@@ -23,8 +24,13 @@ void requireIndex(int32_t index, std::size_t count, const char* what) {
                     std::string(what) + " " + std::to_string(index) + " of " + std::to_string(count));
 }
 
-void requireNonNegative(double value, const char* what) {
-  if (!std::isfinite(value) || value < 0) throw makeError(Failure::InvalidArgument, std::string(what) + " " + number(value));
+[[noreturn, gnu::cold]] void refuseValue(double value, const char* what) {
+  throw makeError(Failure::InvalidArgument, std::string(what) + " " + number(value));
+}
+
+// Checked for every mass range of a run: the check inline, the failure out of the way.
+inline void requireNonNegative(double value, const char* what) {
+  if (!std::isfinite(value) || value < 0) [[unlikely]] refuseValue(value, what);
 }
 
 }  // namespace
@@ -148,7 +154,7 @@ std::shared_ptr<host::HostMassRange> Experiment::GetMassRange(int32_t& index) {
   if (!range) range = templ->copy();
   if (instrument) {
     for (auto& p : range->table->parameters) {
-      if (p->name != kCeParameter) continue;
+      if (std::string_view(p->name) != std::string_view(kCeParameter)) continue;
       p->min = instrument->ceMin;
       p->max = instrument->ceMax;
       p->start = std::clamp(p->start, p->min, p->max);
@@ -228,12 +234,11 @@ void AcqMethod::SaveAs(const std::string& path, bool flag) {
   std::error_code ec;
   if (!flag && (std::filesystem::exists(path, ec) || (batch && batch->holds(path))))
     throw platform::Error(kErrFileExists, "File already exists: " + path);
-  m_text.clear();
-  appendMethodText(*this, m_text);
+  const std::string_view text = writeMethodText(*this, m_text);
   if (batch)
-    batch->stage(path, m_text);
+    batch->stage(path, text);
   else
-    platform::replaceFileAtomically(path, m_text);
+    platform::replaceFileAtomically(path, text);
   if (onSaved) onSaved(path);
 }
 

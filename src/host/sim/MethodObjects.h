@@ -241,7 +241,7 @@ class AcqMethod final : public host::HostAcqMethod {
 
  private:
   std::size_t m_nextDevice = 0;
-  std::string m_text;  ///< the last save's text, its room kept for the next
+  std::string m_text;  ///< room for the saved text, kept from one save to the next
 };
 
 }  // namespace host::sim
