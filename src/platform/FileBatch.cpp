@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "platform/ErrorTable.h"
 
@@ -50,10 +54,11 @@ int writeAll(int fd, std::string_view bytes) {
 
 int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
-// Waits until the file's bytes (and what reading them needs) are on the disk. A descriptor opened
-// anew reaches the same file; writes started by stage() have mostly finished by now.
-int syncFile(const std::string& temp) {
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+// Waits until the file's bytes (and what reading them needs) are on the disk, and closes it. A
+// descriptor opened anew (`held` < 0) reaches the same file; the writes started by stage() have
+// mostly finished by now.
+int syncFile(const std::string& temp, int held) {
+  const int fd = held >= 0 ? held : ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   int e = 0;
   while (::fsync(fd) != 0) {
@@ -73,15 +78,18 @@ FileBatch::~FileBatch() { abandon(); }
 void FileBatch::stage(const std::string& path, std::string_view bytes) {
   requireWholeName(path);
   if (path.empty()) throw fileError(ENOENT, path);
-  // Replace what a symbolic link points to, not the link itself.
+  // Replace what a symbolic link points to, not the link itself. A run saves hundreds of files,
+  // so what one lstat tells is not asked again.
   std::string target = path;
   struct stat st {};
   bool exists = false;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+  int found = ::lstat(path.c_str(), &st);
+  if (found == 0 && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved)) target = resolved;
+    found = ::stat(target.c_str(), &st);
   }
-  if (::stat(target.c_str(), &st) == 0) {
+  if (found == 0) {
     if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, path);
     if (::access(target.c_str(), W_OK) != 0) throw fileError(errno, path);
     exists = true;
@@ -100,7 +108,8 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777;
-    if (::geteuid() == 0) {
+    if (m_euid < 0) m_euid = static_cast<long>(::geteuid());
+    if (m_euid == 0) {
       [[maybe_unused]] const int ignored = ::fchown(fd, st.st_uid, st.st_gid);
     }
   } else {
@@ -113,14 +122,22 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
   // Start the transfer now, so that it runs while the next files are made and the commit mostly
   // finds it done; only a hint, a file system without it still syncs at the commit.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  // Closed at once: a large batch must not hold a descriptor per file.
-  if (const int e = closeReporting(fd)) fail(e, false);
+  // The first files keep their descriptor for the commit's sync; later ones are closed at once,
+  // so that a large batch never holds a descriptor per file.
+  int held = -1;
+  if (m_held < kHeldDescriptors) {
+    held = fd;
+  } else if (const int e = closeReporting(fd)) {
+    fail(e, false);
+  }
   try {
-    m_staged.push_back({path, std::move(target), temp});
+    m_staged.push_back({path, std::move(target), temp, held});
   } catch (...) {
+    if (held >= 0) ::close(held);
     ::unlink(temp.c_str());
     throw;
   }
+  if (held >= 0) ++m_held;
 }
 
 bool FileBatch::holds(const std::string& path) const {
@@ -132,13 +149,36 @@ bool FileBatch::holds(const std::string& path) const {
 void FileBatch::commit() {
   m_placed = 0;
   // Every file's bytes reach the disk before any name changes: a rename that survives a crash
-  // then always names a whole file. The waits overlap, as the transfers were started on staging.
-  for (const auto& s : m_staged) {
-    if (const int e = syncFile(s.temp)) {
-      const std::string path = s.path;
-      abandon();
-      throw fileError(e, path);
+  // then always names a whole file. Several files are synced at once: the file system serves
+  // concurrent syncs with shared journal commits and cache flushes, so the batch waits for the
+  // disk about once, where syncing one file after the other waits once per file.
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> error{0};
+  std::atomic<std::size_t> failed{0};
+  auto syncSome = [&] {
+    for (std::size_t i; (i = next++) < m_staged.size();) {
+      const int e = syncFile(m_staged[i].temp, m_staged[i].fd);
+      m_staged[i].fd = -1;
+      int none = 0;
+      if (e && error.compare_exchange_strong(none, e)) failed = i;
     }
+  };
+  {
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min(kSyncThreads, m_staged.size()) - (m_staged.empty() ? 0 : 1);
+    try {
+      for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(syncSome);
+    } catch (const std::system_error&) {
+      // Fewer helpers: this thread syncs what they would have.
+    }
+    syncSome();
+    for (auto& h : helpers) h.join();
+  }
+  m_held = 0;
+  if (const int e = error.load()) {
+    const std::string path = m_staged[failed.load()].path;
+    abandon();
+    throw fileError(e, path);
   }
   std::set<std::string> folders;
   // One flush per folder makes the renames durable. They are done; a failed flush cannot undo
@@ -170,8 +210,12 @@ void FileBatch::commit() {
 }
 
 void FileBatch::abandon() noexcept {
-  for (const auto& s : m_staged) ::unlink(s.temp.c_str());
+  for (const auto& s : m_staged) {
+    if (s.fd >= 0) ::close(s.fd);
+    ::unlink(s.temp.c_str());
+  }
   m_staged.clear();
+  m_held = 0;
 }
 
 }  // namespace platform

@@ -42,13 +42,20 @@ class FileBatch {
   void abandon() noexcept;
 
  private:
+  /// Descriptors kept open from staging to the commit (the rest are opened again to sync).
+  static constexpr std::size_t kHeldDescriptors = 256;
+  /// Files synced at the same time by one commit.
+  static constexpr std::size_t kSyncThreads = 8;
   struct Staged {
     std::string path;    ///< as given to stage, for messages
     std::string target;  ///< the file replaced (a link's target)
     std::string temp;    ///< the temporary file beside it
+    int fd = -1;         ///< its descriptor while held open
   };
   std::vector<Staged> m_staged;
+  std::size_t m_held = 0;
   std::size_t m_placed = 0;
+  long m_euid = -1;  ///< the writer's user, asked once
 };
 
 }  // namespace platform
