@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
 #include "TempHome.h"
 #include "host/HostApplication.h"
+#include "host/HostSaveBatch.h"
 #include "host/sim/Application.h"
 #include "host/sim/Components.h"
 #include "host/sim/MethodFile.h"
@@ -355,6 +357,34 @@ TEST_F(MethodObjects, SaveAsKeepsTheOldFileWhenItCannotWriteAndHonoursTheFlag) {
   EXPECT_EQ(platform::readWholeFile(path), before);
   method->SaveAs(path, true);  // still usable after the failures
   EXPECT_EQ(platform::readWholeFile(path), before);
+}
+
+// While the method service holds saves, a save writes nothing the user sees; the commit puts
+// every file in place, and later saves go to disk on their own again.
+TEST_F(MethodObjects, HeldSavesAppearAtTheCommit) {
+  const std::string path = starter("m.dam", {});
+  auto service = app->MethodService();
+  auto batch = queryFace<host::HostSaveBatch>(service);
+  auto method = service->OpenMethod(path);
+  const std::string before = platform::readWholeFile(path);
+  batch->BeginSaveBatch();
+  EXPECT_EQ(failureNumber([&] { batch->BeginSaveBatch(); }), kInvalidArgument);
+  msMethod(*method)->GetPeriod(0)->SetDuration(3);
+  method->SaveAs(path, true);
+  method->SaveAs(home.dir() + "New.dam", true);
+  EXPECT_EQ(failureNumber([&] { method->SaveAs(home.dir() + "New.dam", false); }), kErrFileExists);
+  EXPECT_EQ(platform::readWholeFile(path), before);
+  EXPECT_FALSE(std::filesystem::exists(home.dir() + "New.dam"));
+  int32_t placed = -1;
+  batch->CommitSaveBatch(placed);
+  EXPECT_EQ(placed, 2);
+  const std::string after = platform::readWholeFile(path);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(platform::readWholeFile(home.dir() + "New.dam"), after);
+  batch->CommitSaveBatch(placed);  // no batch open: nothing to do
+  EXPECT_EQ(placed, 0);
+  method->SaveAs(home.dir() + "Later.dam", true);
+  EXPECT_TRUE(std::filesystem::exists(home.dir() + "Later.dam"));
 }
 
 TEST(StarterMethods, OptionsShapeTheMethod) {

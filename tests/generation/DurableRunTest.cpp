@@ -1,0 +1,150 @@
+// A real run through the host stand-in, stopped hard at random points: every method file must
+// read as a method and hold either the bytes of the run before or those of this run, never a mix
+// or a part; and a run that fails part way still puts the methods saved before the failure.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "generation/MVelmoraProcessing.h"
+#include "host/sim/Components.h"
+#include "host/sim/MethodFile.h"
+#include "host/sim/StarterMethod.h"
+#include "platform/ComponentModel.h"
+#include "platform/Error.h"
+#include "platform/FileIO.h"
+#include "platform/LocaleNumbers.h"
+#include "settings/MProcPrefs.h"
+#include "support/TempFolder.h"
+
+namespace orvalis {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class DurableRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::sim::registerComponents();  // the stand-in's application, not a fake
+    methods = home.path() + "/methods/";
+    fs::create_directories(methods);
+    host::sim::createStarterMethod(methods + "starter.dam", host::sim::StarterOptions{});
+    prefs = std::make_shared<MProcPrefs>(BaseFolder(), platform::NumberLocale::english());
+    prefs->ParentMass(300);
+    for (int i = 0; i < 5; ++i) {
+      prefs->FragmentMass(i, 50.0 + 20.0 * i);
+      prefs->FragmentCE(i, 20.0 + i);
+    }
+    prefs->StarterMethod(methods + "starter.dam");
+    prefs->NewMethod("Run");
+    prefs->MaxMRM(300);
+  }
+
+  /// A transformations file of `used` offsets 1.0, 1.1, ...: about 10 transitions each.
+  void transformations(int used) {
+    std::ofstream out(BaseFolder() + kTransformationsFileName, std::ios::binary);
+    out << "      \tUse ?\tGain/Loss\tFormula\tMass Offset\tName\r\n";
+    for (int k = 0; k < used; ++k)
+      out << k + 1 << "\t1\t1\tX\t" << platform::formatFixed(1.0 + 0.1 * k, 3) << "\tT" << k + 1 << "\r\n";
+  }
+
+  /// The methods of a run with this dwell time, by path.
+  std::map<std::string, std::string> run(double dwell) {
+    prefs->DwellTime(dwell);
+    MVelmoraProcessing p(prefs);
+    p.GetAndProcess();
+    std::map<std::string, std::string> out;
+    for (const auto& path : p.WrittenMethods()) out[path] = platform::readWholeFile(path);
+    return out;
+  }
+
+  test::ScopedVelmoraHome home;
+  std::string methods;
+  std::shared_ptr<MProcPrefs> prefs;
+};
+
+TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
+  transformations(450);  // about 4,500 transitions: 15 methods
+  const auto before = run(10);
+  const auto started = Clock::now();
+  const auto after = run(20);
+  const auto full = Clock::now() - started;
+  ASSERT_EQ(before.size(), 15u);
+  ASSERT_EQ(after.size(), before.size());
+
+  std::mt19937 rng(2024);
+  int killedPartWay = 0, sawOld = 0, sawNew = 0;
+  constexpr int kRounds = 25;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const auto& entry : fs::directory_iterator(methods))
+      if (entry.path().filename().string()[0] == '.') fs::remove(entry.path());  // temporaries of a killed run
+    for (const auto& [path, bytes] : before) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    prefs->DwellTime(20);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        MVelmoraProcessing(prefs).GetAndProcess();
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    // Anywhere from the start to a little past the end of a whole run.
+    std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(full).count() * 6 / 5);
+    std::this_thread::sleep_for(std::chrono::microseconds(at(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status)) ++killedPartWay;
+    else ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    for (const auto& [path, old] : before) {
+      const std::string bytes = platform::readWholeFile(path);
+      EXPECT_NO_THROW(host::sim::parseMethod(bytes, path)) << "round " << round << ": " << path;
+      const bool isOld = bytes == old, isNew = bytes == after.at(path);
+      EXPECT_TRUE(isOld || isNew) << "round " << round << ": " << path << " is neither";
+      sawOld += isOld ? 1 : 0;
+      sawNew += isNew ? 1 : 0;
+    }
+  }
+  // The kills landed at different points: some runs were stopped, some files stayed old.
+  EXPECT_GT(killedPartWay, 0);
+  EXPECT_GT(sawOld, 0);
+  RecordProperty("killed part way", killedPartWay);
+  RecordProperty("files old", sawOld);
+  RecordProperty("files new", sawNew);
+}
+
+TEST_F(DurableRun, AFailedRunPutsTheMethodsSavedBeforeTheFailure) {
+  transformations(0);
+  prefs->MaxMRM(1);
+  prefs->FragmentCE(3, 500);  // the fourth method's CE is out of range
+  prefs->DwellTime(5);
+  MVelmoraProcessing p(prefs);
+  try {
+    p.GetAndProcess();
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), 1);
+  }
+  ASSERT_EQ(p.WrittenMethods().size(), 3u);
+  for (const char* name : {"Run.dam", "Run 2.dam", "Run 3.dam"})
+    EXPECT_NO_THROW(host::sim::loadMethodFile(methods + name)) << name;
+  EXPECT_FALSE(fs::exists(methods + "Run 4.dam"));
+  for (const auto& entry : fs::directory_iterator(methods))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+}  // namespace
+}  // namespace orvalis
