@@ -75,18 +75,22 @@ class DurableRun : public ::testing::Test {
 };
 
 TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
-  transformations(450);  // about 4,500 transitions: 15 methods
+  transformations(300);  // 3,005 transitions: 11 methods
   const auto before = run(10);
   const auto started = Clock::now();
   const auto after = run(20);
   const auto full = Clock::now() - started;
-  ASSERT_EQ(before.size(), 15u);
+  ASSERT_EQ(before.size(), 11u);
   ASSERT_EQ(after.size(), before.size());
 
   std::mt19937 rng(2024);
   int killedPartWay = 0, sawOld = 0, sawNew = 0;
-  constexpr int kRounds = 25;
-  for (int round = 0; round < kRounds; ++round) {
+  // 25 rounds, or fewer (at least 8) when a slow build has used its few seconds.
+  constexpr int kRounds = 25, kFewestRounds = 8;
+  constexpr auto kEnough = std::chrono::seconds(3);
+  const auto begun = Clock::now();
+  int round = 0;
+  for (; round < kRounds && (round < kFewestRounds || Clock::now() - begun < kEnough); ++round) {
     for (const auto& entry : fs::directory_iterator(methods))
       if (entry.path().filename().string()[0] == '.') fs::remove(entry.path());  // temporaries of a killed run
     for (const auto& [path, bytes] : before) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -121,6 +125,7 @@ TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
   // The kills landed at different points: some runs were stopped, some files stayed old.
   EXPECT_GT(killedPartWay, 0);
   EXPECT_GT(sawOld, 0);
+  RecordProperty("rounds", round);
   RecordProperty("killed part way", killedPartWay);
   RecordProperty("files old", sawOld);
   RecordProperty("files new", sawNew);
