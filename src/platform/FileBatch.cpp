@@ -1,6 +1,7 @@
 #include "platform/FileBatch.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +15,16 @@
 #include <thread>
 
 #include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
 
 namespace platform {
 namespace {
 
-// The same rules as replaceFileAtomically (FileIO.cpp): names, folders and temporary names.
+// The same rules as replaceFileAtomically (FileIO.cpp): names, folders, the temporaries' names
+// (its cleanup of temporaries left by a killed save knows them by this suffix) and the kinds of
+// file that are replaced.
+constexpr std::string_view kTempSuffix = ".~XXXXXX";
+
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -50,6 +56,11 @@ int writeAll(int fd, std::string_view bytes) {
     left -= static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+Error notRegular(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode)) return fileError(EISDIR, path);
+  return makeError(Failure::PathFileAccess, path + " is no regular file");
 }
 
 int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
@@ -90,16 +101,20 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
     found = ::stat(target.c_str(), &st);
   }
   if (found == 0) {
-    if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, path);
+    // A device, FIFO, socket or folder stays what it is: only a regular file is replaced.
+    if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
     if (::access(target.c_str(), W_OK) != 0) throw fileError(errno, path);
     exists = true;
   } else if (errno != ENOENT) {
     throw fileError(errno, path);
   }
 
-  std::string temp = folderOf(target) + "/." + nameOf(target) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  const std::string folder = folderOf(target);
+  std::string temp = (folder == "/" ? "/" : folder + "/") + companionName(nameOf(target), kTempSuffix);
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw fileError(errno, path);
+  // Locked while its descriptor is held, as a single save's temporary: a cleanup leaves it alone.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
   auto fail = [&](int e, bool open) {
     if (open) ::close(fd);
     ::unlink(temp.c_str());

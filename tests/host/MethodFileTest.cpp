@@ -131,6 +131,7 @@ TEST(MethodFile, WriterEqualsTheDumpedTree) {
     for (int d = below(4); d > 0; --d) {
       const int kind = below(3) ? 0 : below(5) - 2;
       Json device = {{"kind", kind}};
+      if (kind == 0 && below(3) == 0) device["polarity"] = below(2) ? "negative" : "positive";
       for (int n = below(3); n > 0; --n) device["kept" + std::to_string(n)] = kept(kept, below(5));
       if (kind == 0) {
         Json periods = Json::array();

@@ -70,7 +70,9 @@ int periodDepth(const Period& p) {
 }
 
 // Members the loader keeps apart from a device's kept ones; a copy in `extra` is never written.
-bool isOwnMember(const std::string& key, const MsMethod* ms) { return key == "kind" || (ms && key == "periods"); }
+bool isOwnMember(const std::string& key, const MsMethod* ms) {
+  return key == "kind" || (ms && (key == "periods" || key == "polarity"));
+}
 
 int deviceDepth(const DeviceMethod& d) {
   int deepest = 0;
@@ -366,6 +368,7 @@ class MethodWriter {
     const auto* ms = dynamic_cast<const MsMethod*>(&d);
     Object o(*this, layout(indent, deviceDepth(d)));
     integer(o.key("\"kind\""), d.kind);
+    if (ms && ms->polarity) text(o.key("\"polarity\""), *ms->polarity == host::Polarity::Negative ? "negative" : "positive");
     for (auto it = d.extra.begin(); it != d.extra.end(); ++it) {
       if (!isOwnMember(it.key(), ms)) json(o.keyText(it.key()), it.value());
     }
