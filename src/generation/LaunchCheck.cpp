@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 
 #include "common/MDialogUtils.h"
 #include "platform/Error.h"
@@ -76,8 +77,19 @@ void CheckNewMethodName(const std::string& newMethod) {
 
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths) {
   const auto starter = landingPath(starterMethod);
-  for (const auto& path : methodPaths)
-    if (landingPath(path) == starter) fail(kReplacesStarterMessage);
+  // A run's methods share one folder: resolve each folder once, and a name itself only where it
+  // is a link, so that a run of thousands of methods costs one look at each name.
+  std::unordered_map<std::string, std::filesystem::path> folders;
+  for (const auto& path : methodPaths) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    auto [it, added] = folders.try_emplace(folder);
+    if (added) it->second = landingPath(folder);
+    std::error_code ec;
+    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+    const auto landing = link ? landingPath(path) : it->second / path.substr(slash + 1);
+    if (landing == starter) fail(kReplacesStarterMessage);
+  }
 }
 
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,

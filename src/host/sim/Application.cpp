@@ -17,8 +17,9 @@ std::shared_ptr<host::HostAcqMethod> MethodService::OpenMethod(const std::string
     if (run->opener != serial) {
       run->opener = serial;
       run->paths.clear();
+      run->seen.clear();
     }
-    if (std::find(run->paths.begin(), run->paths.end(), saved) == run->paths.end()) run->paths.push_back(saved);
+    if (run->seen.insert(saved).second) run->paths.push_back(saved);
   };
   method->pending = m_pending;
   return method;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "host/HostApplication.h"
@@ -30,6 +31,7 @@ class MethodService final : public host::HostMethodService, public host::HostSav
   struct SavedRun {
     uint64_t opener = 0;             ///< serial of the opened method that saved these
     std::vector<std::string> paths;  ///< distinct, in order of first saving
+    std::unordered_set<std::string> seen;  ///< the same paths, so that a long run's record stays linear
   };
   std::shared_ptr<SavedRun> m_saved = std::make_shared<SavedRun>();
   uint64_t m_opened = 0;
