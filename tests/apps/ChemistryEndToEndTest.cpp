@@ -32,10 +32,7 @@ constexpr double kElectron = 0.000548579909065;
 // The example's offsets have three decimals: a metabolite's m/z lies within half of the last.
 constexpr double kOffsetRounding = 0.0005;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = test::ShellResult;
 
 class ChemistryEndToEnd : public ::testing::Test {
  protected:
@@ -48,15 +45,9 @@ class ChemistryEndToEnd : public ::testing::Test {
 
   /// A shell command line run with the programs on PATH and VELMORA_HOME set to the test's folder.
   Result shell(const std::string& commandLine) {
-    const std::string out = home.file("stdout.txt"), err = home.file("stderr.txt");
-    const std::string cmd = "PATH=" + test::shellQuoted(bin) + ":\"$PATH\" VELMORA_HOME=" + test::shellQuoted(home.path()) +
-                            " LC_ALL=C " + commandLine + " >" + test::shellQuoted(out) + " 2>" + test::shellQuoted(err);
-    const int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = test::TempFolder::read(out).value_or("");
-    r.err = test::TempFolder::read(err).value_or("");
-    return r;
+    return test::runShell("PATH=" + test::shellQuoted(bin) + ":\"$PATH\" VELMORA_HOME=" + test::shellQuoted(home.path()) +
+                              " LC_ALL=C " + commandLine,
+                          home.path());
   }
   Result orvalisMrm(const std::vector<std::string>& args) {
     std::string line = "orvalis-mrm";

@@ -26,10 +26,7 @@ using nlohmann::json;
 
 const std::string kReplaces = "The new method would replace the starter method. Please choose another new method name.";
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = test::ShellResult;
 
 using test::shellQuoted;
 
@@ -53,14 +50,7 @@ class EndToEnd : public ::testing::Test {
     if (unprivileged && ::geteuid() == 0) cmd += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     cmd += shellQuoted(program);
     for (const auto& a : args) cmd += " " + shellQuoted(a);
-    const std::string out = home.file("stdout.txt"), err = home.file("stderr.txt");
-    cmd += " >" + shellQuoted(out) + " 2>" + shellQuoted(err);
-    const int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = test::TempFolder::read(out).value_or("");
-    r.err = test::TempFolder::read(err).value_or("");
-    return r;
+    return test::runShell(cmd, home.path());
   }
 
   /// `program` where the user "nobody" can run it: the build folder may lie in a folder only
