@@ -16,52 +16,14 @@
 
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/FileParts.h"
 
 namespace platform {
 namespace {
 
-// The same rules as replaceFileAtomically (FileIO.cpp): names, folders, the temporaries' names
-// (its cleanup of temporaries left by a killed save knows them by this suffix) and the kinds of
-// file that are replaced.
-constexpr std::string_view kTempSuffix = ".~XXXXXX";
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-void requireWholeName(const std::string& path) {
-  if (path.find('\0') != std::string::npos)
-    throw makeError(Failure::PathFileAccess, "a file name cannot hold a zero character");
-}
-
-int writeAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-Error notRegular(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode)) return fileError(EISDIR, path);
-  return makeError(Failure::PathFileAccess, path + " is no regular file");
-}
+// The same rules as replaceFileAtomically (FileIO.cpp), from the pieces both share: names,
+// folders, the temporaries' names and the kinds of file that are replaced.
+using namespace detail;
 
 int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "platform/ErrorTable.h"
+#include "platform/FileParts.h"
 
 namespace platform {
 namespace {
+
+using namespace detail;
 
 /// Closes a descriptor when it goes out of scope (failure paths), unless released.
 class Descriptor {
@@ -40,62 +43,12 @@ class Descriptor {
   int m_fd;
 };
 
-/// Writes every byte; the errno of the failure, or 0.
-int writeAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-/// A name holding a zero byte would reach the system cut short at it and name another file
-/// (a read, append, delete or replace of that one); it is refused as "Path/File access error".
-void requireWholeName(const std::string& path) {
-  const auto zero = path.find('\0');
-  if (zero == std::string::npos) return;
-  std::string shown = path;
-  for (auto at = zero; at != std::string::npos; at = shown.find('\0', at + 2)) shown.replace(at, 1, "\\0");
-  throw makeError(Failure::PathFileAccess, "a file name cannot hold a zero character: " + shown);
-}
 
 
-/// What a file that is no regular file is, for messages.
-const char* kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  return "no regular file";
-}
 
-/// The refusal of anything but a regular file; a folder keeps the plain "Path/File access error".
-Error notRegular(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode)) return fileError(EISDIR, path);
-  return makeError(Failure::PathFileAccess, path + " is " + kindOf(mode) + ", not a regular file");
-}
+
+
+
 
 std::string sizeText(std::uintmax_t bytes) {
   constexpr std::uintmax_t kMiB = 1024u * 1024u;
@@ -114,7 +67,6 @@ std::string joined(const std::string& folder, const std::string& name) {
 // ---------------------------------------------------------------- temporaries
 
 constexpr std::size_t kNameMax = 255;          // bytes in one name of a path
-constexpr std::string_view kTempSuffix = ".~XXXXXX";
 constexpr std::size_t kRandomChars = 6;        // the X's mkstemp fills in
 constexpr std::time_t kLeftoverAge = 2;        // seconds: younger temporaries may be another save's
 
