@@ -541,12 +541,17 @@ TEST_F(EndToEnd, SettingsAndTypedNumbersAcrossLocales) {
   ASSERT_EQ(german.status, 0) << german.err;
   EXPECT_NE(german.out.find("\nRun.dam\t445.123\t263.125\t25\tparent\t"), std::string::npos) << german.out;
 
-  for (const char* typed : {"445.123", "1.234,5"}) {
-    SCOPED_TRACE(typed);
-    const Result r = run(orvalisMrm, {"transitions", "--parent", typed}, false, "de_DE.UTF-8");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "orvalis-mrm: Please specify parent mass value.\norvalis-mrm: \"" + std::string(typed) +
-                         "\": not a number (decimal separator \",\", no thousands separators)\n");
+  // Also beside a formula, whose m/z the parent is then compared with: the same reading.
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--parent-formula", "C14H11Cl2NO2"}}) {
+    for (const char* typed : {"445.123", "1.234,5"}) {
+      SCOPED_TRACE(std::string(typed) + (extra.empty() ? "" : " with a formula"));
+      std::vector<std::string> args = {"transitions", "--parent", typed};
+      args.insert(args.end(), extra.begin(), extra.end());
+      const Result r = run(orvalisMrm, args, false, "de_DE.UTF-8");
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "orvalis-mrm: Please specify parent mass value.\norvalis-mrm: \"" + std::string(typed) +
+                           "\": not a number (decimal separator \",\", no thousands separators)\n");
+    }
   }
   const Result small = run(orvalisMrm, {"transitions", "--parent", "0,5", "--fragment", "0,25:25"}, false, "de_DE.UTF-8");
   EXPECT_EQ(small.status, 0) << small.err;

@@ -123,8 +123,8 @@ orvalis::GenerationOptions resolveChemistryOptions(const ChemistryOptions& o, bo
     const std::string from = shownMz(mz, locale) + " of " + g.parentFormula->text() + " " + g.adduct->notation();
     if (!parentGiven) {
       in.parentMass = platform::formatGeneral(mz, locale);
-    } else if (platform::isNumber(in.parentMass, locale) &&
-               !(std::fabs(platform::localeNumber(in.parentMass, locale) - mz) <= kParentAgreement)) {
+    } else if (platform::isNumber(in.parentMass, locale, platform::NumberForm::Typed) &&
+               !(std::fabs(platform::localeNumber(in.parentMass, locale, platform::NumberForm::Typed) - mz) <= kParentAgreement)) {
       throw platform::Error(orvalis::kLaunchCheckFailed, "The parent m/z " + in.parentMass + " and the m/z " + from +
                                                              " differ by more than " +
                                                              platform::formatGeneral(kParentAgreement, locale) + ".");
@@ -135,14 +135,14 @@ orvalis::GenerationOptions resolveChemistryOptions(const ChemistryOptions& o, bo
   if (o.cePredict) {
     g.cePredict = chemistry::CollisionEnergyEquation::parse(*o.cePredict);
     g.cePredictAll = o.cePredictAll;
-    const bool parentKnown = platform::isNumber(in.parentMass, locale);
+    const bool parentKnown = platform::isNumber(in.parentMass, locale, platform::NumberForm::Typed);
     for (std::size_t slot = 0; slot < in.fragmentMass.size(); ++slot) {
       if (in.fragmentMass[slot].empty() || !in.fragmentCE[slot].empty()) continue;
       g.ceMissing[slot] = true;
       // A text the checks take; the transitions get their own predicted CEs. Without a parent
       // m/z the parent's check fails first.
       if (parentKnown) {
-        const double parent = platform::localeNumber(in.parentMass, locale);
+        const double parent = platform::localeNumber(in.parentMass, locale, platform::NumberForm::Typed);
         in.fragmentCE[slot] = platform::formatGeneral(g.cePredict->at(parent), locale);
       }
     }
