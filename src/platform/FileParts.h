@@ -15,6 +15,8 @@ namespace platform::detail {
 /// The suffix of a save's temporary (mkstemp fills the X's); the cleanup of temporaries left by a
 /// killed save knows them by it.
 inline constexpr std::string_view kTempSuffix = ".~XXXXXX";
+/// The part of kTempSuffix that mkstemp replaces.
+inline constexpr std::string_view kTempRandomPart = "XXXXXX";
 
 /// Writes every byte; the errno of the failure, or 0.
 int writeAll(int fd, std::string_view bytes);

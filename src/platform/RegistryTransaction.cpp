@@ -15,6 +15,7 @@
 
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/FileParts.h"
 #include "platform/VelmoraHome.h"
 
 namespace platform::registry {
@@ -62,9 +63,11 @@ bool isOwnMove(const std::string& folder, const Move& m) {
     target = ::realpath(expected.c_str(), resolved) && m.target == resolved;
   }
   if (!target || folderPart(m.temporary) != folderPart(m.target)) return false;
-  const std::string pattern = companionName(m.target.substr(folderPart(m.target).size()), ".~XXXXXX");
+  // A temporary of the same save pattern as every other save's: its random part aside, the same name.
+  const std::string pattern = companionName(m.target.substr(folderPart(m.target).size()), detail::kTempSuffix);
   const std::string name = m.temporary.substr(folderPart(m.temporary).size());
-  return name.size() == pattern.size() && name.compare(0, pattern.size() - 6, pattern, 0, pattern.size() - 6) == 0;
+  const std::size_t random = detail::kTempRandomPart.size();
+  return name.size() == pattern.size() && name.compare(0, pattern.size() - random, pattern, 0, pattern.size() - random) == 0;
 }
 
 /// The moves of the intent record; nullopt when there is none. A record that does not read as
@@ -164,6 +167,7 @@ void settlePendingImport(const std::string& folder) {
 }
 
 void replaceRootsTogether(const std::string& folder, const std::vector<std::pair<Root, std::string>>& files) {
+  if (files.empty()) return;  // an import that names no key changes nothing
   if (files.size() == 1) {
     replaceFileAtomically(rootFilePath(folder, files.front().first), files.front().second);
     return;

@@ -138,6 +138,18 @@ TEST_F(RegistryStoreTest, Regedit4AnsiFileIsImported) {
   EXPECT_EQ(sz("v"), m_store.queryValue(Root::CurrentUser, "Software\\Short", "k")->data);
 }
 
+TEST_F(RegistryStoreTest, ImportOfAFileWithoutKeysChangesNothingAndSucceeds) {
+  // Into a store folder that does not exist yet: nothing to write, so nothing may fail.
+  const std::string folder = m_folder.path() + "/not-yet";
+  Store fresh{folder};
+  for (const char* text : {"Windows Registry Editor Version 5.00\r\n\r\n", "REGEDIT4\r\n; a comment\r\n"}) {
+    SCOPED_TRACE(text);
+    const std::string path = m_folder.write("empty.reg", text);
+    EXPECT_NO_THROW(fresh.importFile(path));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/.import-intent"));
+  }
+}
+
 TEST_F(RegistryStoreTest, KeysAndValuesCompareWithoutLetterCase) {
   const Root cu = Root::CurrentUser;
   m_store.createKey(cu, "Software\\Vendor\\Tool\\Settings");
