@@ -1,15 +1,11 @@
 #include "platform/FileBatch.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -22,7 +18,7 @@ namespace platform {
 namespace {
 
 // The same rules as replaceFileAtomically (FileIO.cpp), from the pieces both share: names,
-// folders, the temporaries' names and the kinds of file that are replaced.
+// folders, the kinds of file that are replaced and how their temporaries are made.
 using namespace detail;
 
 int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
@@ -49,53 +45,10 @@ int syncFile(const std::string& temp, int held) {
 FileBatch::~FileBatch() { abandon(); }
 
 void FileBatch::stage(const std::string& path, std::string_view bytes) {
-  requireWholeName(path);
-  if (path.empty()) throw fileError(ENOENT, path);
-  // Replace what a symbolic link points to, not the link itself. A run saves hundreds of files,
-  // so what one lstat tells is not asked again.
-  std::string target = path;
-  struct stat st {};
-  bool exists = false;
-  int found = ::lstat(path.c_str(), &st);
-  if (found == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) target = resolved;
-    found = ::stat(target.c_str(), &st);
-  }
-  if (found == 0) {
-    // A device, FIFO, socket or folder stays what it is: only a regular file is replaced.
-    if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
-    if (::access(target.c_str(), W_OK) != 0) throw fileError(errno, path);
-    exists = true;
-  } else if (errno != ENOENT) {
-    throw fileError(errno, path);
-  }
-
-  const std::string folder = folderOf(target);
-  std::string temp = (folder == "/" ? "/" : folder + "/") + companionName(nameOf(target), kTempSuffix);
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw fileError(errno, path);
+  ReplaceTarget target = replaceTarget(path);
+  std::string temp = temporaryPath(target.path);
   // Locked while its descriptor is held, as a single save's temporary: a cleanup leaves it alone.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
-  auto fail = [&](int e, bool open) {
-    if (open) ::close(fd);
-    ::unlink(temp.c_str());
-    throw fileError(e, path);
-  };
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-    if (m_euid < 0) m_euid = static_cast<long>(::geteuid());
-    if (m_euid == 0) {
-      [[maybe_unused]] const int ignored = ::fchown(fd, st.st_uid, st.st_gid);
-    }
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd, mode) != 0) fail(errno, true);
-  if (const int e = writeAll(fd, bytes)) fail(e, true);
+  const int fd = writeTemporary(temp, target, bytes, path, m_euid);
   // Start the transfer now, so that it runs while the next files are made and the commit mostly
   // finds it done; only a hint, a file system without it still syncs at the commit.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -105,10 +58,11 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
   if (m_held < kHeldDescriptors) {
     held = fd;
   } else if (const int e = closeReporting(fd)) {
-    fail(e, false);
+    ::unlink(temp.c_str());
+    throw fileError(e, path);
   }
   try {
-    m_staged.push_back({path, std::move(target), temp, held});
+    m_staged.push_back({path, std::move(target.path), temp, held});
   } catch (...) {
     if (held >= 0) ::close(held);
     ::unlink(temp.c_str());
@@ -158,16 +112,9 @@ void FileBatch::commit() {
     throw fileError(e, path);
   }
   std::set<std::string> folders;
-  // One flush per folder makes the renames durable. They are done; a failed flush cannot undo
-  // them, so it is not reported (as for a single replace).
+  // One flush per folder makes the renames durable.
   auto flushFolders = [&folders] {
-    for (const auto& folder : folders) {
-      const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-      }
-    }
+    for (const auto& folder : folders) flushFolder(folder);
   };
   for (std::size_t i = 0; i < m_staged.size(); ++i) {
     const Staged& s = m_staged[i];

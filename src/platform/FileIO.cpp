@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -43,13 +41,6 @@ class Descriptor {
   int m_fd;
 };
 
-
-
-
-
-
-
-
 std::string sizeText(std::uintmax_t bytes) {
   constexpr std::uintmax_t kMiB = 1024u * 1024u;
   if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MB";
@@ -58,10 +49,6 @@ std::string sizeText(std::uintmax_t bytes) {
 
 Error tooLarge(const std::string& path, std::uintmax_t maxBytes) {
   return makeError(Failure::PathFileAccess, path + " is larger than " + sizeText(maxBytes) + ", the most it may hold");
-}
-
-std::string joined(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 // ---------------------------------------------------------------- temporaries
@@ -253,62 +240,20 @@ void deleteFile(const std::string& path) {
 }
 
 StagedReplacement::StagedReplacement(const std::string& path, std::string_view bytes) : m_path(path) {
-  requireWholeName(path);
-  if (path.empty()) throw fileError(ENOENT, path);
-  // Replace what a symbolic link points to, not the link itself.
-  m_target = path;
-  struct stat st {};
-  bool exists = false;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) m_target = resolved;
-  }
-  if (::stat(m_target.c_str(), &st) == 0) {
-    // A device, FIFO, socket or folder stays what it is: only a regular file is replaced.
-    if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
-    // A file the user made read-only stays as it is, as it would for an in-place write.
-    if (::access(m_target.c_str(), W_OK) != 0) throw fileError(errno, path);
-    exists = true;
-  } else if (errno != ENOENT) {
-    throw fileError(errno, path);
-  }
-
-  const std::string folder = folderOf(m_target);
-  std::string pattern = companionName(nameOf(m_target), kTempSuffix);
-  removeLeftovers(folder, std::string_view(pattern).substr(0, pattern.size() - kRandomChars));
-  m_temp = joined(folder, pattern);
-  m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
-  if (m_fd < 0) {
+  const ReplaceTarget target = replaceTarget(path);
+  m_target = target.path;
+  m_temp = detail::temporaryPath(m_target);
+  const std::string name = nameOf(m_temp);
+  removeLeftovers(folderOf(m_target), std::string_view(name).substr(0, name.size() - kRandomChars));
+  long euid = -1;
+  // Locked until the file is in place: a later save's cleanup leaves a locked temporary alone.
+  m_fd = writeTemporary(m_temp, target, bytes, path, euid);
+  if (::fsync(m_fd) != 0) {
     const int e = errno;
-    m_done = true;  // nothing was made
-    throw fileError(e, path);
-  }
-  // Held until the file is in place: a later save's cleanup leaves a locked temporary alone.
-  (void)::flock(m_fd, LOCK_EX | LOCK_NB);
-
-  auto fail = [&](int e) {
     ::close(m_fd);
-    m_fd = -1;
     ::unlink(m_temp.c_str());
-    m_done = true;
     throw fileError(e, path);
-  };
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-    // Keep the owner when allowed (as root); otherwise the file becomes the writer's.
-    if (::geteuid() == 0) {
-      [[maybe_unused]] int ignored = ::fchown(m_fd, st.st_uid, st.st_gid);
-    }
-  } else {
-    // A new file gets the permissions any created file gets: 0666 less the umask.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
   }
-  if (::fchmod(m_fd, mode) != 0) fail(errno);
-  if (int e = writeAll(m_fd, bytes)) fail(e);
-  if (::fsync(m_fd) != 0) fail(errno);
 }
 
 StagedReplacement::StagedReplacement(StagedReplacement&& other) noexcept
@@ -335,12 +280,7 @@ void StagedReplacement::commit() {
   ::close(m_fd);
   m_fd = -1;
   leftovers().changedHere(folderOf(m_target));
-  // The rename is done; a failed flush of the folder cannot undo it, so it is not reported.
-  int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  flushFolder(folderOf(m_target));
 }
 
 void replaceFileAtomically(const std::string& path, std::string_view bytes) {

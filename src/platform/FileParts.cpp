@@ -1,11 +1,16 @@
 #include "platform/FileParts.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
 
 namespace platform::detail {
 
@@ -23,6 +28,10 @@ int writeAll(int fd, std::string_view bytes) {
     left -= static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
 std::string folderOf(const std::string& path) {
@@ -58,6 +67,74 @@ const char* kindOf(mode_t mode) {
 Error notRegular(const std::string& path, mode_t mode) {
   if (S_ISDIR(mode)) return fileError(EISDIR, path);
   return makeError(Failure::PathFileAccess, path + " is " + kindOf(mode) + ", not a regular file");
+}
+
+ReplaceTarget replaceTarget(const std::string& path) {
+  requireWholeName(path);
+  if (path.empty()) throw fileError(ENOENT, path);
+  // Replace what a symbolic link points to, not the link itself. A batch saves hundreds of files,
+  // so what one lstat tells is not asked again.
+  ReplaceTarget target{path};
+  struct stat st {};
+  int found = ::lstat(path.c_str(), &st);
+  if (found == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) target.path = resolved;
+    found = ::stat(target.path.c_str(), &st);
+  }
+  if (found != 0) {
+    if (errno != ENOENT) throw fileError(errno, path);
+    return target;
+  }
+  // A device, FIFO, socket or folder stays what it is: only a regular file is replaced.
+  if (!S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
+  // A file the user made read-only stays as it is, as it would for an in-place write.
+  if (::access(target.path.c_str(), W_OK) != 0) throw fileError(errno, path);
+  target.exists = true;
+  target.mode = st.st_mode & 07777;
+  target.uid = st.st_uid;
+  target.gid = st.st_gid;
+  return target;
+}
+
+std::string temporaryPath(const std::string& target) {
+  return joined(folderOf(target), companionName(nameOf(target), kTempSuffix));
+}
+
+int writeTemporary(std::string& temp, const ReplaceTarget& target, std::string_view bytes, const std::string& path,
+                   long& euid) {
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) throw fileError(errno, path);
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  auto fail = [&](int e) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw fileError(e, path);
+  };
+  mode_t mode;
+  if (target.exists) {
+    mode = target.mode;
+    // Keep the owner when allowed (as root); otherwise the file becomes the writer's.
+    if (euid < 0) euid = static_cast<long>(::geteuid());
+    if (euid == 0) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, target.uid, target.gid);
+    }
+  } else {
+    // A new file gets the permissions any created file gets: 0666 less the umask.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (const int e = writeAll(fd, bytes)) fail(e);
+  return fd;
+}
+
+void flushFolder(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
 }
 
 }  // namespace platform::detail

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces of file handling that the single save (FileIO) and the batch save (FileBatch) share:
-// names and folders of paths, whole writes, the temporaries' suffix and the refusal of anything
-// but a regular file. Internal to the platform layer.
+// names and folders of paths, whole writes, the temporaries' suffix and how a temporary is made,
+// the refusal of anything but a regular file, the flush of a folder. Internal to the platform layer.
 
 #include <sys/types.h>
 
@@ -21,6 +21,9 @@ inline constexpr std::string_view kTempRandomPart = "XXXXXX";
 /// Writes every byte; the errno of the failure, or 0.
 int writeAll(int fd, std::string_view bytes);
 
+/// `name` inside `folder` (as folderOf gives it: no "/" at its end but for the root).
+std::string joined(const std::string& folder, const std::string& name);
+
 /// The folder part of a path without its last "/" ("." when there is none, "/" for the root).
 std::string folderOf(const std::string& path);
 
@@ -36,5 +39,35 @@ const char* kindOf(mode_t mode);
 
 /// The refusal of anything but a regular file; a folder keeps the plain "Path/File access error".
 Error notRegular(const std::string& path, mode_t mode);
+
+/// What a replace of a file puts its new bytes over: the file itself, or the file a symbolic link
+/// there names, with what it is now.
+struct ReplaceTarget {
+  std::string path;     ///< the file replaced (a link's target)
+  bool exists = false;  ///< it exists: a new one keeps the fields below
+  mode_t mode = 0;      ///< its permissions
+  uid_t uid = 0;        ///< its owner
+  gid_t gid = 0;        ///< its group
+};
+
+/// Resolves `path` for a replace and refuses what may not be replaced: a name with a zero byte or
+/// none at all, anything but a regular file, a file the user made read-only. @throw Error naming
+/// `path`.
+ReplaceTarget replaceTarget(const std::string& path);
+
+/// The path of the temporary beside `target`, its random part not yet filled in.
+std::string temporaryPath(const std::string& target);
+
+/// Makes the temporary `temp` (a path ending in kTempRandomPart, filled in here), locked so that
+/// no cleanup takes it for a leftover while its descriptor is open, with the permissions of the
+/// file it replaces (and, for root, its owner) or those of a new file (0666 less the umask), and
+/// writes `bytes` into it. `euid` is the writer's effective user, asked once (-1 until then).
+/// Returns the open descriptor; on failure nothing is left behind. @throw Error naming `path`.
+int writeTemporary(std::string& temp, const ReplaceTarget& target, std::string_view bytes, const std::string& path,
+                   long& euid);
+
+/// Makes what was done to the names in a folder (a rename, a removal) durable. A failure is not
+/// reported: what it would make durable is done already and cannot be undone.
+void flushFolder(const std::string& folder);
 
 }  // namespace platform::detail

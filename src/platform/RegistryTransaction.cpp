@@ -1,6 +1,5 @@
 #include "platform/RegistryTransaction.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,8 @@
 namespace platform::registry {
 namespace {
 
+using detail::flushFolder;
+
 constexpr std::array<Root, 3> kRoots{Root::ClassesRoot, Root::CurrentUser, Root::LocalMachine};
 constexpr const char* kIntentName = ".import-intent";
 constexpr std::string_view kIntentHeader = "velmora registry import, files to put in place:";
@@ -32,13 +33,6 @@ std::string joinPath(const std::string& folder, const std::string& name) {
 }
 
 std::string intentPath(const std::string& folder) { return joinPath(folder, kIntentName); }
-
-void flushFolder(const std::string& folder) {
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
-}
 
 /// One file of an unfinished import: its written temporary and the root file it replaces.
 struct Move {
