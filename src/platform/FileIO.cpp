@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <map>
@@ -71,7 +72,8 @@ bool looksLikeTemporary(std::string_view name) {
 
 /// Temporaries seen in each folder, listed again only when the folder changed since this process
 /// last looked or wrote there: a run that saves hundreds of methods into a folder of thousands
-/// lists it once. A save takes the names of its own file out.
+/// lists it once. A save takes the names of its own file out, and gives back those it could not
+/// remove yet (too young, still locked), so that a later save of the file looks at them again.
 class LeftoverList {
  public:
   std::vector<std::string> take(const std::string& folder, std::string_view prefix) {
@@ -90,6 +92,15 @@ class LeftoverList {
       return mine;
     });
     return own;
+  }
+
+  /// Names taken that are still to be removed once their save is over.
+  void giveBack(const std::string& folder, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string>& seen = m_byFolder[folder].names;
+    for (const std::string& name : names)
+      if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
   }
 
   /// This process changed the folder (its own save): no reason to list it again.
@@ -135,19 +146,26 @@ LeftoverList& leftovers() {
 /// left by a save that was killed.
 void removeLeftovers(const std::string& folder, std::string_view prefix) {
   const std::time_t now = std::time(nullptr);
-  for (const std::string& name : leftovers().take(folder, prefix)) {
+  std::vector<std::string> later;
+  for (std::string& name : leftovers().take(folder, prefix)) {
     const std::string path = joined(folder, name);
+    // Gone, or no temporary of this user's saves: nothing to come back for.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) continue;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    if (now - st.st_mtime < kLeftoverAge) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Perhaps a save still at work: looked at again by a later save.
+    if (now - st.st_mtime < kLeftoverAge || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      later.push_back(std::move(name));
+      continue;
+    }
     // Still the same file under that name (not renamed away and another made meanwhile).
     struct stat now_st {};
-    if (::lstat(path.c_str(), &now_st) == 0 && now_st.st_dev == st.st_dev && now_st.st_ino == st.st_ino)
-      ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &now_st) != 0) continue;
+    if (now_st.st_dev == st.st_dev && now_st.st_ino == st.st_ino) ::unlink(path.c_str());
+    else later.push_back(std::move(name));
   }
+  leftovers().giveBack(folder, later);
 }
 
 std::uint32_t nameHash(std::string_view s) {

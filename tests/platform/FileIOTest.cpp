@@ -293,6 +293,28 @@ TEST(FileIO, ASaveRemovesTheTemporariesThatKilledSavesOfItsFileLeft) {
   EXPECT_EQ(TempFolder::read(dir.file("table.txt")), "new");
 }
 
+// A temporary that a save passes over because a save may still be at work on it goes with a
+// later save of its file once it is free: the process does not forget it.
+TEST(FileIO, ALeftoverPassedOverGoesWithALaterSave) {
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "too young");
+    TempFolder dir;
+    const std::string leftover = dir.write(".table.txt.~Later1", "half a table");
+    if (locked) backdate(leftover);
+    const int held = ::open(leftover.c_str(), O_RDONLY);
+    if (locked) {
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+    platform::replaceFileAtomically(dir.file("table.txt"), "first");
+    EXPECT_TRUE(fs::exists(leftover));
+    ::close(held);
+    backdate(leftover);
+    platform::replaceFileAtomically(dir.file("table.txt"), "second");
+    EXPECT_EQ(othersIn(dir.path(), "table.txt"), std::vector<std::string>{});
+    EXPECT_EQ(TempFolder::read(dir.file("table.txt")), "second");
+  }
+}
+
 TEST(FileIO, TemporariesOfSavesKilledWithSigkillGoWithTheNextSave) {
   TempFolder dir;
   const std::string path = dir.file("big.dam");
