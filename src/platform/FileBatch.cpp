@@ -46,6 +46,8 @@ FileBatch::~FileBatch() { abandon(); }
 
 void FileBatch::stage(const std::string& path, std::string_view bytes) {
   ReplaceTarget target = replaceTarget(path);
+  // Held before the temporary is made, so that it is never without the hold.
+  holdFolder(folderOf(target.path));
   std::string temp = temporaryPath(target.path);
   // Locked while its descriptor is held, as a single save's temporary: a cleanup leaves it alone.
   const int fd = writeTemporary(temp, target, bytes, path, m_euid);
@@ -77,13 +79,23 @@ bool FileBatch::holds(const std::string& path) const {
   return false;
 }
 
-void FileBatch::commit() {
-  m_placed = 0;
+void FileBatch::holdFolder(const std::string& folder) {
+  const auto [at, added] = m_folders.try_emplace(folder, -1);
+  if (added) at->second = holdFolderForBatch(folder);
+}
+
+void FileBatch::releaseFolders() noexcept {
+  for (const auto& [folder, fd] : m_folders)
+    if (fd >= 0) ::close(fd);
+  m_folders.clear();
+}
+
+void FileBatch::sync() {
   // Every file's bytes reach the disk before any name changes: a rename that survives a crash
   // then always names a whole file. Several files are synced at once: the file system serves
   // concurrent syncs with shared journal commits and cache flushes, so the batch waits for the
   // disk about once, where syncing one file after the other waits once per file.
-  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> next{m_synced};
   std::atomic<int> error{0};
   std::atomic<std::size_t> failed{0};
   auto syncSome = [&] {
@@ -96,7 +108,8 @@ void FileBatch::commit() {
   };
   {
     std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min(kSyncThreads, m_staged.size()) - (m_staged.empty() ? 0 : 1);
+    const std::size_t left = m_staged.size() - m_synced;
+    const std::size_t wanted = std::min(kSyncThreads, left) - (left == 0 ? 0 : 1);
     try {
       for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(syncSome);
     } catch (const std::system_error&) {
@@ -111,6 +124,12 @@ void FileBatch::commit() {
     abandon();
     throw fileError(e, path);
   }
+  m_synced = m_staged.size();
+}
+
+void FileBatch::commit() {
+  m_placed = 0;
+  sync();
   std::set<std::string> folders;
   // One flush per folder makes the renames durable.
   auto flushFolders = [&folders] {
@@ -130,6 +149,8 @@ void FileBatch::commit() {
     folders.insert(folderOf(s.target));
   }
   m_staged.clear();
+  m_synced = 0;
+  releaseFolders();
   flushFolders();
 }
 
@@ -139,7 +160,9 @@ void FileBatch::abandon() noexcept {
     ::unlink(s.temp.c_str());
   }
   m_staged.clear();
+  m_synced = 0;
   m_held = 0;
+  releaseFolders();
 }
 
 }  // namespace platform

@@ -2,8 +2,11 @@
 // Replaces many whole files with about one wait for the disk instead of one per file: each file's
 // bytes go to its own temporary file at once, and one commit makes them all durable before it
 // renames any of them. Whatever stops the process, every file is whole and old or whole and new.
+// While the batch lives it holds each folder it writes into, so that no save's cleanup takes its
+// temporaries for a killed save's leftovers; a killed batch's go with the next save of each file.
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +33,15 @@ class FileBatch {
   /// The number of files waiting for the commit.
   std::size_t size() const noexcept { return m_staged.size(); }
 
-  /// Waits until every staged file's bytes are on the disk, then renames each over its file in the
-  /// order staged, then flushes each folder once; the batch is empty afterwards. When a file cannot
-  /// be made durable nothing is renamed; when a rename fails, the files before it are in place and
-  /// the others stay old. Temporary files are removed either way. @throw Error naming the file.
+  /// Waits until every staged file's bytes are on the disk (commit() does this for what is not
+  /// synced yet); the files stay old. When a file cannot be made durable the batch is abandoned:
+  /// nothing is renamed, the temporary files are removed. @throw Error naming the file.
+  void sync();
+
+  /// Syncs what is not synced yet, then renames each file over its file in the order staged, then
+  /// flushes each folder once; the batch is empty afterwards. When a file cannot be made durable
+  /// nothing is renamed; when a rename fails, the files before it are in place and the others stay
+  /// old. Temporary files are removed either way. @throw Error naming the file.
   void commit();
   /// The number of files the last commit put in place, in the order staged (also after a failure).
   std::size_t placed() const noexcept { return m_placed; }
@@ -52,7 +60,14 @@ class FileBatch {
     std::string temp;    ///< the temporary file beside it
     int fd = -1;         ///< its descriptor while held open
   };
+  /// Holds the folder of a file about to be staged (FileParts' holdFolderForBatch), once.
+  void holdFolder(const std::string& folder);
+  /// Gives up every folder held.
+  void releaseFolders() noexcept;
+
   std::vector<Staged> m_staged;
+  std::map<std::string, int> m_folders;  ///< each folder written into, and its hold's descriptor (-1: none)
+  std::size_t m_synced = 0;              ///< the staged files synced already, the first ones
   std::size_t m_held = 0;
   std::size_t m_placed = 0;
   long m_euid = -1;  ///< the writer's user, asked once

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/ErrorTable.h"
@@ -142,11 +143,17 @@ LeftoverList& leftovers() {
 }
 
 /// Removes the temporaries of one file that no save writes any more: a save holds a lock on its
-/// temporary until it is in place, so one that can be locked, is ours and is not brand new was
+/// temporary until it is in place, and a batch holds the folder until its temporaries are in
+/// place, so one that can be locked, is ours and is not brand new, in a folder no batch holds, was
 /// left by a save that was killed.
 void removeLeftovers(const std::string& folder, std::string_view prefix) {
   const std::time_t now = std::time(nullptr);
   std::vector<std::string> later;
+  std::optional<bool> batch;  // asked once, and only for a temporary that would go
+  auto batchAtWork = [&] {
+    if (!batch) batch = folderHeldByBatch(folder);
+    return *batch;
+  };
   for (std::string& name : leftovers().take(folder, prefix)) {
     const std::string path = joined(folder, name);
     // Gone, or no temporary of this user's saves: nothing to come back for.
@@ -155,7 +162,7 @@ void removeLeftovers(const std::string& folder, std::string_view prefix) {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     // Perhaps a save still at work: looked at again by a later save.
-    if (now - st.st_mtime < kLeftoverAge || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (now - st.st_mtime < kLeftoverAge || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || batchAtWork()) {
       later.push_back(std::move(name));
       continue;
     }

@@ -130,6 +130,35 @@ int writeTemporary(std::string& temp, const ReplaceTarget& target, std::string_v
   return fd;
 }
 
+// The hold is a shared record lock on the folder itself: nothing is made beside the user's files,
+// and several batches may hold one folder. Open-file-description locks, unlike classic record
+// locks, are not given up when the process closes another descriptor of the folder (a listing or
+// a flush does) and are seen by the process's own cleanup. flock stays free for the run's turn on
+// the folder (FileLock::onFolder), which does not meet these locks.
+int holdFolderForBatch(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  struct flock hold {};
+  hold.l_type = F_RDLCK;
+  hold.l_whence = SEEK_SET;
+  if (::fcntl(dir, F_OFD_SETLK, &hold) != 0) {
+    ::close(dir);
+    return -1;
+  }
+  return dir;
+}
+
+bool folderHeldByBatch(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(dir, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(dir);
+  return held;
+}
+
 void flushFolder(const std::string& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;

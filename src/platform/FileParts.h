@@ -66,6 +66,17 @@ std::string temporaryPath(const std::string& target);
 int writeTemporary(std::string& temp, const ReplaceTarget& target, std::string_view bytes, const std::string& path,
                    long& euid);
 
+/// A batch's hold on a folder it writes temporaries into, for the batch's whole life: while any
+/// batch holds a folder, no cleanup there takes a temporary for a killed save's leftover, however
+/// many temporaries the batch has and whether their descriptors are open or not. The system gives
+/// the hold up when the process ends, also when it is killed, so that a killed batch's temporaries
+/// go with the next save of their files. The descriptor to close at the batch's end; -1 when the
+/// folder cannot be held (then only each open temporary's own lock keeps it).
+int holdFolderForBatch(const std::string& folder);
+
+/// Whether a batch of this or another process holds `folder` now (false when that cannot be told).
+bool folderHeldByBatch(const std::string& folder);
+
 /// Makes what was done to the names in a folder (a rename, a removal) durable. A failure is not
 /// reported: what it would make durable is done already and cannot be undone.
 void flushFolder(const std::string& folder);

@@ -3,16 +3,22 @@
 
 #include "platform/FileBatch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -28,6 +34,37 @@ std::vector<std::pair<std::string, std::string>> contents(const std::string& fol
       out.emplace_back(entry.path().filename().string(), TempFolder::read(entry.path().string()).value_or("?"));
   std::sort(out.begin(), out.end());
   return out;
+}
+
+/// Sets every file in the folder an hour back: a batch's temporaries look like a killed save's.
+void backdateAll(const std::string& folder) {
+  const auto old = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
+  const struct timespec times[2] = {{old, 0}, {old, 0}};
+  for (const auto& entry : fs::directory_iterator(folder))
+    ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << entry.path();
+}
+
+/// Replaces each file with a single save, in a child process or in this one; whether every save went.
+bool saveAlone(const std::vector<std::string>& paths, bool inChild) {
+  auto save = [&] {
+    for (const auto& path : paths) platform::replaceFileAtomically(path, "saved alone");
+  };
+  if (!inChild) {
+    save();
+    return true;
+  }
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    try {
+      save();
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(FileBatch, NothingChangesBeforeTheCommitAndEverythingAfterIt) {
@@ -112,6 +149,50 @@ TEST(FileBatch, LargeBatchesCommitWhole) {
   const auto after = contents(dir.path());
   ASSERT_EQ(after.size(), static_cast<std::size_t>(kFiles));
   for (const auto& [name, bytes] : after) EXPECT_EQ(bytes, "bytes " + name.substr(1)) << name;
+}
+
+// A single save of files the batch holds, once the batch's temporaries are as old as a killed
+// save's: past the descriptors the batch keeps open, and every one of them once synced, they are
+// still the batch's, and the commit puts every file in place. A killed batch's temporaries go
+// with the next save of each file.
+TEST(FileBatch, TemporariesOfALiveBatchStayThoseOfAKilledOneGo) {
+  constexpr int kFiles = 300;  // more than the batch keeps descriptors for
+  struct Case {
+    const char* name;
+    bool synced;
+    bool otherProcess;
+  };
+  for (const Case& c : {Case{"staged, saved by another process", false, true}, Case{"synced, saved by this process", true, false}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    auto path = [&](int i) { return dir.file("m" + std::to_string(i)); };
+    platform::FileBatch batch;
+    for (int i = 0; i < kFiles; ++i) batch.stage(path(i), "batch " + std::to_string(i));
+    if (c.synced) batch.sync();
+    backdateAll(dir.path());
+    ASSERT_TRUE(saveAlone({path(0), path(kFiles - 1)}, c.otherProcess));
+    ASSERT_NO_THROW(batch.commit());
+    EXPECT_EQ(batch.placed(), static_cast<std::size_t>(kFiles));
+    const auto after = contents(dir.path());
+    EXPECT_EQ(after.size(), static_cast<std::size_t>(kFiles));
+    for (const auto& [name, bytes] : after) EXPECT_EQ(bytes, "batch " + name.substr(1)) << name;
+  }
+
+  TempFolder dir;
+  const std::vector<std::string> paths = {dir.file("a.dam"), dir.file("b.dam")};
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::FileBatch batch;
+    for (const auto& path : paths) batch.stage(path, "never committed");
+    ::raise(SIGKILL);
+  }
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  ASSERT_EQ(contents(dir.path()).size(), paths.size());  // the killed batch's temporaries
+  backdateAll(dir.path());
+  ASSERT_TRUE(saveAlone(paths, false));
+  EXPECT_EQ(contents(dir.path()),
+            (std::vector<std::pair<std::string, std::string>>{{"a.dam", "saved alone"}, {"b.dam", "saved alone"}}));
 }
 
 }  // namespace
