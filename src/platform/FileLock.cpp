@@ -21,7 +21,12 @@ FileLock::FileLock(const std::string& lockPath) {
     throw fileError(e, lockPath);
   }
   struct stat st {};
-  if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(m_fd, &st) != 0) {
+    const int e = errno;
+    ::close(m_fd);
+    throw fileError(e, lockPath);
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(m_fd);
     throw makeError(Failure::PathFileAccess, lockPath + " is not a regular file; it cannot serve as a lock file");
   }
