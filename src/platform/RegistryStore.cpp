@@ -750,9 +750,9 @@ std::string fileBytes(const Document& doc) { return "\xFF\xFE" + utf8ToUtf16le(d
 // Root files and .reg files larger than this are refused before they are read.
 constexpr std::uintmax_t kMaxRegFileBytes = kDefaultReadLimit;
 
-// A root's document as its file holds it now; a missing file (or folder) is an empty root.
-Document readRoot(const std::string& folder, Root root) {
-  checkStoreFolder(folder);
+// A root's document as its file holds it now; a missing file (or folder) is an empty root. The
+// folder is checked by the caller: by the root's lock, or by readRoot.
+Document readRootFile(const std::string& folder, Root root) {
   std::string bytes;
   try {
     bytes = readRegularFile(rootFilePath(folder, root), kMaxRegFileBytes);
@@ -761,6 +761,12 @@ Document readRoot(const std::string& folder, Root root) {
     throw;
   }
   return parseDocument(bytes);
+}
+
+// The same for a reader that holds no lock.
+Document readRoot(const std::string& folder, Root root) {
+  checkStoreFolder(folder);
+  return readRootFile(folder, root);
 }
 
 // A root for reading, after any unfinished import that names it has been completed.
@@ -781,7 +787,7 @@ void modifyRoot(const std::string& folder, Root root, Change&& change) {
     // Named by an import that was killed after the lock was free again: complete it first,
     // without this lock, which completing it takes.
     if (importPending(folder, root)) continue;
-    Document doc = readRoot(folder, root);
+    Document doc = readRootFile(folder, root);
     if (change(doc)) replaceFileAtomically(rootFilePath(folder, root), fileBytes(doc));
     return;
   }
@@ -954,7 +960,7 @@ void Store::importFile(const std::string& path) {
     }
     if (pending) continue;
     std::map<Root, Document> docs;
-    for (Root r : roots) docs[r] = readRoot(m_folder, r);
+    for (Root r : roots) docs[r] = readRootFile(m_folder, r);
     Document loose;
     apply(parsed.ops, [&docs](Root r) -> Document& { return docs[r]; }, loose);
     std::vector<std::pair<Root, std::string>> files;
