@@ -14,6 +14,8 @@ namespace platform {
 
 /// The most readWholeFile reads; larger files are refused before reading.
 inline constexpr std::uintmax_t kDefaultReadLimit = 256u * 1024u * 1024u;
+/// The largest tab-separated text file that the plug-in's and the host's text readers read.
+inline constexpr std::uintmax_t kMaxTextFileBytes = kDefaultReadLimit;
 
 /// The bytes of the regular file at `path`, at most `maxBytes` of them. A folder, FIFO, device or
 /// socket, and a file longer than `maxBytes` (also one that grows past it while it is read), are

@@ -38,7 +38,7 @@ void TextFileReader::SetFile(const std::string& filePath) {
   m_utf8 = false;
   // The bytes stay in the encoding of the file; TAB, CR and LF are the same bytes in both
   // encodings, so each field of an ANSI file is converted to UTF-8 only when it is handed out.
-  std::string content = platform::readRegularFile(filePath, kMaxTextFileBytes);
+  std::string content = platform::readRegularFile(filePath, platform::kMaxTextFileBytes);
   // A file behind the UTF-8 mark is UTF-8 already; the mark itself is no text.
   const bool utf8 = platform::startsWithUtf8Bom(content);
   if (content.size() == (utf8 ? platform::kUtf8Bom.size() : 0))

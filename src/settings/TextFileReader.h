@@ -1,22 +1,18 @@
 #pragma once
 // Reads one of the plug-in's tab-separated text files: the whole file at once, then line by line.
 
-#include <cstdint>
 #include <string>
 
 #include "platform/Fields.h"
 
 namespace orvalis {
 
-/// The largest file SetFile reads; larger ones are refused before reading.
-inline constexpr std::uintmax_t kMaxTextFileBytes = 256u * 1024u * 1024u;
-
 class TextFileReader {
  public:
   /// Loads the whole file (ANSI converted to UTF-8, or UTF-8 after its byte-order mark) and
   /// starts at its first line. Lines end with CR LF; a file without any CR LF ends them with LF,
   /// one without either with CR (as another system's editor saves it). Only a regular file of at
-  /// most kMaxTextFileBytes is read.
+  /// most platform::kMaxTextFileBytes is read.
   /// @throw Error 44 "The file could not be read." for an empty file (or one holding only the
   /// byte-order mark); the platform's file failures (file not found, path not found, permission
   /// denied, not a regular file, too large, ...) otherwise.

@@ -21,7 +21,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 void TextReader::OpenFile(const std::string& path) {
-  std::vector<std::string> lines = splitLines(platform::decodeTextFile(platform::readRegularFile(path, kMaxTextFileBytes)));
+  std::vector<std::string> lines = splitLines(platform::decodeTextFile(platform::readRegularFile(path, platform::kMaxTextFileBytes)));
   m_lines = std::move(lines);
   m_next = 0;
   m_open = true;

@@ -2,7 +2,7 @@
 // The host's "Velmora.DelimitedTextReader": a tab-separated text file, read whole, line by line.
 //
 // OpenFile reads the file at once (Windows-1252 converted to UTF-8, or UTF-8 after a UTF-8
-// byte-order mark), a regular file of at most kMaxTextFileBytes. Lines end as the plug-in's own
+// byte-order mark), a regular file within the text files' size limit. Lines end as the plug-in's own
 // reader ends them: with CR LF, or in a file without any CR LF with LF, or in one without either
 // with CR; a line end at the very end of the file does not start another line. ReadLine splits
 // the next line at every TAB, keeping empty fields, so "a<TAB>b<TAB>" gives "a", "b", "" and an
@@ -16,9 +16,6 @@
 #include "host/DelimitedTextReader.h"
 
 namespace host::sim {
-
-/// The largest text file OpenFile reads; larger ones are refused before reading.
-inline constexpr std::size_t kMaxTextFileBytes = 256u * 1024u * 1024u;
 
 class TextReader final : public host::DelimitedTextReader {
  public:
