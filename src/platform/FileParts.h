@@ -44,7 +44,7 @@ Error notRegular(const std::string& path, mode_t mode);
 /// there names, with what it is now.
 struct ReplaceTarget {
   std::string path;     ///< the file replaced (a link's target)
-  bool exists = false;  ///< it exists: a new one keeps the fields below
+  bool exists = false;  ///< it exists; the new file keeps the fields below
   mode_t mode = 0;      ///< its permissions
   uid_t uid = 0;        ///< its owner
   gid_t gid = 0;        ///< its group
