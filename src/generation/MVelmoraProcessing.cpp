@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <span>
 #include <unordered_set>
 #include <utility>
 
@@ -83,14 +84,20 @@ std::unique_ptr<platform::FileLock> takeTurn(const std::string& folder) {
   }
 }
 
-// The saves of one builder run. With a host that holds saves for one commit, the methods reach
-// the disk together at commit() and only then count as written; without it each save is final.
-// A run that fails part way commits what it saved before the failure.
+// The saves of one builder run, and who hears of them. With a host that holds saves for one
+// commit, the methods reach the disk together at commit() and only then count as written and
+// are told as saved; without it each save is final at once. A run that fails part way commits
+// what it saved before the failure.
 class MethodSaves {
  public:
-  MethodSaves(const std::shared_ptr<host::HostMethodService>& service, std::vector<std::string>& written,
-              std::vector<int32_t>& counts)
-      : m_batch(std::dynamic_pointer_cast<host::HostSaveBatch>(service)), m_written(written), m_counts(counts) {
+  /// `service` null: nothing is held. `progress` null: nobody is told.
+  MethodSaves(const std::shared_ptr<host::HostMethodService>& service, GenerationProgress* progress, int64_t total,
+              std::vector<std::string>& written, std::vector<int32_t>& counts)
+      : m_batch(std::dynamic_pointer_cast<host::HostSaveBatch>(service)),
+        m_progress(progress),
+        m_total(total),
+        m_written(written),
+        m_counts(counts) {
     if (m_batch) m_batch->BeginSaveBatch();
   }
   ~MethodSaves() {
@@ -103,41 +110,56 @@ class MethodSaves {
   MethodSaves(const MethodSaves&) = delete;
   MethodSaves& operator=(const MethodSaves&) = delete;
 
-  void saved(const std::string& path, int32_t count) {
-    if (m_batch) {
-      m_held.emplace_back(path, count);
-    } else {
-      m_written.push_back(path);
-      m_counts.push_back(count);
-    }
+  /// Method `done` (from 1) was saved under `path`: in place now, or held for the commit.
+  void saved(const std::string& path, int32_t count, int64_t done) {
+    if (m_progress) m_progress->methodPrepared(done, m_total);
+    const Held save{path, count, done};
+    if (m_batch)
+      m_held.push_back(save);
+    else
+      keep(std::span(&save, 1));
   }
 
   /// Puts the held saves in place; the methods placed are written (the point to report each).
   void commit() {
     if (!m_batch) return;
     const auto batch = std::move(m_batch);
+    const std::vector<Held> held = std::move(m_held);
+    m_held.clear();
     int32_t placed = 0;
+    const auto inPlace = [&] {
+      return std::span(held).first(std::min(static_cast<std::size_t>(std::max(placed, 0)), held.size()));
+    };
     try {
       batch->CommitSaveBatch(placed);
     } catch (...) {
-      keep(placed);
+      keep(inPlace());
       throw;
     }
-    keep(placed);
+    keep(inPlace());
   }
 
  private:
-  void keep(int32_t placed) {
-    const auto n = std::min(static_cast<std::size_t>(std::max(placed, 0)), m_held.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      m_written.push_back(m_held[i].first);
-      m_counts.push_back(m_held[i].second);
+  struct Held {
+    std::string path;
+    int32_t count;
+    int64_t done;
+  };
+
+  // Saves in place: listed first, then told.
+  void keep(std::span<const Held> placed) {
+    for (const Held& h : placed) {
+      m_written.push_back(h.path);
+      m_counts.push_back(h.count);
     }
-    m_held.clear();
+    if (m_progress)
+      for (const Held& h : placed) m_progress->methodSaved(h.path, h.count, h.done, m_total);
   }
 
   std::shared_ptr<host::HostSaveBatch> m_batch;
-  std::vector<std::pair<std::string, int32_t>> m_held;
+  GenerationProgress* m_progress;
+  int64_t m_total;
+  std::vector<Held> m_held;
   std::vector<std::string>& m_written;
   std::vector<int32_t>& m_counts;
 };
@@ -458,7 +480,7 @@ void MVelmoraProcessing::BuildMrmMethods() {
 
   // One wait for the disk per run rather than one per method; a failure below still commits the
   // methods saved before it (the destructor), and they stay on disk.
-  MethodSaves saves(m_save ? service : nullptr, m_written, m_writtenCounts);
+  MethodSaves saves(m_save ? service : nullptr, m_save ? m_progress : nullptr, methods, m_written, m_writtenCounts);
   for (int64_t j = 0; j < methods; ++j) {
     experiment0->ClearMassRanges();
     const auto method = static_cast<std::size_t>(j);
@@ -474,9 +496,8 @@ void MVelmoraProcessing::BuildMrmMethods() {
     period0->SetDuration(static_cast<double>(m_duration));
     const std::string path = methodPath(j);
     if (m_save) m_acqMethod->SaveAs(path, true);
-    saves.saved(path, static_cast<int32_t>(count));
+    saves.saved(path, static_cast<int32_t>(count), j + 1);
     if (!m_save) continue;
-    if (m_progress) m_progress->methodSaved(path, static_cast<int32_t>(count), j + 1, methods);
     platform::toolkit().reportProgress(static_cast<int>(j + 1), static_cast<int>(methods));
     platform::toolkit().processPendingMessages();
   }
@@ -530,12 +551,11 @@ void MVelmoraProcessing::BuildIdaMethod() {
     }
   }
   // A failed save is reported: passing over it would tell the user a method was written.
+  // One method: nothing to hold for a commit, it is in place once saved.
   const std::string path = methodPath(0);
   if (m_save) m_acqMethod->SaveAs(path, true);
-  m_written.push_back(path);
-  m_writtenCounts.push_back(taken);
+  MethodSaves(nullptr, m_save ? m_progress : nullptr, 1, m_written, m_writtenCounts).saved(path, taken, 1);
   if (!m_save) return;
-  if (m_progress) m_progress->methodSaved(path, taken, 1, 1);
   platform::toolkit().reportProgress(1, 1);
   platform::toolkit().processPendingMessages();
 }

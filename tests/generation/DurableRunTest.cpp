@@ -1,6 +1,7 @@
 // A real run through the host stand-in, stopped hard at random points: every method file must
 // read as a method and hold either the bytes of the run before or those of this run, never a mix
-// or a part; and a run that fails part way still puts the methods saved before the failure.
+// or a part; a run that fails part way still puts the methods saved before the failure; and a
+// commit that fails names only the methods it put in place.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,8 +16,10 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "generation/MVelmoraProcessing.h"
+#include "host/sim/Application.h"
 #include "host/sim/Components.h"
 #include "host/sim/MethodFile.h"
 #include "host/sim/StarterMethod.h"
@@ -147,6 +150,42 @@ TEST_F(DurableRun, AFailedRunPutsTheMethodsSavedBeforeTheFailure) {
   for (const char* name : {"Run.dam", "Run 2.dam", "Run 3.dam"})
     EXPECT_NO_THROW(host::sim::loadMethodFile(methods + name)) << name;
   EXPECT_FALSE(fs::exists(methods + "Run 4.dam"));
+  for (const auto& entry : fs::directory_iterator(methods))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// The real commit failing: a folder takes the place of the second method after every method is
+// held and before the commit. Only the first method is in place, and only it is told as saved,
+// listed as written and recorded as the host's last run; the third stays unwritten.
+TEST_F(DurableRun, ACommitThatFailsNamesOnlyTheMethodsItPlaced) {
+  transformations(0);
+  prefs->MaxMRM(1);  // five fragments: five methods
+  prefs->DwellTime(5);
+  const auto app = host::sim::makeApplication();
+  platform::com::RunningRegistration running(host::kHostApplicationProgId, app);
+  struct Blocking final : GenerationProgress {
+    std::string blocked;
+    std::vector<std::string> saved;
+    void methodPrepared(int64_t done, int64_t total) override {
+      if (done == total) fs::create_directory(blocked);
+    }
+    void methodSaved(const std::string& path, int32_t, int64_t, int64_t) override { saved.push_back(path); }
+  } progress;
+  progress.blocked = methods + "Run 2.dam";
+  MVelmoraProcessing p(prefs);
+  p.SetProgress(&progress);
+  try {
+    p.GetAndProcess();
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(e.description().find("Run 2.dam"), std::string::npos) << e.description();
+  }
+  const std::vector<std::string> placed = {methods + "Run.dam"};
+  EXPECT_EQ(progress.saved, placed);
+  EXPECT_EQ(p.WrittenMethods(), placed);
+  EXPECT_EQ(std::dynamic_pointer_cast<host::sim::Application>(app)->LastRunMethods(), placed);
+  EXPECT_NO_THROW(host::sim::loadMethodFile(methods + "Run.dam"));
+  EXPECT_FALSE(fs::exists(methods + "Run 3.dam"));
   for (const auto& entry : fs::directory_iterator(methods))
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory host for the generation tests: starter methods described by a small struct,
-// every save kept as a snapshot, and failures injectable where the real stand-in has none.
+// every save kept as a snapshot (held for a commit by the batching service), and failures
+// injectable where the real stand-in has none.
 
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include "host/HostParameter.h"
 #include "host/HostParameterTable.h"
 #include "host/HostPeriod.h"
+#include "host/HostSaveBatch.h"
 #include "platform/ComponentModel.h"
 #include "platform/ErrorTable.h"
 
@@ -58,6 +60,7 @@ struct SavedMethod {
 /// Failures a test can ask for.
 struct Faults {
   int failSaveNumber = 0;                 ///< the n-th SaveAs (1-based) fails; 0: none
+  int commitPlaces = -1;                  ///< a commit puts this many held saves in place, then fails; -1: all
   std::set<double> refusedInclusion;      ///< masses AddInclusionEntry refuses
 };
 
@@ -152,6 +155,8 @@ struct Pump final : platform::com::Object {};
 /// The disk of the fake host: every save, in order, by path.
 struct Disk {
   std::vector<std::pair<std::string, SavedMethod>> saves;
+  /// While a save batch is open: the saves it holds, not on the disk yet.
+  std::optional<std::vector<std::pair<std::string, SavedMethod>>> held;
   Faults faults;
   int saveCalls = 0;
   std::optional<SavedMethod> at(const std::string& path) const {
@@ -208,7 +213,7 @@ struct AcqMethod final : host::HostAcqMethod {
       m.criteria = ida->criteria->values;
       if (auto inc = std::dynamic_pointer_cast<InclusionCriteria>(ida->criteria)) m.inclusion = inc->entries;
     }
-    disk->saves.emplace_back(path, std::move(m));
+    (disk->held ? *disk->held : disk->saves).emplace_back(path, std::move(m));
   }
   double GetDuration() override { return spec.duration; }
   void ResetDeviceMethods() override { next = 0; }
@@ -221,7 +226,7 @@ struct AcqMethod final : host::HostAcqMethod {
   }
 };
 
-struct MethodService final : host::HostMethodService {
+struct MethodService : host::HostMethodService {
   std::map<std::string, StarterSpec> files;
   Disk disk;
   int opens = 0;
@@ -230,6 +235,27 @@ struct MethodService final : host::HostMethodService {
     auto it = files.find(path);
     if (it == files.end()) throw platform::makeError(platform::Failure::FileNotFound, path);
     return std::make_shared<AcqMethod>(it->second, &disk);
+  }
+};
+
+/// A method service that holds saves for one commit, as the stand-in's does; its commit fails
+/// as Faults::commitPlaces asks.
+struct BatchingMethodService final : MethodService, host::HostSaveBatch {
+  void BeginSaveBatch() override {
+    if (disk.held) throw platform::makeError(platform::Failure::InvalidArgument, "a save batch is already open");
+    disk.held.emplace();
+  }
+  void CommitSaveBatch(int32_t& placed) override {
+    placed = 0;
+    if (!disk.held) return;
+    auto held = std::move(*disk.held);
+    disk.held.reset();
+    const int limit = disk.faults.commitPlaces;
+    for (auto& save : held) {
+      if (limit >= 0 && placed == limit) throw platform::makeError(platform::Failure::PermissionDenied, save.first);
+      disk.saves.push_back(std::move(save));
+      ++placed;
+    }
   }
 };
 

@@ -469,12 +469,29 @@ struct HeardMethod {
   bool operator==(const HeardMethod&) const = default;
 };
 
+/// A method built (methodPrepared), with the number of methods saved at that moment.
+struct HeardBuilt {
+  int64_t done, total;
+  std::size_t savedSoFar;
+  bool operator==(const HeardBuilt&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeardMethod& h) {
+  return out << "{" << h.path << ", " << h.count << ", " << h.done << " of " << h.total << ", " << h.savedSoFar
+             << " saved}";
+}
+std::ostream& operator<<(std::ostream& out, const HeardBuilt& b) {
+  return out << "{" << b.done << " of " << b.total << ", " << b.savedSoFar << " saved}";
+}
+
 struct RecordingProgress final : orvalis::GenerationProgress {
   explicit RecordingProgress(const fake::Disk& watched) : disk(watched) {}
+  void methodPrepared(int64_t done, int64_t total) override { built.push_back({done, total, disk.saves.size()}); }
   void methodSaved(const std::string& path, int32_t count, int64_t done, int64_t total) override {
     heard.push_back({path, count, done, total, disk.saves.size()});
   }
   const fake::Disk& disk;
+  std::vector<HeardBuilt> built;
   std::vector<HeardMethod> heard;
 };
 
@@ -507,6 +524,53 @@ TEST_F(ProcessingTest, ProgressHearsOfEachMethodAsItIsSaved) {
   r->SetProgress(&failing);
   (void)runFailing(*r);
   EXPECT_EQ(failing.heard, (std::vector<HeardMethod>{{folder + "New.dam", 11, 1, 2, 1}}));
+}
+
+// A host that holds saves for one commit: each method is told as built while nothing is on the
+// disk, and as saved only once the commit has put it in place; a commit that fails part way
+// tells of the methods before the failure, and only they count as written.
+TEST_F(ProcessingTest, HeldSavesAreToldAsSavedOnlyOnceInPlace) {
+  const std::string folder = methodFolder();
+  struct Case {
+    const char* name;
+    bool failingFragment;  // a second fragment whose CE is out of range: the run fails building method 2
+    int max;
+    int commitPlaces;      // Faults::commitPlaces
+    std::vector<HeardBuilt> built;
+    std::vector<HeardMethod> saved;
+  };
+  const std::vector<HeardBuilt> three = {{1, 3, 0}, {2, 3, 0}, {3, 3, 0}};
+  const std::vector<Case> cases = {
+      {"commit places all", false, 5, -1, three,
+       {{folder + "New.dam", 5, 1, 3, 3}, {folder + "New 2.dam", 5, 2, 3, 3}, {folder + "New 3.dam", 1, 3, 3, 3}}},
+      {"commit fails at the second file", false, 5, 1, three, {{folder + "New.dam", 5, 1, 3, 1}}},
+      {"commit fails at the first file", false, 5, 0, three, {}},
+      {"run fails, the method before is committed", true, 11, -1, {{1, 2, 0}}, {{folder + "New.dam", 11, 1, 2, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setUpTransitions(10);  // 11 transitions of the first fragment
+    prefs->FragmentMass(1, c.failingFragment ? 120 : 0);
+    prefs->FragmentCE(1, 200);
+    prefs->MaxMRM(c.max);
+    auto batching = std::make_shared<fake::BatchingMethodService>();
+    batching->files = app->service->files;
+    batching->disk.faults.commitPlaces = c.commitPlaces;
+    app->service = batching;
+    RecordingProgress progress(batching->disk);
+    auto p = make();
+    p->SetProgress(&progress);
+    if (c.failingFragment || c.commitPlaces >= 0)
+      (void)runFailing(*p);
+    else
+      p->GetAndProcess();
+    EXPECT_EQ(progress.built, c.built);
+    EXPECT_EQ(progress.heard, c.saved);
+    std::vector<std::string> written;
+    for (const auto& h : c.saved) written.push_back(h.path);
+    EXPECT_EQ(p->WrittenMethods(), written);
+    EXPECT_EQ(batching->disk.saves.size(), c.saved.size());
+  }
 }
 
 const fake::StarterSpec kIdaStarter{.duration = 4.5, .periods = 2, .scanType = 0, .idaFace = true};

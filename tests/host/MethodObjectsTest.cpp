@@ -387,6 +387,31 @@ TEST_F(MethodObjects, HeldSavesAppearAtTheCommit) {
   EXPECT_TRUE(std::filesystem::exists(home.dir() + "Later.dam"));
 }
 
+// A held save joins the record of the last run once the commit has put its file in place: a
+// commit that fails part way records the files before the failure, not those it left old.
+TEST_F(MethodObjects, LastRunMethodsListHeldSavesOncePlaced) {
+  auto& service = dynamic_cast<MethodService&>(*app->MethodService());
+  const std::string starterPath = starter("s.dam", {});
+  auto run1 = open(starterPath);
+  service.BeginSaveBatch();
+  for (const char* name : {"a.dam", "b.dam", "c.dam"}) run1->SaveAs(home.dir() + name, true);
+  EXPECT_TRUE(service.LastRunMethods().empty());
+  // A folder where b.dam goes: its rename fails, a.dam is in place, c.dam is never written.
+  std::filesystem::create_directory(home.dir() + "b.dam");
+  int32_t placed = -1;
+  EXPECT_NE(failureNumber([&] { service.CommitSaveBatch(placed); }), 0);
+  EXPECT_EQ(placed, 1);
+  EXPECT_FALSE(std::filesystem::exists(home.dir() + "c.dam"));
+  EXPECT_EQ(service.LastRunMethods(), std::vector<std::string>{home.dir() + "a.dam"});
+
+  auto run2 = open(starterPath);
+  service.BeginSaveBatch();
+  run2->SaveAs(home.dir() + "d.dam", true);
+  run2->SaveAs(home.dir() + "e.dam", true);
+  service.CommitSaveBatch(placed);
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "d.dam", home.dir() + "e.dam"}));
+}
+
 TEST(StarterMethods, OptionsShapeTheMethod) {
   const auto q1 = makeStarterMethod({StarterScan::Q1, 4, 12.0, 1.0f, 200.0f});
   EXPECT_DOUBLE_EQ(q1->duration, 12.0);

@@ -22,12 +22,25 @@ void ConsoleProgress::clearLine() {
   m_lineShown = false;
 }
 
-void ConsoleProgress::methodSaved(const std::string& path, int32_t count, int64_t done, int64_t total) {
+void ConsoleProgress::showLine() {
+  // The last method built takes the line away: what follows (the commit, the "wrote" lines) ends the run.
+  if (!m_terminal || m_prepared >= m_total) return;
+  std::cerr << "orvalis-mrm: " << m_prepared << " of " << m_total << " methods written" << std::flush;
+  m_lineShown = true;
+}
+
+void ConsoleProgress::methodPrepared(int64_t done, int64_t total) {
+  m_prepared = done;
+  m_total = total;
+  clearLine();
+  showLine();
+}
+
+void ConsoleProgress::methodSaved(const std::string& path, int32_t count, int64_t, int64_t) {
   clearLine();
   std::cout << "wrote " << path << " (" << m_describeCount(count) << ")\n" << std::flush;
-  if (!m_terminal || done >= total) return;
-  std::cerr << "orvalis-mrm: " << done << " of " << total << " methods written" << std::flush;
-  m_lineShown = true;
+  // A host that saves each method at once tells of it between two methods being built.
+  showLine();
 }
 
 }  // namespace orvalis_mrm

@@ -1,6 +1,7 @@
 #pragma once
-// The "wrote ..." line of each method as it is saved, and on a terminal a progress line on
-// standard error that is rewritten in place and never reaches redirected output.
+// The "wrote ..." line of each method once it is in place, and on a terminal a progress line on
+// standard error, rewritten in place as the methods are built, that never reaches redirected
+// output.
 
 #include <functional>
 #include <string>
@@ -19,14 +20,17 @@ class ConsoleProgress final : public orvalis::GenerationProgress {
   ConsoleProgress(const ConsoleProgress&) = delete;
   ConsoleProgress& operator=(const ConsoleProgress&) = delete;
 
+  void methodPrepared(int64_t done, int64_t total) override;
   void methodSaved(const std::string& path, int32_t count, int64_t done, int64_t total) override;
 
  private:
   void clearLine();
+  void showLine();
 
   std::function<std::string(int32_t)> m_describeCount;
   bool m_terminal = false;
   bool m_lineShown = false;
+  int64_t m_prepared = 0, m_total = 0;  ///< the last methodPrepared
 };
 
 }  // namespace orvalis_mrm

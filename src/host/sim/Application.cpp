@@ -28,6 +28,7 @@ std::shared_ptr<host::HostAcqMethod> MethodService::OpenMethod(const std::string
 void MethodService::BeginSaveBatch() {
   if (m_pending->batch) throw platform::makeError(platform::Failure::InvalidArgument, "a save batch is already open");
   m_pending->batch.emplace();
+  m_pending->staged.clear();
 }
 
 void MethodService::CommitSaveBatch(int32_t& placed) {
@@ -35,16 +36,28 @@ void MethodService::CommitSaveBatch(int32_t& placed) {
   if (!m_pending->batch) return;
   // The batch ends here whatever happens: later saves go to disk on their own again.
   struct Close {
-    std::optional<platform::FileBatch>& batch;
-    ~Close() { batch.reset(); }
-  } close{m_pending->batch};
+    PendingSaves& pending;
+    ~Close() {
+      pending.batch.reset();
+      pending.staged.clear();
+    }
+  } close{*m_pending};
+  // Only the files put in place are told of: those after a failed one stay old and unrecorded.
+  const auto tellPlaced = [&] {
+    placed = static_cast<int32_t>(m_pending->batch->placed());
+    const auto n = std::min(m_pending->batch->placed(), m_pending->staged.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& [onSaved, path] = m_pending->staged[i];
+      if (onSaved) onSaved(path);
+    }
+  };
   try {
     m_pending->batch->commit();
   } catch (...) {
-    placed = static_cast<int32_t>(m_pending->batch->placed());
+    tellPlaced();
     throw;
   }
-  placed = static_cast<int32_t>(m_pending->batch->placed());
+  tellPlaced();
 }
 
 platform::com::ObjectPtr Application::GetProperty(int32_t dispId) {

@@ -25,6 +25,7 @@ class MethodService final : public host::HostMethodService, public host::HostSav
 
   /// The paths saved by the opened method that saved last, in order of saving: the methods of
   /// the last "Make Methods" run, which opens its starter once and saves every method from it.
+  /// A save held for a commit counts once the commit has put its file in place.
   const std::vector<std::string>& LastRunMethods() const { return m_saved->paths; }
 
  private:

@@ -230,16 +230,25 @@ void MsMethod::SetPolarity(host::Polarity value) {
 }
 
 void AcqMethod::SaveAs(const std::string& path, bool flag) {
-  platform::FileBatch* batch = pending && pending->batch ? &*pending->batch : nullptr;
+  const auto& held = pending;
+  platform::FileBatch* batch = held && held->batch ? &*held->batch : nullptr;
   std::error_code ec;
   if (!flag && (std::filesystem::exists(path, ec) || (batch && batch->holds(path))))
     throw platform::Error(kErrFileExists, "File already exists: " + path);
   const std::string_view text = writeMethodText(*this, m_text);
-  if (batch)
-    batch->stage(path, text);
-  else
+  if (!batch) {
     platform::replaceFileAtomically(path, text);
-  if (onSaved) onSaved(path);
+    if (onSaved) onSaved(path);
+    return;
+  }
+  // Told at the commit, and only if the file is put in place.
+  held->staged.emplace_back(onSaved, path);
+  try {
+    batch->stage(path, text);
+  } catch (...) {
+    held->staged.pop_back();
+    throw;
+  }
 }
 
 double AcqMethod::GetDuration() { return duration; }

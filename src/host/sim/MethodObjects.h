@@ -218,6 +218,9 @@ class MsMethod final : public DeviceMethod, public host::HostMsMethod, public ho
 /// commit (HostSaveBatch).
 struct PendingSaves {
   std::optional<platform::FileBatch> batch;  ///< open between BeginSaveBatch and CommitSaveBatch
+  /// Each file staged in `batch`, in order, with the onSaved of the method that saved it: told
+  /// once the commit has put the file in place.
+  std::vector<std::pair<std::function<void(const std::string&)>, std::string>> staged;
 };
 
 /// An acquisition method in memory.
@@ -226,12 +229,12 @@ class AcqMethod final : public host::HostAcqMethod {
   double duration = 0;                                      ///< total run time, minutes
   std::shared_ptr<Instrument> instrument = std::make_shared<Instrument>();  ///< shared with the experiments
   std::vector<std::shared_ptr<DeviceMethod>> devices;       ///< in file order
-  std::function<void(const std::string&)> onSaved;          ///< told each path saved, when set
+  std::function<void(const std::string&)> onSaved;          ///< told each path saved once in place, when set
   std::shared_ptr<PendingSaves> pending;  ///< the opening service's held saves; empty: none
 
   /// Writes the method as JSON, replacing the file atomically; while the opening service holds
-  /// saves, the file is replaced at its commit. flag false refuses an existing file, or one
-  /// waiting for the commit (Error 58). @throw Error: the platform's file failures.
+  /// saves, the file is replaced at its commit (and onSaved told then). flag false refuses an
+  /// existing file, or one waiting for the commit (Error 58). @throw Error: the platform's file failures.
   void SaveAs(const std::string& path, bool flag) override;
   double GetDuration() override;
   void ResetDeviceMethods() override;
