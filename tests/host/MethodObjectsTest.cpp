@@ -412,6 +412,24 @@ TEST_F(MethodObjects, LastRunMethodsListHeldSavesOncePlaced) {
   EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "d.dam", home.dir() + "e.dam"}));
 }
 
+// Only the service holds its batch: a service that ends with a batch open drops the held saves
+// (nothing placed, no temporary file left), and a method kept beyond it saves on its own.
+TEST_F(MethodObjects, AMethodKeptBeyondItsServiceSavesOnItsOwn) {
+  const std::string path = starter("m.dam", {});
+  std::shared_ptr<host::HostAcqMethod> method;
+  {
+    auto service = std::make_shared<MethodService>();
+    method = service->OpenMethod(path);
+    service->BeginSaveBatch();
+    method->SaveAs(home.dir() + "held.dam", true);
+  }
+  method->SaveAs(home.dir() + "later.dam", true);
+  EXPECT_TRUE(std::filesystem::exists(home.dir() + "later.dam"));
+  EXPECT_FALSE(std::filesystem::exists(home.dir() + "held.dam"));
+  for (const auto& entry : std::filesystem::directory_iterator(home.dir()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 TEST(StarterMethods, OptionsShapeTheMethod) {
   const auto q1 = makeStarterMethod({StarterScan::Q1, 4, 12.0, 1.0f, 200.0f});
   EXPECT_DOUBLE_EQ(q1->duration, 12.0);

@@ -21,6 +21,7 @@ std::shared_ptr<host::HostAcqMethod> MethodService::OpenMethod(const std::string
     }
     if (run->seen.insert(saved).second) run->paths.push_back(saved);
   };
+  // Not owned: a method kept beyond its service saves on its own, not into a batch nobody commits.
   method->pending = m_pending;
   return method;
 }

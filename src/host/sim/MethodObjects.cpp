@@ -230,7 +230,7 @@ void MsMethod::SetPolarity(host::Polarity value) {
 }
 
 void AcqMethod::SaveAs(const std::string& path, bool flag) {
-  const auto& held = pending;
+  const auto held = pending.lock();
   platform::FileBatch* batch = held && held->batch ? &*held->batch : nullptr;
   std::error_code ec;
   if (!flag && (std::filesystem::exists(path, ec) || (batch && batch->holds(path))))

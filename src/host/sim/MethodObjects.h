@@ -215,7 +215,7 @@ class MsMethod final : public DeviceMethod, public host::HostMsMethod, public ho
 };
 
 /// The saves of the methods one method service opened, while the service holds them for one
-/// commit (HostSaveBatch).
+/// commit (HostSaveBatch). Only the service owns it: its batch ends with the service.
 struct PendingSaves {
   std::optional<platform::FileBatch> batch;  ///< open between BeginSaveBatch and CommitSaveBatch
   /// Each file staged in `batch`, in order, with the onSaved of the method that saved it: told
@@ -230,7 +230,8 @@ class AcqMethod final : public host::HostAcqMethod {
   std::shared_ptr<Instrument> instrument = std::make_shared<Instrument>();  ///< shared with the experiments
   std::vector<std::shared_ptr<DeviceMethod>> devices;       ///< in file order
   std::function<void(const std::string&)> onSaved;          ///< told each path saved once in place, when set
-  std::shared_ptr<PendingSaves> pending;  ///< the opening service's held saves; empty: none
+  /// The opening service's held saves; none once the service has ended (or never set).
+  std::weak_ptr<PendingSaves> pending;
 
   /// Writes the method as JSON, replacing the file atomically; while the opening service holds
   /// saves, the file is replaced at its commit (and onSaved told then). flag false refuses an
