@@ -223,7 +223,7 @@ std::vector<std::pair<std::string, int32_t>> PlannedMethods(const MVelmoraProces
   if (prefs.BuildInclusionList()) return {{methodName(prefs, 0), static_cast<int32_t>(n)}};
   std::vector<std::pair<std::string, int32_t>> methods;
   if (run.Options().keepMoleculesTogether) {
-    const MethodPlan plan = run.PlanMethods();
+    const MethodPlan& plan = run.PlanMethods();
     for (std::size_t j = 0; j < plan.methods(); ++j)
       methods.emplace_back(methodName(prefs, static_cast<int64_t>(j)), static_cast<int32_t>(plan.count(j)));
     return methods;

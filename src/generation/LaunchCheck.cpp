@@ -147,15 +147,14 @@ std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
   // here, and a run that would replace its starter stops before the settings or any method are
   // written. A list that cannot be built (an unreadable transformations file) is the run's own
   // failure: GetAndProcess builds it again and reports it, after the settings are saved, as ever.
-  std::vector<std::string> paths;
   bool planned = true;
   try {
     processing->BuildTransitionList();
-    paths = processing->PlannedMethodPaths();
+    (void)processing->PlanMethods();
   } catch (const std::exception&) {
     planned = false;
   }
-  if (planned) CheckStarterKept(p.StarterMethod(), paths);
+  if (planned) processing->CheckRunKeepsStarter();
 
   if (saveSettings) p.SaveSettings();
   return processing;

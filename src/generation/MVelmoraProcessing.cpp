@@ -193,10 +193,11 @@ void MVelmoraProcessing::run(bool save) {
     m_writtenCounts.clear();
     m_save = save;
     // The same checks as the launch check, for callers without it: nothing may be written
-    // outside the starter's folder, nor over the starter.
+    // outside the starter's folder, nor over the starter (which the launch check has looked at
+    // already when it made this run).
     CheckNewMethodName(prefs().NewMethod());
     BuildTransitionList();
-    CheckStarterKept(prefs().StarterMethod(), PlannedMethodPaths());
+    CheckRunKeepsStarter();
     // Runs that write into one folder take turns: the methods on disk are then all from one
     // run, never a mix of two.
     const auto turn = save ? takeTurn(MDialogUtils::GetPathDirectory(prefs().StarterMethod()))
@@ -323,13 +324,27 @@ std::string MVelmoraProcessing::MoleculeName(int32_t offsetIndex) const {
   return "Metabolite \"" + name + "\"";
 }
 
-MethodPlan MVelmoraProcessing::PlanMethods() const {
-  const std::size_t n = m_transitions.size();
-  if (prefs().BuildInclusionList()) return MethodPlan::consecutive(n, static_cast<int64_t>(std::max<std::size_t>(n, 1)));
-  const int64_t m = prefs().MaxMRM();
-  if (m < 1 || m > kMaxTransitionsPerMethod) throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
-  if (!m_options.keepMoleculesTogether) return MethodPlan::consecutive(n, m);
-  return MethodPlan::keepingMolecules(m_origins, m, [this](int32_t k) { return MoleculeName(k); });
+MVelmoraProcessing::PlanKey MVelmoraProcessing::planKey() const {
+  return {m_transitions.size(), prefs().MaxMRM(), prefs().BuildInclusionList()};
+}
+
+const MethodPlan& MVelmoraProcessing::PlanMethods() const {
+  const PlanKey key = planKey();
+  if (m_plan && m_planKey == key) return *m_plan;
+  m_plan.reset();
+  const std::size_t n = key.transitions;
+  const int64_t m = key.perMethod;
+  if (key.inclusionList) {
+    m_plan = MethodPlan::consecutive(n, static_cast<int64_t>(std::max<std::size_t>(n, 1)));
+  } else if (m < 1 || m > kMaxTransitionsPerMethod) {
+    throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
+  } else if (!m_options.keepMoleculesTogether) {
+    m_plan = MethodPlan::consecutive(n, m);
+  } else {
+    m_plan = MethodPlan::keepingMolecules(m_origins, m, [this](int32_t k) { return MoleculeName(k); });
+  }
+  m_planKey = key;
+  return *m_plan;
 }
 
 int64_t MVelmoraProcessing::methodCount() const {
@@ -348,6 +363,15 @@ std::vector<std::string> MVelmoraProcessing::PlannedMethodPaths() const {
   paths.reserve(static_cast<std::size_t>(count));
   for (int64_t j = 0; j < count; ++j) paths.push_back(methodPath(j));
   return paths;
+}
+
+void MVelmoraProcessing::CheckRunKeepsStarter() {
+  StarterCheck check{prefs().StarterMethod(), prefs().NewMethod(), static_cast<std::size_t>(methodCount())};
+  // The paths follow from these three; a run checked at its launch is not looked at again.
+  if (m_starterKept == check) return;
+  m_starterKept.reset();
+  CheckStarterKept(check.starter, PlannedMethodPaths());
+  m_starterKept = std::move(check);
 }
 
 int32_t MVelmoraProcessing::LoadTransformationOffsets() {
@@ -474,7 +498,7 @@ void MVelmoraProcessing::BuildMrmMethods() {
 
   const int64_t n = static_cast<int64_t>(m_transitions.size());
   if (n == 0) throw platform::makeError(platform::Failure::OutOfRange, "there are no transitions to write");
-  const MethodPlan plan = PlanMethods();
+  const MethodPlan& plan = PlanMethods();
   const auto methods = static_cast<int64_t>(plan.methods());
   const double dwell = prefs().DwellTime();
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,17 +98,27 @@ class MVelmoraProcessing {
   void BuildTransitionList();
   /// The paths the run writes, in order, from the built transition list: MRM the new name, then
   /// the name with " 2", " 3" ... as the maximum per method asks; IDA the new name alone.
-  /// @throw Error when the maximum per method lies outside 1 to 300.
+  /// @throw Error as PlanMethods.
   std::vector<std::string> PlannedMethodPaths() const;
+  /// Refuses a run one of whose planned paths would land on the starter (CheckStarterKept of
+  /// LaunchCheck.h). Looks once for one starter, new name and number of methods: GetAndProcess
+  /// after the launch check does not look again. @throw Error as CheckStarterKept and PlanMethods.
+  void CheckRunKeepsStarter();
 
   /// What this run adds to the plug-in's generation (set before the run; default: nothing).
-  void SetOptions(const GenerationOptions& options) { m_options = options; }
+  void SetOptions(const GenerationOptions& options) {
+    m_options = options;
+    m_plan.reset();
+  }
   const GenerationOptions& Options() const { return m_options; }
   /// With a parent formula: each metabolite's formula, same index as Offsets() (after the list is built).
   const std::vector<chemistry::MoleculeFormula>& MetaboliteFormulas() const { return m_formulas; }
-  /// How the built list splits into MRM methods of at most MaxMRM (>= 1) transitions.
-  /// @throw Error when molecules are kept together and one has more than MaxMRM.
-  MethodPlan PlanMethods() const;
+  /// How the built list splits into MRM methods of at most MaxMRM (>= 1) transitions. Made once
+  /// and kept while the list, MaxMRM and the mode stay as they were: the launch check, the run's
+  /// own check, the builder and the exports share one plan.
+  /// @throw Error when MaxMRM lies outside 1 to 300 (MRM runs), or when molecules are kept
+  /// together and one has more than MaxMRM.
+  const MethodPlan& PlanMethods() const;
   /// "The parent", or "Metabolite " and the transformation's name (or its offset) in quotes.
   std::string MoleculeName(int32_t offsetIndex) const;
 
@@ -150,6 +161,23 @@ class MVelmoraProcessing {
   int32_t m_currentSlot = -1;
   /// BuildTransitionList has run to its end.
   bool m_listBuilt = false;
+  /// What a plan was made for: the list's size, the maximum per method, the mode.
+  struct PlanKey {
+    std::size_t transitions = 0;
+    int64_t perMethod = 0;
+    bool inclusionList = false;
+    bool operator==(const PlanKey&) const = default;
+  };
+  PlanKey planKey() const;
+  mutable std::optional<MethodPlan> m_plan;  ///< made on first asking (PlanMethods)
+  mutable PlanKey m_planKey;
+  /// What CheckRunKeepsStarter last found keeping the starter.
+  struct StarterCheck {
+    std::string starter, newMethod;
+    std::size_t methods = 0;
+    bool operator==(const StarterCheck&) const = default;
+  };
+  std::optional<StarterCheck> m_starterKept;
   /// The builders save what they build (false in a trial run).
   bool m_save = true;
 
