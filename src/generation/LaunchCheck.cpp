@@ -144,17 +144,20 @@ std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
   p.IncludeCommonNL(input.includeNL);
 
   // How many methods an MRM run writes is known only from its transition list, so it is built
-  // here, and a run that would replace its starter stops before the settings or any method are
-  // written. A list that cannot be built (an unreadable transformations file) is the run's own
-  // failure: GetAndProcess builds it again and reports it, after the settings are saved, as ever.
-  bool planned = true;
+  // here: a run that would replace its starter, or whose options refuse the list or its plan,
+  // stops before the settings or any method are written. A transformations file that cannot be
+  // read is the run's own failure: GetAndProcess reads it again and reports it, after the
+  // settings are saved, as ever.
+  bool offsetsRead = true;
   try {
-    processing->BuildTransitionList();
-    (void)processing->PlanMethods();
+    processing->ReadTransformationOffsets();
   } catch (const std::exception&) {
-    planned = false;
+    offsetsRead = false;
   }
-  if (planned) processing->CheckRunKeepsStarter();
+  if (offsetsRead) {
+    processing->BuildTransitionList();
+    processing->CheckRunKeepsStarter();
+  }
 
   if (saveSettings) p.SaveSettings();
   return processing;

@@ -58,7 +58,9 @@ void CheckStarterKept(const std::string& starterMethod, const std::vector<std::s
 /// Runs the checks in order against `prefs`, copying values as they pass, and saves the settings
 /// when all pass (unless `saveSettings` is false: a trial that must leave the file alone).
 /// The last check builds the run's transition list, which tells every name the run writes, and
-/// refuses a run that would replace its starter before anything is written.
+/// refuses a run that would replace its starter, or whose options refuse the list or its plan,
+/// before anything is written; only a transformations file that cannot be read is left for
+/// GetAndProcess to report.
 /// Returns the run's generation object (made during the checks, with `options`), ready for
 /// GetAndProcess. @throw Error with the first failing check's message.
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,

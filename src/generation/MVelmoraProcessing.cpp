@@ -213,9 +213,16 @@ void MVelmoraProcessing::run(bool save) {
   }
 }
 
+void MVelmoraProcessing::ReadTransformationOffsets() {
+  if (m_offsetsRead) return;
+  LoadTransformationOffsets();
+  m_offsetsRead = true;
+}
+
 void MVelmoraProcessing::BuildTransitionList() {
   if (m_listBuilt) return;
-  const int32_t n = LoadTransformationOffsets();
+  ReadTransformationOffsets();
+  const auto n = static_cast<int32_t>(m_offsets.size());
   if (m_options.parentFormula) buildMetaboliteFormulas();
   m_q1Shifts.clear();
   m_q3Shifts.clear();

@@ -91,6 +91,10 @@ class MVelmoraProcessing {
   /// The judgement of each entry of Offsets(), same index; empty without a judge.
   const std::vector<OffsetJudgement>& OffsetJudgements() const { return m_judgements; }
 
+  /// The first step of GetAndProcess, without the prefix: LoadTransformationOffsets, taken
+  /// once. Later calls, BuildTransitionList and GetAndProcess keep the offsets read; a read that
+  /// failed is tried again by the next. @throw Error as LoadTransformationOffsets.
+  void ReadTransformationOffsets();
   /// Steps of GetAndProcess before the builders: the offsets and the transition list, without
   /// the prefix. Builds the list once: later calls, and GetAndProcess, keep the list built.
   /// @throw Error when a metabolite's formula would hold fewer than 0 atoms of an element, or
@@ -161,6 +165,8 @@ class MVelmoraProcessing {
   int32_t m_currentSlot = -1;
   /// BuildTransitionList has run to its end.
   bool m_listBuilt = false;
+  /// ReadTransformationOffsets has run to its end.
+  bool m_offsetsRead = false;
   /// What a plan was made for: the list's size, the maximum per method, the mode.
   struct PlanKey {
     std::size_t transitions = 0;

@@ -62,6 +62,7 @@ TEST_F(CommandLine, VersionIsTheProjectsVersion) {
 
 TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   home.write("not-a-dir", "");
+  const auto settings = test::TempFolder::read(home.file("OrvalisMRM Settings.txt"));
   struct Case {
     std::string program, args;
     int status;
@@ -82,6 +83,10 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
       {orvalisMrm, "generate --parent -5", 1, "", o + "Please specify parent mass value.\n" + o + "\"-5\": not above zero\n"},
       {orvalisMrm, "transitions --parent ''", 1, "",
        o + "Please specify parent mass value.\n" + o + "no parent m/z is set (--parent MZ gives one)\n"},
+      // An option that refuses the run's plan is a check of the launch: its own message, nothing saved.
+      {orvalisMrm, "generate --keep-molecules-together --max 1", 1, "",
+       o + "Metabolite \"oxidation\" has 2 transitions, more than one method holds (Maximum MRMs: 1), so they cannot "
+           "be kept together.\n"},
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
        "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},
@@ -103,7 +108,8 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
     for (const auto& line : lines(r.err)) EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
   }
   // A failed check saves nothing.
-  EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt"))->find("nonexistent"), std::string::npos);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), settings);
 }
 
 TEST_F(CommandLine, AnOptionGivenTwiceTakesItsLastValueAndFragmentsCollect) {

@@ -7,6 +7,7 @@
 #include "GenerationFixture.h"
 #include "common/MDialogUtils.h"
 #include "platform/Error.h"
+#include "support/SpecialFiles.h"
 
 namespace {
 
@@ -275,6 +276,62 @@ TEST_F(LaunchTest, TypedNumbersInEnglishAndGerman) {
   ASSERT_EQ(check(in, de), "(no failure)");
   EXPECT_EQ(prefs->ParentMass(), 0.5);
   EXPECT_EQ(prefs->FragmentMass(0), 0.25);
+}
+
+// What the options refuse (a metabolite's formula, molecules that cannot be kept together) stops
+// the launch with the option's own message, before the settings are saved; a transformations
+// file that cannot be read is left to the run, which reports it after the settings are saved, as
+// the dialog always has.
+TEST_F(LaunchTest, OptionsRefuseBeforeTheSettingsAreSavedAnUnreadableTableInTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(orvalis::GenerationOptions&)> arrange;
+    std::string launch;  // the launch check's failure; empty: it passes, and the run fails
+  };
+  const std::vector<Case> cases = {
+      {"a metabolite formula below zero atoms",
+       [this](auto& o) {
+         writeTransformations({{"1", "1", "-1", "CH2", "-14.016", "demethylation"}});
+         o.parentFormula = chemistry::MoleculeFormula::parse("H2O");
+       },
+       "Metabolite \"demethylation\": its formula (H2O with -1 x CH2) would hold -1 C."},
+      {"a molecule larger than a method",
+       [this](auto& o) {
+         writeTransformations({used("16.000", "oxidation")});  // 4 transitions over the two fragments
+         o.keepMoleculesTogether = true;
+       },
+       "Metabolite \"oxidation\" has 4 transitions, more than one method holds (Maximum MRMs: 3), so they cannot "
+       "be kept together."},
+      {"a transformations file that is a FIFO",
+       [this](auto&) {
+         const std::string table = base + "OrvalisMRM Transformations.txt";
+         std::filesystem::remove(table);
+         ASSERT_EQ(test::makeFifo(table), "");
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(prefs->SettingsPath());
+    orvalis::GenerationOptions options;
+    c.arrange(options);
+    LaunchInput in = input;
+    in.maxMRM = "3";
+    std::unique_ptr<orvalis::MVelmoraProcessing> run;
+    const std::string launch =
+        failureOf([&] { run = CheckAndPrepareRun(in, prefs, NumberLocale::english(), true, options); });
+    if (!c.launch.empty()) {
+      EXPECT_EQ(launch, c.launch);
+      EXPECT_FALSE(MDialogUtils::FileExists(prefs->SettingsPath()));
+      continue;
+    }
+    ASSERT_EQ(launch, "(no failure)");
+    EXPECT_TRUE(MDialogUtils::FileExists(prefs->SettingsPath()));
+    const std::string failure = failureOf([&] { run->GetAndProcess(); });
+    EXPECT_EQ(failure.rfind(orvalis::kGetAndProcessPrefix, 0), 0u) << failure;
+    EXPECT_NE(failure.find("OrvalisMRM Transformations.txt"), std::string::npos) << failure;
+  }
+  EXPECT_TRUE(app->service->disk.saves.empty());
 }
 
 // A run whose new method, or any numbered one, would land on the starter is refused before the
