@@ -1,12 +1,22 @@
 #include "structure/StructureSites.h"
 
-#include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/GraphMol.h>
+#include <GraphMol/PeriodicTable.h>
+#include <GraphMol/FileParsers/FileParserUtils.h>
+#include <GraphMol/FileParsers/FileParsers.h>
 #include <GraphMol/SmilesParse/SmilesParse.h>
 #include <GraphMol/Substruct/SubstructMatch.h>
 #include <RDGeneral/RDLog.h>
+#include <RDGeneral/StreamOps.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "platform/ErrorTable.h"
@@ -61,10 +71,119 @@ std::unique_ptr<RDKit::ROMol> parse(const std::string& what, Parse&& parseText) 
   std::unique_ptr<RDKit::ROMol> mol;
   try {
     mol.reset(parseText());
+  } catch (const platform::Error&) {
+    throw;  // a refusal of ours, worded already
   } catch (const std::exception& e) {
     throw unreadable(what, e.what());
   }
   if (!mol) throw unreadable(what, log.firstLine());
+  return mol;
+}
+
+void checkAtomCount(const std::string& what, unsigned int atoms, const char* verb) {
+  if (atoms > kMaxAtoms)
+    throw unreadable(what, std::string("it ") + verb + " " + std::to_string(atoms) + " atoms, more than the " +
+                               std::to_string(kMaxAtoms) + " a structure may have");
+}
+
+// The SMILES's atoms are counted without RDKit's clean-up (its stereo perception), so that a
+// structure too large is refused before the step whose time grows with its size the most.
+void checkSmilesSize(const std::string& smiles) {
+  RDKit::SmilesParserParams counting;
+  counting.sanitize = false;
+  counting.removeHs = false;
+  counting.skipCleanup = true;
+  const std::unique_ptr<RDKit::RWMol> mol(RDKit::SmilesToMol(smiles, counting));
+  if (mol) checkAtomCount("the SMILES", mol->getNumAtoms(), "holds");
+}
+
+// The atom count a V3000 block declares in its "COUNTS" line, read as RDKit reads it (the first
+// field after "COUNTS "): the reader allocates that many before it reads one atom. Nothing for a
+// V2000 block (at most 999) or when the lines do not read, which the reader refuses itself.
+std::optional<unsigned int> declaredV3000Atoms(const std::string& molBlock) {
+  std::istringstream in(molBlock);
+  std::string counts;
+  for (int n = 0; n < 4; ++n) counts = RDKit::getLine(in);  // name, program, comment, counts
+  if (counts.size() < 39 || counts.compare(34, 5, "V3000") != 0) return std::nullopt;
+  try {
+    unsigned int line = 0;
+    RDKit::FileParserUtils::getV3000Line(&in, line);  // BEGIN CTAB
+    std::string fields = RDKit::FileParserUtils::getV3000Line(&in, line);
+    for (char& c : fields) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (fields.size() < 8 || fields.compare(0, 7, "COUNTS ") != 0) return std::nullopt;
+    std::istringstream values(fields.substr(7));
+    std::string atoms;
+    values >> atoms;
+    return RDKit::FileParserUtils::toUnsigned(atoms);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool writeAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// RDKit's molfile reader loses what it has read when a text fails part way in most of the ways
+// it can (an unknown element, a bond of an unknown kind or to an atom not there): only its own
+// parse errors free it. So a molfile is read first in a child process, which takes any such loss
+// (or a crash) with it and reports the failure; the text is read here once it has read there.
+// Without a child (no process to spare) the text is read here directly.
+void readFirstInChild(const std::string& what, const std::function<void()>& read) {
+  (void)RDKit::PeriodicTable::getTable();  // built on first use: once here, not in every child
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    return;
+  }
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    int status = 0;
+    try {
+      read();
+    } catch (const platform::Error& e) {
+      status = writeAll(pipeEnds[1], e.description()) ? 1 : 2;
+    } catch (...) {
+      status = 2;
+    }
+    ::_exit(status);  // nothing of the parent's (buffers, exit handlers) runs twice
+  }
+  ::close(pipeEnds[1]);
+  const std::string failure = readAll(pipeEnds[0]);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
+    throw platform::Error(platform::number(platform::Failure::InvalidArgument), failure);
+  throw unreadable(what, WIFSIGNALED(status) ? "RDKit stopped on it (signal " + std::to_string(WTERMSIG(status)) + ")"
+                                             : std::string("RDKit stopped on it"));
+}
+
+std::unique_ptr<RDKit::ROMol> readMolBlock(const std::string& molBlock) {
+  auto mol = parse("the molfile", [&] { return RDKit::MolBlockToMol(molBlock); });
+  if (mol->getNumAtoms() == 0) throw unreadable("the molfile", "it holds no atom");
   return mol;
 }
 
@@ -96,15 +215,19 @@ Molecule::~Molecule() = default;
 
 Molecule Molecule::FromSmiles(const std::string& smiles) {
   auto impl = std::make_unique<Impl>();
-  impl->mol = parse("the SMILES", [&] { return RDKit::SmilesToMol(smiles); });
+  impl->mol = parse("the SMILES", [&] {
+    checkSmilesSize(smiles);
+    return RDKit::SmilesToMol(smiles);
+  });
   if (impl->mol->getNumAtoms() == 0) throw unreadable("the SMILES", "it holds no atom");
   return Molecule(std::move(impl));
 }
 
 Molecule Molecule::FromMolBlock(const std::string& molBlock) {
+  if (const auto declared = declaredV3000Atoms(molBlock)) checkAtomCount("the molfile", *declared, "declares");
+  readFirstInChild("the molfile", [&] { (void)readMolBlock(molBlock); });
   auto impl = std::make_unique<Impl>();
-  impl->mol = parse("the molfile", [&] { return RDKit::MolBlockToMol(molBlock); });
-  if (impl->mol->getNumAtoms() == 0) throw unreadable("the molfile", "it holds no atom");
+  impl->mol = readMolBlock(molBlock);
   return Molecule(std::move(impl));
 }
 

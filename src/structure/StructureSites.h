@@ -17,14 +17,21 @@ using ElementCounts = std::map<std::string, int>;
 /// alphabetically), counts of 1 left out: {C:2, H:4, O:1} -> "C2H4O". Zero counts are left out.
 std::string HillFormula(const ElementCounts& counts);
 
+/// The most atoms a structure may hold, explicit hydrogens included: far beyond any drug, and well
+/// short of the sizes at which RDKit's stereo perception takes seconds (its time grows with the
+/// cube of a chain's length: 3,000 atoms in a row take half a minute).
+inline constexpr unsigned int kMaxAtoms = 1000;
+
 class SitePattern;
 
 /// A structure read and sanitized by RDKit.
 class Molecule {
  public:
-  /// @throw platform::Error (InvalidArgument) with RDKit's reason when the text is no structure.
+  /// @throw platform::Error (InvalidArgument) with RDKit's reason when the text is no structure,
+  /// or when it holds more than kMaxAtoms atoms.
   static Molecule FromSmiles(const std::string& smiles);
-  /// A molfile's text (V2000 or V3000). @throw platform::Error as FromSmiles.
+  /// A molfile's text (V2000 or V3000). @throw platform::Error as FromSmiles; also when a V3000
+  /// block declares more than kMaxAtoms atoms.
   static Molecule FromMolBlock(const std::string& molBlock);
 
   Molecule(Molecule&&) noexcept;
