@@ -259,6 +259,13 @@ void move(LegendEntry& e, double dx, double dy) {
 
 std::string countText(std::size_t n) { return std::to_string(n); }
 
+const char* q3TitleOf(const std::vector<MapPoint>& points) {
+  const auto entries = std::count_if(points.begin(), points.end(),
+                                     [](const MapPoint& p) { return p.kind == MarkKind::InclusionEntry; });
+  if (entries == 0) return kQ3AxisTitle;
+  return static_cast<std::size_t>(entries) == points.size() ? kInclusionAxisTitle : kMixedQ3AxisTitle;
+}
+
 }  // namespace
 
 const char* markKindName(MarkKind kind) noexcept {
@@ -324,6 +331,7 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
   l.q3Max = dy.hi;
 
   l.title = fitted(data.title, kTitleSize, width - 2 * kMargin);
+  l.q3Title = fitted(q3TitleOf(data.points), kLabelSize, width - 2 * kMargin);
   l.titleBaseline = kMargin + kTitleSize;
   const double stripTop = l.titleBaseline + 10;
   const double bottomRoom = kTickLength + kTickGap + kLabelSize + 8 + kLabelSize + kMargin;  // x labels and axis title
@@ -514,10 +522,10 @@ void drawTransitionMap(const MapLayout& l, PlotPainter& p) {
     p.text(l.plot.x - kTickLength - kTickGap, t.pixel + kLabelSize * 0.36, t.label, tickText);
   }
   TextStyle axisTitle{kLabelSize, true, TextAnchor::Middle, kInk};
-  p.text(l.plot.x + l.plot.w / 2, l.plot.bottom() + kTickLength + kTickGap + 2 * kLabelSize + 6, "Q1 (precursor m/z)",
+  p.text(l.plot.x + l.plot.w / 2, l.plot.bottom() + kTickLength + kTickGap + 2 * kLabelSize + 6, kQ1AxisTitle,
          axisTitle);
   axisTitle.anchor = TextAnchor::Start;
-  p.text(kMargin, l.plot.y - 6, "Q3 (product m/z)", axisTitle);
+  p.text(kMargin, l.plot.y - 6, l.q3Title, axisTitle);
   p.endGroup();
 
   p.beginGroup("legend");

@@ -26,6 +26,13 @@ const char* markKindName(MarkKind kind) noexcept;
 /// The marker shape of a kind.
 MarkerShape markKindShape(MarkKind kind) noexcept;
 
+/// The axes' titles. An IDA method has no products: its inclusion entries are drawn at Q3 = Q1,
+/// and the Q3 axis of a picture of them says that it shows their m/z.
+inline constexpr const char* kQ1AxisTitle = "Q1 (precursor m/z)";
+inline constexpr const char* kQ3AxisTitle = "Q3 (product m/z)";
+inline constexpr const char* kInclusionAxisTitle = "inclusion m/z (= Q1)";
+inline constexpr const char* kMixedQ3AxisTitle = "Q3 (product m/z); inclusion entries at Q3 = Q1";
+
 /// One transition to draw.
 struct MapPoint {
   double q1 = 0;                         ///< precursor m/z (x)
@@ -98,6 +105,7 @@ struct MapLayout {
   std::vector<Band> bands;              ///< methods shown in the strip
   std::size_t methodsNotShown = 0;      ///< methods beyond the strip's lanes
   std::string title;                    ///< shortened to fit
+  std::string q3Title;                  ///< the Q3 axis's title, after the kinds of the marks
   std::string note;                     ///< "+ N methods not shown", or empty
   double titleBaseline = 0;
 

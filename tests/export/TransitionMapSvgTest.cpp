@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SvgDocument.h"
+
 namespace {
 
 using orvalis::TransitionSource;
@@ -54,6 +56,28 @@ TEST(TransitionMapSvgTest, MoleculesAreSeriesOriginsAreKindsMethodsAreBands) {
   for (const auto& p : ida.points) {
     EXPECT_EQ(p.kind, plot::MarkKind::InclusionEntry);
     EXPECT_EQ(p.q3, p.q1);
+  }
+}
+
+TEST(TransitionMapSvgTest, TheQ3AxisTitleFollowsTheListsKind) {
+  // An IDA list's entries are precursor masses: no product, whatever axis they are drawn on.
+  struct Case {
+    bool inclusionList;
+    const char* q3Title;
+  };
+  for (const Case c : {Case{false, "Q3 (product m/z)"}, Case{true, "inclusion m/z (= Q1)"}}) {
+    SCOPED_TRACE(c.inclusionList ? "IDA" : "MRM");
+    orvalis::TransitionList list;
+    list.name = "Drug";
+    list.inclusionList = c.inclusionList;
+    list.rows = {row("Drug.dam", 296.02, 250.02, TransitionSource::Parent, -1, "Drug"),
+                 row("Drug.dam", 312.02, 250.02, TransitionSource::CommonFragment, 1, "Drug + oxidation")};
+    const test::SvgDocument svg(orvalis::TransitionsAsSvg(list));
+    ASSERT_TRUE(svg.ok());
+    std::vector<std::string> titles;
+    for (const auto& t : svg.texts("axes"))
+      if (t.content.find("m/z") != std::string::npos) titles.push_back(t.content);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Q1 (precursor m/z)", c.q3Title}));
   }
 }
 

@@ -123,6 +123,30 @@ TEST(MethodViewer, TableAndPictureHoldTheMethodsRangesAndEntries) {
   EXPECT_FALSE(viewer.grab().isNull());
 }
 
+TEST(MethodViewer, ThePicturesQ3AxisSaysWhatTheMethodHolds) {
+  app();
+  const auto mixed = sampleMethod();
+  auto idaOnly = sampleMethod();  // its IDA period alone
+  auto& periods = dynamic_cast<host::sim::MsMethod&>(*idaOnly->devices.at(0)).periods;
+  periods.erase(periods.begin());
+  auto mrmOnly = sampleMethod();  // its MRM period alone
+  dynamic_cast<host::sim::MsMethod&>(*mrmOnly->devices.at(0)).periods.pop_back();
+  struct Case {
+    const char* what;
+    std::shared_ptr<host::sim::AcqMethod> method;
+    const char* q3Title;
+  };
+  for (const Case& c : {Case{"MRM", mrmOnly, "Q3 (product m/z)"}, Case{"IDA", idaOnly, "inclusion m/z (= Q1)"},
+                        Case{"both", mixed, "Q3 (product m/z); inclusion entries at Q3 = Q1"}}) {
+    SCOPED_TRACE(c.what);
+    MethodViewer viewer(c.method, QStringLiteral("/m/Sample.dam"));
+    viewer.resize(1100, 600);
+    viewer.show();
+    QApplication::processEvents();
+    EXPECT_EQ(viewer.map()->layout().q3Title, c.q3Title);
+  }
+}
+
 TEST(MethodViewer, AFileThatCannotBeReadIsAFailureNotAWindow) {
   app();
   EXPECT_THROW(MethodViewer::open(QStringLiteral("/no/such/file.dam")), platform::Error);
