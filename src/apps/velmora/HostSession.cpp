@@ -1,7 +1,5 @@
 #include "HostSession.h"
 
-#include <vector>
-
 #include "DisplayCheck.h"
 #include "FirstStart.h"
 #include "ScreenshotDriver.h"
@@ -40,12 +38,6 @@ HostSession::~HostSession() {
   m_running.reset();
   platform::setToolkit(std::move(m_previousToolkit));
   m_app.reset();
-}
-
-void callScript(const std::string& progId, const std::string& operation) {
-  auto script = platform::com::queryFace<platform::com::Dispatch>(platform::com::createInstance(progId));
-  std::vector<platform::Variant> args;
-  script->Invoke(operation, args);
 }
 
 }  // namespace velmora

@@ -30,7 +30,4 @@ class HostSession {
   std::unique_ptr<ScreenshotDriver> m_screenshots;
 };
 
-/// A new instance of the script, called by name (its dispatch face). @throw Error
-void callScript(const std::string& progId, const std::string& operation);
-
 }  // namespace velmora

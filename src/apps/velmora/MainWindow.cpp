@@ -12,8 +12,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "HostSession.h"
 #include "MethodViewer.h"
+#include "ScriptCall.h"
 #include "host/HostApplication.h"
 #include "host/sim/Application.h"
 #include "platform/ComponentModel.h"
@@ -38,8 +38,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   createMenus();
   createCentralWidget();
   statusBar()->showMessage(QStringLiteral("Data folder: %1").arg(QString::fromStdString(platform::velmoraHome())));
-  statusBar()->addPermanentWidget(new QLabel(QStringLiteral("%1 %2").arg(QString::fromLatin1(kHostTitle),
-                                                                         QString::fromLatin1(platform::kVersion))));
+  auto* version = new QLabel(QStringLiteral("%1 %2").arg(QString::fromLatin1(kHostTitle), QString::fromLatin1(platform::kVersion)));
+  version->setObjectName(QStringLiteral("VersionLabel"));
+  statusBar()->addPermanentWidget(version);
   resize(560, 360);
   refreshScripts();
   refreshLastRun();

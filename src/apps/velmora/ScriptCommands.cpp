@@ -9,6 +9,7 @@
 #include "FirstStart.h"
 #include "HostSession.h"
 #include "MainWindow.h"
+#include "ScriptCall.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
