@@ -9,6 +9,7 @@
 #include <RDGeneral/RDLog.h>
 #include <RDGeneral/StreamOps.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,7 +150,7 @@ std::string readAll(int fd) {
 void readFirstInChild(const std::string& what, const std::function<void()>& read) {
   (void)RDKit::PeriodicTable::getTable();  // built on first use: once here, not in every child
   int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return;
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
   const pid_t child = ::fork();
   if (child < 0) {
     ::close(pipeEnds[0]);
