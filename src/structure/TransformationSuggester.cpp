@@ -5,11 +5,6 @@
 
 namespace structure {
 
-bool Suggestion::OnlyAtCarboxylicAcid() const {
-  return !reasons.empty() &&
-         std::all_of(reasons.begin(), reasons.end(), [](const SiteCount& r) { return r.rule->atCarboxylicAcid; });
-}
-
 std::string SiteName(std::string_view ruleName, int sites) {
   return std::string(ruleName) + " (" + std::to_string(sites) + (sites == 1 ? " site)" : " sites)");
 }

@@ -24,8 +24,14 @@ struct Suggestion {
   std::string name;                ///< "aromatic hydroxylation (3 sites) / N-oxidation (tertiary amine) (1 site)"
   std::vector<SiteCount> reasons;  ///< the rules giving this change, in table order
 
-  /// True when every site of the row is a conjugate at a carboxylic acid.
-  bool OnlyAtCarboxylicAcid() const;
+  /// True when every site of the row is a conjugate at a carboxylic acid. Inline: the program
+  /// calls it on rows the structure module made (StructureModule.h).
+  bool OnlyAtCarboxylicAcid() const {
+    if (reasons.empty()) return false;
+    for (const auto& r : reasons)
+      if (!r.rule->atCarboxylicAcid) return false;
+    return true;
+  }
 };
 
 /// Which phases to suggest.

@@ -35,6 +35,7 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   ASSERT_FALSE(plugin.empty());
   EXPECT_EQ(plugin.parent_path().filename(), "orvalis-mrm");  // the private folder, beside its platform library
   EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_platform.so"));
+  EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_structure.so"));  // loaded by the structure commands
 
   const auto run = [&](const std::string& program, const std::string& args) {
     return test::runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C QT_QPA_PLATFORM=offscreen " +
@@ -58,6 +59,11 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   const auto dry = run("orvalis-mrm", "generate --dry-run");
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_NE(dry.out.find("would write "), std::string::npos) << dry.out;
+  const auto suggest = run("orvalis-mrm", "transformations suggest --smiles 'CC(=O)Nc1ccc(O)cc1' --file " +
+                                                    shellQuoted(home.file("table.txt")));
+  EXPECT_EQ(suggest.status, 0) << suggest.err;
+  EXPECT_NE(suggest.out.find("added row 3: glucuronidation (phenol) (1 site) (176.032)\n"), std::string::npos)
+      << suggest.out;
 }
 
 TEST(Installed, DesktopEntryIsValid) {

@@ -30,7 +30,6 @@
 #include "platform/LocaleNumbers.h"
 #include "settings/CRegistry.h"
 #include "settings/MProcPrefs.h"
-#include "structure/TransformationSuggester.h"
 #include "transformations/TRansFrm.h"
 
 namespace orvalis_mrm {
@@ -140,10 +139,8 @@ struct PreparedRun {
 // conjugate at a carboxylic acid (acyl glucuronide, glycine, taurine) is not taken to keep the
 // parent's neutral loss shifted by the conjugate: that transition is left out unless asked for.
 orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShifted) {
-  const structure::Molecule molecule = readStructure(options);
-  const structure::TransformationSuggester suggester;
   std::vector<std::pair<std::string, structure::Suggestion>> byOffset;
-  for (auto& s : suggester.Suggest(molecule)) {
+  for (auto& s : suggestFor(options)) {
     std::string offset = platform::formatFixed(s.count * orvalis::TRansFrm::FormulaMass(s.formula), 3);
     byOffset.emplace_back(std::move(offset), std::move(s));
   }

@@ -1,8 +1,51 @@
 #include "StructureInput.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "structure/StructureModule.h"
 
 namespace orvalis_mrm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set by the build: the module's file name, and its folder relative to the program's folder
+// once installed and in the build folder.
+constexpr const char* kModuleFile = ORV_STRUCTURE_MODULE_FILE;
+constexpr const char* kInstalledModuleDir = ORV_INSTALLED_MODULE_DIR;
+constexpr const char* kBuiltModuleDir = ORV_BUILT_MODULE_DIR;
+
+platform::Error moduleError(const std::string& what) {
+  return platform::Error(platform::number(platform::Failure::FileNotFound),
+                         "reading a structure (--smiles, --molfile) needs the structure module " +
+                             std::string(kModuleFile) + ", which " + what);
+}
+
+// Installed beside the other private libraries, else in the build folder. Loaded once and kept:
+// the rows it returns point into it.
+structure::SuggestFunction loadModule() {
+  std::error_code ec;
+  const fs::path folder = fs::canonical("/proc/self/exe", ec).parent_path();
+  const fs::path installed = (folder / kInstalledModuleDir / kModuleFile).lexically_normal();
+  const fs::path built = (folder / kBuiltModuleDir / kModuleFile).lexically_normal();
+  const fs::path& path = fs::is_regular_file(installed, ec) ? installed : built;
+  if (!fs::is_regular_file(path, ec))
+    throw moduleError("is not installed (looked for " + installed.string() + " and " + built.string() + ")");
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) throw moduleError("could not be loaded: " + std::string(::dlerror()));
+  auto* entry = reinterpret_cast<structure::SuggestFunction>(::dlsym(module, structure::kSuggestSymbol));
+  if (!entry) throw moduleError("at " + path.string() + " offers no " + structure::kSuggestSymbol);
+  return entry;
+}
+
+}  // namespace
 
 void addStructureOptions(CLI::App* cmd, StructureOptions& options) {
   auto* smiles = cmd->add_option("--smiles", options.smiles, "the drug's structure as SMILES")->type_name("SMILES");
@@ -10,9 +53,13 @@ void addStructureOptions(CLI::App* cmd, StructureOptions& options) {
   smiles->excludes(molfile);
 }
 
-structure::Molecule readStructure(const StructureOptions& options) {
-  if (options.molfile) return structure::Molecule::FromMolBlock(platform::readWholeFile(*options.molfile));
-  return structure::Molecule::FromSmiles(options.smiles.value_or(std::string()));
+std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, structure::PhaseChoice phases) {
+  const auto format = options.molfile ? structure::StructureFormat::MolBlock : structure::StructureFormat::Smiles;
+  const std::string text = options.molfile ? platform::readWholeFile(*options.molfile) : options.smiles.value_or("");
+  static const structure::SuggestFunction suggest = loadModule();
+  std::vector<structure::Suggestion> rows;
+  suggest(format, text, phases, rows);
+  return rows;
 }
 
 }  // namespace orvalis_mrm

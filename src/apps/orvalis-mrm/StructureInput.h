@@ -1,13 +1,14 @@
 #pragma once
 // The drug's structure on the command line: --smiles TEXT or --molfile FILE, shared by the
-// commands that read it.
+// commands that read it, and the structure module that reads it (loaded at first use).
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
-#include "structure/StructureSites.h"
+#include "structure/TransformationSuggester.h"
 
 namespace orvalis_mrm {
 
@@ -21,7 +22,9 @@ struct StructureOptions {
 /// Adds --smiles and --molfile (they exclude each other).
 void addStructureOptions(CLI::App* cmd, StructureOptions& options);
 
-/// The structure read by RDKit. @throw platform::Error with RDKit's reason, or the file's failure.
-structure::Molecule readStructure(const StructureOptions& options);
+/// The rows the structure allows, read by RDKit in the structure module, which the first call
+/// loads from the program's library folder. @throw platform::Error with RDKit's reason, the
+/// file's failure, or what keeps the module from loading.
+std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, structure::PhaseChoice phases = {});
 
 }  // namespace orvalis_mrm

@@ -13,7 +13,6 @@
 #include "platform/ErrorTable.h"
 #include "platform/FileLock.h"
 #include "platform/Toolkit.h"
-#include "structure/TransformationSuggester.h"
 #include "transformations/TRansFrm.h"
 
 namespace orvalis_mrm {
@@ -226,10 +225,8 @@ void runAdd(const Options& options) {
 /// The rows the drug's structure allows, added in use; rows already there stay as they are.
 void runSuggest(const Options& options) {
   // The structure first: an unreadable one leaves the table untouched.
-  const structure::Molecule molecule = readStructure(options.structure);
   const bool both = options.phaseI == options.phaseII;
-  const structure::TransformationSuggester suggester;
-  const auto suggestions = suggester.Suggest(molecule, {both || options.phaseI, both || options.phaseII});
+  const auto suggestions = suggestFor(options.structure, {both || options.phaseI, both || options.phaseII});
   if (suggestions.empty()) {
     std::cout << "the structure offers no site for any transformation; the table is unchanged\n";
     return;

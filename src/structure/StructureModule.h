@@ -1,0 +1,26 @@
+#pragma once
+// The structure layer as the command line meets it: a module of its own (the layer and RDKit),
+// loaded when a command first reads a structure, so that the other commands start without
+// loading RDKit's libraries. The types cross as they are: the program and the module are built
+// together and share the platform library (and its Error).
+
+#include <string>
+#include <vector>
+
+#include "structure/TransformationSuggester.h"
+
+namespace structure {
+
+/// How the structure's text is written.
+enum class StructureFormat { Smiles, MolBlock };
+
+/// The module's one entry point: the rows the structure allows (TransformationSuggester with
+/// the built-in rules), into `rows`. The rows point into the module's rule table, so the module
+/// stays loaded. @throw platform::Error as Molecule::FromSmiles / FromMolBlock.
+using SuggestFunction = void (*)(StructureFormat format, const std::string& text, PhaseChoice phases,
+                                 std::vector<Suggestion>& rows);
+
+/// The entry point's symbol name.
+inline constexpr const char* kSuggestSymbol = "orv_structure_suggest";
+
+}  // namespace structure

@@ -1,0 +1,19 @@
+// The structure module's entry point (StructureModule.h).
+
+#include "structure/StructureModule.h"
+
+#include <type_traits>
+
+extern "C" __attribute__((visibility("default"))) void orv_structure_suggest(
+    structure::StructureFormat format, const std::string& text, structure::PhaseChoice phases,
+    std::vector<structure::Suggestion>& rows) {
+  // The structure first: an unreadable one fails before the rules are compiled.
+  const structure::Molecule molecule = format == structure::StructureFormat::MolBlock
+                                           ? structure::Molecule::FromMolBlock(text)
+                                           : structure::Molecule::FromSmiles(text);
+  const structure::TransformationSuggester suggester;
+  rows = suggester.Suggest(molecule, phases);
+}
+
+// The program calls it through this type.
+static_assert(std::is_same_v<decltype(&orv_structure_suggest), structure::SuggestFunction>);
