@@ -1,11 +1,13 @@
 #include "platform/FileBatch.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -22,6 +24,12 @@ namespace {
 using namespace detail;
 
 int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+// How often this thread has waited, giving up the processor (for the disk, a lock, ...).
+long voluntarySwitches() {
+  struct rusage usage {};
+  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+}
 
 // Waits until the file's bytes (and what reading them needs) are on the disk, and closes it. A
 // descriptor opened anew (`held` < 0) reaches the same file; the writes started by stage() have
@@ -95,27 +103,35 @@ void FileBatch::sync() {
   // then always names a whole file. Several files are synced at once: the file system serves
   // concurrent syncs with shared journal commits and cache flushes, so the batch waits for the
   // disk about once, where syncing one file after the other waits once per file.
+  // Helpers start only once a sync has made this thread wait for the disk: where the syncs cost
+  // nothing (a file system in memory, a disk that wrote the files already) starting threads would
+  // cost the most. A slow sync is one that waited when the thread gave up the processor itself,
+  // not when it was only preempted.
   std::atomic<std::size_t> next{m_synced};
   std::atomic<int> error{0};
   std::atomic<std::size_t> failed{0};
-  auto syncSome = [&] {
+  auto syncSome = [&](bool untilAWait) {
     for (std::size_t i; (i = next++) < m_staged.size();) {
+      const auto started = std::chrono::steady_clock::now();
       const int e = syncFile(m_staged[i].temp, m_staged[i].fd);
       m_staged[i].fd = -1;
       int none = 0;
       if (e && error.compare_exchange_strong(none, e)) failed = i;
+      if (untilAWait && std::chrono::steady_clock::now() - started > kQuickSync) return;
     }
   };
-  {
+  const long waitsBefore = voluntarySwitches();
+  do syncSome(true);
+  while (next.load() < m_staged.size() && voluntarySwitches() == waitsBefore);
+  if (next.load() < m_staged.size()) {
     std::vector<std::thread> helpers;
-    const std::size_t left = m_staged.size() - m_synced;
-    const std::size_t wanted = std::min(kSyncThreads, left) - (left == 0 ? 0 : 1);
+    const std::size_t wanted = std::min(kSyncThreads, m_staged.size() - next.load()) - 1;
     try {
-      for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(syncSome);
+      for (std::size_t t = 0; t < wanted; ++t) helpers.emplace_back(syncSome, false);
     } catch (const std::system_error&) {
       // Fewer helpers: this thread syncs what they would have.
     }
-    syncSome();
+    syncSome(false);
     for (auto& h : helpers) h.join();
   }
   m_held = 0;

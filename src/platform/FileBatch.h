@@ -5,6 +5,7 @@
 // While the batch lives it holds each folder it writes into, so that no save's cleanup takes its
 // temporaries for a killed save's leftovers; a killed batch's go with the next save of each file.
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -52,8 +53,9 @@ class FileBatch {
  private:
   /// Descriptors kept open from staging to the commit (the rest are opened again to sync).
   static constexpr std::size_t kHeldDescriptors = 256;
-  /// Files synced at the same time by one commit.
+  /// Files synced at the same time by one commit, once one sync has waited longer than kQuickSync.
   static constexpr std::size_t kSyncThreads = 8;
+  static constexpr std::chrono::microseconds kQuickSync{200};
   struct Staged {
     std::string path;    ///< as given to stage, for messages
     std::string target;  ///< the file replaced (a link's target)
