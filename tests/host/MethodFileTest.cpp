@@ -126,6 +126,33 @@ TEST(MethodFile, WriterEqualsTheDumpedTree) {
     }
     return Json{{"q1", mass()}, {"middle", mass()}, {"q3", mass()}, {"dwellTime", mass()}, {"parameters", params}};
   };
+  // A range like the one before it, as a run's ranges are: the same dwell time and parameters,
+  // or the same but for one of them (a sign of zero, a name, a value, one parameter more or less).
+  auto nextRange = [&](const Json& before) {
+    Json r = before;
+    r["q1"] = mass();
+    r["q3"] = mass();
+    Json& params = r["parameters"];
+    switch (below(6)) {
+      case 0: r["dwellTime"] = std::signbit(before["dwellTime"].get<double>()) ? 0.0 : -0.0; break;
+      case 1:
+        if (!params.empty()) {
+          std::string name = params[0]["name"];
+          name.back() = static_cast<char>(name.back() ^ 3);  // CE <-> CF, DP <-> DS: never another's
+          params[0]["name"] = name;
+        }
+        break;
+      case 2:
+        if (!params.empty()) params.back()["stop"] = params.back()["max"];
+        break;
+      case 3:
+        if (!params.empty()) params.erase(params.size() - 1);
+        else params.push_back({{"name", "CE"}, {"start", 1.0}, {"stop", 2.0}, {"min", 0.0}, {"max", 3.0}});
+        break;
+      default: break;
+    }
+    return r;
+  };
   for (int round = 0; round < 300; ++round) {
     Json devices = Json::array();
     for (int d = below(4); d > 0; --d) {
@@ -139,7 +166,7 @@ TEST(MethodFile, WriterEqualsTheDumpedTree) {
           Json experiments = Json::array();
           for (int e = below(3); e > 0; --e) {
             Json ranges = Json::array();
-            for (int r = below(4); r > 0; --r) ranges.push_back(range());
+            for (int r = below(6); r > 0; --r) ranges.push_back(ranges.empty() || below(4) == 0 ? range() : nextRange(ranges.back()));
             experiments.push_back({{"scanType", below(8)}, {"template", range()}, {"massRanges", ranges}});
           }
           Json period = {{"duration", mass()}, {"experiments", experiments}};

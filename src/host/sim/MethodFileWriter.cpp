@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/sim/MethodFile.h"
 
@@ -86,19 +87,25 @@ int deviceDepth(const DeviceMethod& d) {
 int methodDepth(const AcqMethod& m) { return 1 + std::max(2, arrayDepth(m.devices, deviceDepth)); }
 
 // Small tables of the texts of numbers already written in this document: a run's ranges repeat
-// their dwell time, middle mass, parameter values and limits, and many of their masses.
+// their dwell time, middle mass, parameter values and limits, and many of their masses. Each text
+// is kept in a fixed room, so that a hit is copied in one move of kRoom bytes.
 template <class Bits>
 class NumberTexts {
  public:
-  /// Whether `bits` has a stored text; it is then in `text`.
-  bool find(Bits bits, std::string_view& text) const {
+  /// Room of a text: dump()'s longest number, "-1.2345678901234567e+308", is 24 characters.
+  static constexpr std::size_t kRoom = 32;
+  struct Entry {
+    Bits bits{};
+    uint8_t length = 0;  ///< 0: unused
+    char text[kRoom];
+  };
+  /// The stored text of `bits`, or nullptr.
+  const Entry* find(Bits bits) const {
     const Entry& e = m_entries[slot(bits)];
-    if (e.length == 0 || e.bits != bits) return false;
-    text = std::string_view(e.text, e.length);
-    return true;
+    return e.length != 0 && e.bits == bits ? &e : nullptr;
   }
   void store(Bits bits, std::string_view text) {
-    if (text.size() > kLongest) return;
+    if (text.empty() || text.size() > kRoom) return;
     Entry& e = m_entries[slot(bits)];
     e.bits = bits;
     e.length = static_cast<uint8_t>(text.size());
@@ -107,12 +114,6 @@ class NumberTexts {
 
  private:
   static constexpr int kSlotBits = 8;
-  static constexpr std::size_t kLongest = 31;  // "-1.2345678901234567e+308" is 24
-  struct Entry {
-    Bits bits{};
-    uint8_t length = 0;  ///< 0: unused
-    char text[kLongest];
-  };
   static std::size_t slot(Bits bits) {
     return static_cast<std::size_t>((static_cast<uint64_t>(bits) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
   }
@@ -230,6 +231,44 @@ class Text {
   std::string& m_s;
   char* m_p = nullptr;
   char* m_end = nullptr;
+};
+
+// The text of the last range's dwell time and parameters, and the values it was made of.
+class RangeTail {
+ public:
+  bool matches(double dwellTime, const std::vector<std::shared_ptr<Parameter>>& parameters) const {
+    if (!m_valid || std::bit_cast<uint64_t>(dwellTime) != m_dwellTime || parameters.size() != m_parameters.size())
+      return false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      const Parameter& p = *parameters[i];
+      const Kept& k = m_parameters[i];
+      if (std::bit_cast<uint32_t>(p.start) != k.start || std::bit_cast<uint32_t>(p.stop) != k.stop ||
+          std::bit_cast<uint32_t>(p.min) != k.min || std::bit_cast<uint32_t>(p.max) != k.max || p.name != k.name)
+        return false;
+    }
+    return true;
+  }
+  void keep(double dwellTime, const std::vector<std::shared_ptr<Parameter>>& parameters, std::string_view made) {
+    m_valid = true;
+    m_dwellTime = std::bit_cast<uint64_t>(dwellTime);
+    m_parameters.resize(parameters.size());
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      const Parameter& p = *parameters[i];
+      m_parameters[i] = {std::bit_cast<uint32_t>(p.start), std::bit_cast<uint32_t>(p.stop),
+                         std::bit_cast<uint32_t>(p.min), std::bit_cast<uint32_t>(p.max), p.name};
+    }
+    text.assign(made);
+  }
+  std::string text;  ///< ,"dwellTime":...,"parameters":[...]}
+
+ private:
+  struct Kept {
+    uint32_t start = 0, stop = 0, min = 0, max = 0;  ///< the values' bits
+    std::string name;
+  };
+  bool m_valid = false;
+  uint64_t m_dwellTime = 0;
+  std::vector<Kept> m_parameters;
 };
 
 class MethodWriter {
@@ -429,16 +468,30 @@ class MethodWriter {
     number(kOneLine, r.middle);
     m_out += ",\"q3\":";
     number(kOneLine, r.q3);
+    rangeTail(r);
+  }
+
+  // The rest of a range: its dwell time and parameters. Ranges in a row mostly share them (a
+  // run's ranges differ in their masses and a few collision energies), so the last one's text
+  // is kept with what it was made of and copied when the next range has the same.
+  void rangeTail(const MassRange& r) {
+    const auto& parameters = r.table->parameters;
+    if (m_tail.matches(r.dwellTime, parameters)) {
+      m_out += std::string_view(m_tail.text);
+      return;
+    }
+    const std::size_t start = m_out.size();
     m_out += ",\"dwellTime\":";
     number(kOneLine, r.dwellTime);
     m_out += ",\"parameters\":[";
     bool first = true;
-    for (const auto& p : r.table->parameters) {
+    for (const auto& p : parameters) {
       if (!first) m_out += ',';
       first = false;
       parameter(*p);
     }
     m_out += "]}";
+    m_tail.keep(r.dwellTime, parameters, m_out.since(start));
   }
 
   void parameter(const Parameter& p) {
@@ -486,18 +539,18 @@ class MethodWriter {
   // dump()'s own shortest form (nlohmann's Grisu2, "1.0" for whole numbers, "1e+16"); it is not
   // always the shortest decimal, so only this formatter gives the same bytes.
   void number(int, double v) {
+    constexpr std::size_t kRoom = 64;  // what dump() gives the formatter
+    char* at = m_out.room(kRoom);
     const auto bits = std::bit_cast<uint64_t>(v);
-    std::string_view known;
-    if (m_doubles.find(bits, known)) {
-      m_out += known;
+    if (const auto* known = m_doubles.find(bits)) {
+      std::memcpy(at, known->text, sizeof known->text);
+      m_out.advance(at + known->length);
       return;
     }
     if (!std::isfinite(v)) {
       m_out += "null";  // what dump() writes; the method objects refuse such values
       return;
     }
-    constexpr std::size_t kRoom = 64;  // what dump() gives the formatter
-    char* at = m_out.room(kRoom);
     char* end = nlohmann::detail::to_chars(at, at + kRoom, v);
     m_doubles.store(bits, std::string_view(at, static_cast<std::size_t>(end - at)));
     m_out.advance(end);
@@ -505,9 +558,10 @@ class MethodWriter {
 
   void single(int, float v) {
     const auto bits = std::bit_cast<uint32_t>(v);
-    std::string_view known;
-    if (m_singles.find(bits, known)) {
-      m_out += known;
+    if (const auto* known = m_singles.find(bits)) {
+      char* at = m_out.room(sizeof known->text);
+      std::memcpy(at, known->text, sizeof known->text);
+      m_out.advance(at + known->length);
       return;
     }
     const std::size_t start = m_out.size();
@@ -533,6 +587,7 @@ class MethodWriter {
   }
 
   Text m_out;
+  RangeTail m_tail;
   NumberTexts<uint64_t> m_doubles;
   NumberTexts<uint32_t> m_singles;
   ParameterTexts m_parameters;
