@@ -28,11 +28,10 @@ class TextReader final : public host::DelimitedTextReader {
 
  private:
   bool m_open = false;
-  std::vector<std::string> m_lines;  ///< the file's lines, UTF-8, without their line ends
+  std::string m_text;               ///< the file, UTF-8
+  std::vector<std::size_t> m_lines;  ///< where each line starts in m_text, and where the text ends
+  std::size_t m_lineEnd = 0;         ///< the length of the line end
   std::size_t m_next = 0;            ///< index of the next line to give
 };
-
-/// The lines of a text as the reader sees them (platform::lineBreakOf; no line after a final end).
-std::vector<std::string> splitLines(const std::string& text);
 
 }  // namespace host::sim
