@@ -129,7 +129,16 @@ bool MassRange::becomeCopyOf(const MassRange& other) {
   middle = other.middle;
   q3 = other.q3;
   dwellTime = other.dwellTime;
-  for (std::size_t i = 0; i < table->parameters.size(); ++i) *table->parameters[i] = *other.table->parameters[i];
+  for (std::size_t i = 0; i < table->parameters.size(); ++i) {
+    // Field by field: the names are mostly the same already, and the objects' bases stay as they are.
+    Parameter& to = *table->parameters[i];
+    const Parameter& from = *other.table->parameters[i];
+    if (to.name != from.name) to.name = from.name;
+    to.start = from.start;
+    to.stop = from.stop;
+    to.min = from.min;
+    to.max = from.max;
+  }
   return true;
 }
 
