@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "TempHome.h"
 #include "host/sim/StarterMethod.h"
@@ -197,6 +199,47 @@ TEST(MethodFile, WriterEqualsTheDumpedTree) {
     std::string expected;
     dumpedTree(methodToJson(*method), 0, expected);
     ASSERT_EQ(methodToJsonText(*method), expected + "\n") << "round " << round;
+  }
+}
+
+// The numbers of a saved method are dump()'s own: short decimals (read from text or computed,
+// as a run's masses are), values next to powers of two and ten, at the edges of the short
+// form's range, single-precision values, and any bits at all.
+TEST(MethodFile, NumberTextsAreDumpsOwn) {
+  std::mt19937_64 rng(7);
+  std::vector<double> values;
+  for (int i = 0; i < 100000; ++i) {
+    const int decimals = static_cast<int>(rng() % 9);
+    const uint64_t whole = rng() % (uint64_t{1} << (rng() % 40));
+    std::string text = std::to_string(whole) + "." + std::to_string(rng() % 1000000000).substr(0, static_cast<std::size_t>(decimals));
+    values.push_back(std::strtod(text.c_str(), nullptr));
+  }
+  for (int k = 0; k < 50000; ++k) {
+    const double offset = 1.0 + 0.1 * k;
+    values.push_back(300.0 + offset);
+    values.push_back(50.0 + 20.0 * (k % 5) + offset);
+    values.push_back(offset / 3);
+  }
+  for (double power = 1e-6; power < 1e18; power *= 10) {
+    for (const double v : {power, std::ldexp(1.0, std::ilogb(power))}) {
+      double below = v, above = v;
+      for (int n = 0; n < 50; ++n) {
+        values.push_back(below = std::nextafter(below, 0.0));
+        values.push_back(above = std::nextafter(above, 1e300));
+      }
+    }
+  }
+  for (int i = 0; i < 50000; ++i) {
+    values.push_back(decimalOfFloat(std::bit_cast<float>(static_cast<uint32_t>(rng()) & 0x7F7FFFFFu)));
+    const double any = std::bit_cast<double>(rng());
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 60)));
+  }
+  char mine[64], theirs[64];
+  for (const double v : values) {
+    const std::string_view a(mine, static_cast<std::size_t>(jsonNumberText(mine, v) - mine));
+    const std::string_view b(theirs, static_cast<std::size_t>(nlohmann::detail::to_chars(theirs, theirs + 64, v) - theirs));
+    ASSERT_EQ(a, b) << std::hexfloat << v;
   }
 }
 

@@ -41,6 +41,11 @@ void appendMethodText(const AcqMethod& method, std::string& out);
 /// next text (a run saves hundreds of methods through one room). The view lives as long as room.
 std::string_view writeMethodText(const AcqMethod& method, std::string& room);
 
+/// dump()'s text of a finite double ("315.995", "300.0", "1e+16"; nlohmann's Grisu2), written at
+/// `first`, which has room for 32 characters; returns its end. A number with a short decimal form
+/// is written without running Grisu2 where its digits are sure to be the same.
+char* jsonNumberText(char* first, double value);
+
 /// The double whose shortest decimal form is the float's shortest decimal form (35.1f -> 35.1),
 /// so that single-precision values read back as they were written.
 double decimalOfFloat(float value);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,65 @@ int deviceDepth(const DeviceMethod& d) {
 }
 
 int methodDepth(const AcqMethod& m) { return 1 + std::max(2, arrayDepth(m.devices, deviceDepth)); }
+
+// The digits of a double with a short decimal form, or false when Grisu2 must find them. Grisu2
+// gives the fewest digits within the value's rounding interval (narrowed by its arithmetic's
+// error, far below 1% of the interval), and of those the nearest to the value. Here the number
+// of decimals k grows until an integer lies within 0.49 of the interval's width (an ulp, times
+// 10^k) of value * 10^k: that integer is inside Grisu2's interval, an integer of fewer decimals
+// would have been too (the same number with fewer trailing zeros), and it is the only one (the
+// products stay below 2^52, so the interval is narrower than one). A power of two, whose
+// interval reaches less far below it, is left to Grisu2.
+bool shortDecimalDigits(double value, uint64_t& digits, int& decimals) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  const auto bits = std::bit_cast<uint64_t>(value);
+  if ((bits & ((uint64_t{1} << 52) - 1)) == 0) return false;
+  const double ulp = std::bit_cast<double>(bits + 1) - value;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
+    const double p = kPowers[k];
+    const double scaled = value * p;
+    if (!(scaled < kTwo52)) return false;
+    const double m = (scaled + kTwo52) - kTwo52;  // the nearest integer (adding 2^52 rounds)
+    if (std::fabs(std::fma(value, p, -m)) <= 0.49 * (ulp * p)) {
+      digits = static_cast<uint64_t>(m);
+      decimals = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+char* jsonNumberText(char* first, double value) {
+  // As nlohmann::detail::to_chars: the sign, zero, then the digits laid out by its format_buffer.
+  if (std::signbit(value)) {
+    value = -value;
+    *first++ = '-';
+  }
+  if (value == 0) {
+    std::memcpy(first, "0.0", 3);
+    return first + 3;
+  }
+  uint64_t digits = 0;
+  int decimals = 0;
+  if (!shortDecimalDigits(value, digits, decimals)) {
+    int length = 0, exponent = 0;
+    nlohmann::detail::dtoa_impl::grisu2(first, length, exponent, value);
+    return nlohmann::detail::dtoa_impl::format_buffer(first, length, exponent, -4, 15);
+  }
+  int exponent = -decimals;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    ++exponent;
+  }
+  char* end = std::to_chars(first, first + 17, digits).ptr;
+  return nlohmann::detail::dtoa_impl::format_buffer(first, static_cast<int>(end - first), exponent, -4, 15);
+}
+
+namespace {
 
 // Small tables of the texts of numbers already written in this document: a run's ranges repeat
 // their dwell time, middle mass, parameter values and limits, and many of their masses. Each text
@@ -551,7 +611,7 @@ class MethodWriter {
       m_out += "null";  // what dump() writes; the method objects refuse such values
       return;
     }
-    char* end = nlohmann::detail::to_chars(at, at + kRoom, v);
+    char* end = jsonNumberText(at, v);
     m_doubles.store(bits, std::string_view(at, static_cast<std::size_t>(end - at)));
     m_out.advance(end);
   }
