@@ -296,6 +296,14 @@ class Text {
 // The text of the last range's dwell time and parameters, and the values it was made of.
 class RangeTail {
  public:
+  // Names are a few characters: compared here rather than in a call of memcmp.
+  static bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   bool matches(double dwellTime, const std::vector<std::shared_ptr<Parameter>>& parameters) const {
     if (!m_valid || std::bit_cast<uint64_t>(dwellTime) != m_dwellTime || parameters.size() != m_parameters.size())
       return false;
@@ -303,7 +311,7 @@ class RangeTail {
       const Parameter& p = *parameters[i];
       const Kept& k = m_parameters[i];
       if (std::bit_cast<uint32_t>(p.start) != k.start || std::bit_cast<uint32_t>(p.stop) != k.stop ||
-          std::bit_cast<uint32_t>(p.min) != k.min || std::bit_cast<uint32_t>(p.max) != k.max || p.name != k.name)
+          std::bit_cast<uint32_t>(p.min) != k.min || std::bit_cast<uint32_t>(p.max) != k.max || !sameName(p.name, k.name))
         return false;
     }
     return true;

@@ -16,6 +16,15 @@ namespace {
 using platform::Failure;
 using platform::makeError;
 
+// Parameter names are a few characters: compared here rather than in a call of memcmp (a run
+// compares them for each of its ranges).
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 std::string number(double v) { return platform::formatGeneral(v, platform::NumberLocale::english()); }
 
 void requireIndex(int32_t index, std::size_t count, const char* what) {
@@ -82,7 +91,7 @@ void Parameter::SetStopValue(float value) {
 
 std::shared_ptr<host::HostParameter> ParameterTable::FindParameter(const std::string& name, int32_t& index) {
   for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (parameters[i]->name == name) {
+    if (sameName(parameters[i]->name, name)) {
       index = static_cast<int32_t>(i);
       return parameters[i];
     }
@@ -133,7 +142,7 @@ bool MassRange::becomeCopyOf(const MassRange& other) {
     // Field by field: the names are mostly the same already, and the objects' bases stay as they are.
     Parameter& to = *table->parameters[i];
     const Parameter& from = *other.table->parameters[i];
-    if (to.name != from.name) to.name = from.name;
+    if (!sameName(to.name, from.name)) to.name = from.name;
     to.start = from.start;
     to.stop = from.stop;
     to.min = from.min;
