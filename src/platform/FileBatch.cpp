@@ -55,10 +55,16 @@ FileBatch::~FileBatch() { abandon(); }
 void FileBatch::stage(const std::string& path, std::string_view bytes) {
   ReplaceTarget target = replaceTarget(path);
   // Held before the temporary is made, so that it is never without the hold.
-  holdFolder(folderOf(target.path));
+  const std::string folder = folderOf(target.path);
+  const int hold = holdFolder(folder);
+  // What killed saves of the file left goes, as with a single save; once per file, so that a file
+  // staged again keeps the batch's own earlier temporary (its hold does not keep it).
+  if (m_cleaned.insert(target.path).second) removeLeftoversOf(target.path, hold);
   std::string temp = temporaryPath(target.path);
   // Locked while its descriptor is held, as a single save's temporary: a cleanup leaves it alone.
   const int fd = writeTemporary(temp, target, bytes, path, m_euid);
+  // The batch's own temporary is no leftover: the next file's cleanup need not list the folder again.
+  changedHere(folder);
   // Start the transfer now, so that it runs while the next files are made and the commit mostly
   // finds it done; only a hint, a file system without it still syncs at the commit.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -87,15 +93,17 @@ bool FileBatch::holds(const std::string& path) const {
   return false;
 }
 
-void FileBatch::holdFolder(const std::string& folder) {
+int FileBatch::holdFolder(const std::string& folder) {
   const auto [at, added] = m_folders.try_emplace(folder, -1);
   if (added) at->second = holdFolderForBatch(folder);
+  return at->second;
 }
 
 void FileBatch::releaseFolders() noexcept {
   for (const auto& [folder, fd] : m_folders)
     if (fd >= 0) ::close(fd);
   m_folders.clear();
+  m_cleaned.clear();
 }
 
 void FileBatch::sync() {

@@ -3,11 +3,13 @@
 // bytes go to its own temporary file at once, and one commit makes them all durable before it
 // renames any of them. Whatever stops the process, every file is whole and old or whole and new.
 // While the batch lives it holds each folder it writes into, so that no save's cleanup takes its
-// temporaries for a killed save's leftovers; a killed batch's go with the next save of each file.
+// temporaries for a killed save's leftovers; a killed batch's go with the next save or batch of
+// each file.
 
 #include <chrono>
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +27,10 @@ class FileBatch {
   /// Writes `bytes` to a new temporary file beside `path` and starts writing it out to the disk;
   /// `path` itself is left alone until commit(). As replaceFileAtomically: a symbolic link's
   /// target is what gets replaced, an existing file keeps its permissions (and, for root, its
-  /// owner), a folder or a read-only file is refused. @throw Error with the platform's file
-  /// failures; nothing is staged for `path` then, and what was staged before stays staged.
+  /// owner), a folder or a read-only file is refused; the temporaries that killed saves or batches
+  /// of the file left beside it are removed, never those of a batch at work. @throw Error with the
+  /// platform's file failures; nothing is staged for `path` then, and what was staged before stays
+  /// staged.
   void stage(const std::string& path, std::string_view bytes);
 
   /// Whether `path` (as given to stage) waits for the commit.
@@ -62,13 +66,15 @@ class FileBatch {
     std::string temp;    ///< the temporary file beside it
     int fd = -1;         ///< its descriptor while held open
   };
-  /// Holds the folder of a file about to be staged (FileParts' holdFolderForBatch), once.
-  void holdFolder(const std::string& folder);
+  /// Holds the folder of a file about to be staged (FileParts' holdFolderForBatch), once; the
+  /// hold's descriptor (-1: none).
+  int holdFolder(const std::string& folder);
   /// Gives up every folder held.
   void releaseFolders() noexcept;
 
   std::vector<Staged> m_staged;
   std::map<std::string, int> m_folders;  ///< each folder written into, and its hold's descriptor (-1: none)
+  std::set<std::string> m_cleaned;       ///< the files whose leftovers went since the batch began
   std::size_t m_synced = 0;              ///< the staged files synced already, the first ones
   std::size_t m_held = 0;
   std::size_t m_placed = 0;

@@ -146,12 +146,12 @@ LeftoverList& leftovers() {
 /// temporary until it is in place, and a batch holds the folder until its temporaries are in
 /// place, so one that can be locked, is ours and is not brand new, in a folder no batch holds, was
 /// left by a save that was killed.
-void removeLeftovers(const std::string& folder, std::string_view prefix) {
+void removeLeftovers(const std::string& folder, std::string_view prefix, int ownHold) {
   const std::time_t now = std::time(nullptr);
   std::vector<std::string> later;
   std::optional<bool> batch;  // asked once, and only for a temporary that would go
   auto batchAtWork = [&] {
-    if (!batch) batch = folderHeldByBatch(folder);
+    if (!batch) batch = folderHeldByBatch(folder, ownHold);
     return *batch;
   };
   for (std::string& name : leftovers().take(folder, prefix)) {
@@ -185,6 +185,17 @@ std::uint32_t nameHash(std::string_view s) {
 }
 
 }  // namespace
+
+namespace detail {
+
+void removeLeftoversOf(const std::string& target, int ownHold) {
+  const std::string name = nameOf(temporaryPath(target));
+  removeLeftovers(folderOf(target), std::string_view(name).substr(0, name.size() - kRandomChars), ownHold);
+}
+
+void changedHere(const std::string& folder) { leftovers().changedHere(folder); }
+
+}  // namespace detail
 
 std::string companionName(const std::string& fileName, std::string_view suffix) {
   std::string whole = "." + fileName + std::string(suffix);
@@ -268,8 +279,7 @@ StagedReplacement::StagedReplacement(const std::string& path, std::string_view b
   const ReplaceTarget target = replaceTarget(path);
   m_target = target.path;
   m_temp = detail::temporaryPath(m_target);
-  const std::string name = nameOf(m_temp);
-  removeLeftovers(folderOf(m_target), std::string_view(name).substr(0, name.size() - kRandomChars));
+  removeLeftoversOf(m_target);
   long euid = -1;
   // Locked until the file is in place: a later save's cleanup leaves a locked temporary alone.
   m_fd = writeTemporary(m_temp, target, bytes, path, euid);

@@ -148,14 +148,16 @@ int holdFolderForBatch(const std::string& folder) {
   return dir;
 }
 
-bool folderHeldByBatch(const std::string& folder) {
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// A probe reports only the locks of other open file descriptions: through a new descriptor it
+// sees every batch, through a batch's hold every batch but that one.
+bool folderHeldByBatch(const std::string& folder, int ownHold) {
+  const int dir = ownHold >= 0 ? ownHold : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   const bool held = ::fcntl(dir, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-  ::close(dir);
+  if (dir != ownHold) ::close(dir);
   return held;
 }
 

@@ -75,7 +75,18 @@ int writeTemporary(std::string& temp, const ReplaceTarget& target, std::string_v
 int holdFolderForBatch(const std::string& folder);
 
 /// Whether a batch of this or another process holds `folder` now (false when that cannot be told).
-bool folderHeldByBatch(const std::string& folder);
+/// Asked through a batch's own hold (`ownHold`, as holdFolderForBatch gave it), only the other
+/// batches count: a batch does not take its own hold for another's.
+bool folderHeldByBatch(const std::string& folder, int ownHold = -1);
+
+/// Removes the temporaries that killed saves of the file `target` left beside it (FileIO.cpp): none
+/// that a save may still be writing, none in a folder that a batch holds. A batch about to stage
+/// `target` passes its own hold of the folder (`ownHold`), which does not keep its leftovers.
+void removeLeftoversOf(const std::string& target, int ownHold = -1);
+
+/// This process changed `folder` (a temporary made, a file put in place): the cleanup's list of its
+/// leftovers need not be read again for it (FileIO.cpp).
+void changedHere(const std::string& folder);
 
 /// Makes what was done to the names in a folder (a rename, a removal) durable. A failure is not
 /// reported: what it would make durable is done already and cannot be undone.

@@ -36,12 +36,15 @@ std::vector<std::pair<std::string, std::string>> contents(const std::string& fol
   return out;
 }
 
-/// Sets every file in the folder an hour back: a batch's temporaries look like a killed save's.
+/// Sets every file in the folder an hour back: a batch's temporaries look like a killed save's. The
+/// folder too, as another program's change would: a save lists it again instead of trusting what
+/// this process saw there.
 void backdateAll(const std::string& folder) {
   const auto old = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
   const struct timespec times[2] = {{old, 0}, {old, 0}};
   for (const auto& entry : fs::directory_iterator(folder))
     ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << entry.path();
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0) << folder;
 }
 
 /// Replaces each file with a single save, in a child process or in this one; whether every save went.
@@ -151,48 +154,71 @@ TEST(FileBatch, LargeBatchesCommitWhole) {
   for (const auto& [name, bytes] : after) EXPECT_EQ(bytes, "bytes " + name.substr(1)) << name;
 }
 
-// A single save of files the batch holds, once the batch's temporaries are as old as a killed
-// save's: past the descriptors the batch keeps open, and every one of them once synced, they are
-// still the batch's, and the commit puts every file in place. A killed batch's temporaries go
-// with the next save of each file.
+// Saves of files the batch holds, once the batch's temporaries are as old as a killed save's:
+// past the descriptors the batch keeps open, and every one of them once synced, they are still the
+// batch's, whether a single save, another batch or the batch itself stages the files again, and the
+// commit puts every file in place. A killed batch's temporaries go with the next save or batch of
+// each file.
 TEST(FileBatch, TemporariesOfALiveBatchStayThoseOfAKilledOneGo) {
-  constexpr int kFiles = 300;  // more than the batch keeps descriptors for
+  constexpr int kMany = 300;  // more than the batch keeps descriptors for
+  enum class Saver { OtherProcess, ThisProcess, OtherBatch, SameBatch };
   struct Case {
     const char* name;
     bool synced;
-    bool otherProcess;
+    Saver saver;
+    int files;  // once synced, no temporary keeps a descriptor: a few show it
   };
-  for (const Case& c : {Case{"staged, saved by another process", false, true}, Case{"synced, saved by this process", true, false}}) {
+  for (const Case& c : {Case{"staged, saved by another process", false, Saver::OtherProcess, kMany},
+                        Case{"synced, saved by this process", true, Saver::ThisProcess, kMany},
+                        Case{"synced, saved by another batch of this process", true, Saver::OtherBatch, 3},
+                        Case{"synced, staged again by the batch", true, Saver::SameBatch, 3}}) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
     auto path = [&](int i) { return dir.file("m" + std::to_string(i)); };
     platform::FileBatch batch;
-    for (int i = 0; i < kFiles; ++i) batch.stage(path(i), "batch " + std::to_string(i));
+    for (int i = 0; i < c.files; ++i) batch.stage(path(i), "batch " + std::to_string(i));
     if (c.synced) batch.sync();
     backdateAll(dir.path());
-    ASSERT_TRUE(saveAlone({path(0), path(kFiles - 1)}, c.otherProcess));
+    if (c.saver == Saver::OtherBatch) {
+      platform::FileBatch other;
+      for (int i : {0, c.files - 1}) other.stage(path(i), "other batch");
+      ASSERT_NO_THROW(other.commit());
+    } else if (c.saver == Saver::SameBatch) {
+      for (int i : {0, c.files - 1}) batch.stage(path(i), "batch " + std::to_string(i));
+    } else {
+      ASSERT_TRUE(saveAlone({path(0), path(c.files - 1)}, c.saver == Saver::OtherProcess));
+    }
     ASSERT_NO_THROW(batch.commit());
-    EXPECT_EQ(batch.placed(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(batch.placed(), static_cast<std::size_t>(c.saver == Saver::SameBatch ? c.files + 2 : c.files));
     const auto after = contents(dir.path());
-    EXPECT_EQ(after.size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(after.size(), static_cast<std::size_t>(c.files));
     for (const auto& [name, bytes] : after) EXPECT_EQ(bytes, "batch " + name.substr(1)) << name;
   }
 
-  TempFolder dir;
-  const std::vector<std::string> paths = {dir.file("a.dam"), dir.file("b.dam")};
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    platform::FileBatch batch;
-    for (const auto& path : paths) batch.stage(path, "never committed");
-    ::raise(SIGKILL);
+  for (const bool byBatch : {false, true}) {
+    SCOPED_TRACE(byBatch ? "killed, then a batch" : "killed, then single saves");
+    TempFolder dir;
+    const std::vector<std::string> paths = {dir.file("a.dam"), dir.file("b.dam")};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      platform::FileBatch batch;
+      for (const auto& path : paths) batch.stage(path, "never committed");
+      ::raise(SIGKILL);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ASSERT_EQ(contents(dir.path()).size(), paths.size());  // the killed batch's temporaries
+    backdateAll(dir.path());
+    if (byBatch) {
+      platform::FileBatch next;
+      for (const auto& path : paths) next.stage(path, "saved alone");
+      ASSERT_NO_THROW(next.commit());
+    } else {
+      ASSERT_TRUE(saveAlone(paths, false));
+    }
+    EXPECT_EQ(contents(dir.path()),
+              (std::vector<std::pair<std::string, std::string>>{{"a.dam", "saved alone"}, {"b.dam", "saved alone"}}));
   }
-  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-  ASSERT_EQ(contents(dir.path()).size(), paths.size());  // the killed batch's temporaries
-  backdateAll(dir.path());
-  ASSERT_TRUE(saveAlone(paths, false));
-  EXPECT_EQ(contents(dir.path()),
-            (std::vector<std::pair<std::string, std::string>>{{"a.dam", "saved alone"}, {"b.dam", "saved alone"}}));
 }
 
 }  // namespace
