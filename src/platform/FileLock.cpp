@@ -6,6 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -33,13 +38,88 @@ FileLock::FileLock(const std::string& lockPath) {
   wait(lockPath);
 }
 
+namespace {
+
+// The folder locks this process holds, by folder. flock locks of two open descriptions of one
+// folder exclude each other also within one process, so a thread that asked for a folder it holds
+// would wait on itself forever: it shares its hold instead, and other threads wait here, as other
+// processes wait in flock.
+struct FolderHold {
+  std::thread::id owner;
+  int depth = 0;  ///< the owner's FileLocks on the folder
+  int fd = -1;    ///< the descriptor that holds the flock
+};
+using FolderKey = std::pair<unsigned long long, unsigned long long>;
+
+std::mutex& holdsMutex() {
+  static std::mutex m;
+  return m;
+}
+std::condition_variable& holdGone() {
+  static std::condition_variable c;
+  return c;
+}
+std::map<FolderKey, FolderHold>& holds() {
+  static std::map<FolderKey, FolderHold> h;
+  return h;
+}
+
+}  // namespace
+
 std::unique_ptr<FileLock> FileLock::onFolder(const std::string& folder) {
   if (folder.find('\0') != std::string::npos) throw makeError(Failure::PathFileAccess, "a folder name cannot hold a zero character");
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw fileError(errno, folder);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    throw fileError(e, folder);
+  }
   std::unique_ptr<FileLock> lock(new FileLock());
-  lock->m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
-  if (lock->m_fd < 0) throw fileError(errno, folder);
-  lock->wait(folder);
+  lock->m_dev = static_cast<unsigned long long>(st.st_dev);
+  lock->m_ino = static_cast<unsigned long long>(st.st_ino);
+  const FolderKey key{lock->m_dev, lock->m_ino};
+  const auto self = std::this_thread::get_id();
+  {
+    std::unique_lock guard(holdsMutex());
+    for (auto at = holds().find(key); at != holds().end(); at = holds().find(key)) {
+      if (at->second.owner == self) {
+        ++at->second.depth;
+        ::close(fd);
+        lock->m_onFolder = true;
+        return lock;
+      }
+      holdGone().wait(guard);
+    }
+    holds()[key] = FolderHold{self, 1, fd};
+  }
+  // Other processes are waited for outside the mutex: this process's locks of other folders stay
+  // free meanwhile.
+  lock->m_fd = fd;
+  try {
+    lock->wait(folder);
+  } catch (...) {
+    std::lock_guard guard(holdsMutex());
+    holds().erase(key);
+    holdGone().notify_all();
+    throw;
+  }
+  lock->m_fd = -1;
+  lock->m_onFolder = true;
   return lock;
+}
+
+std::unique_ptr<FileLock> FileLock::onFolderOf(const std::string& filePath) {
+  const auto slash = filePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : filePath.substr(0, slash);
+  try {
+    return onFolder(folder);
+  } catch (const Error& e) {
+    if (e.number() == number(Failure::PathNotFound) || e.number() == number(Failure::FileNotFound))
+      throw makeError(Failure::PathNotFound, filePath);
+    throw;
+  }
 }
 
 void FileLock::wait(const std::string& shownPath) {
@@ -53,8 +133,15 @@ void FileLock::wait(const std::string& shownPath) {
 }
 
 FileLock::~FileLock() {
-  if (m_fd >= 0) ::close(m_fd);
-}  // closing gives up the lock
+  if (m_fd >= 0) ::close(m_fd);  // closing gives up the lock
+  if (!m_onFolder) return;
+  std::lock_guard guard(holdsMutex());
+  const auto at = holds().find(FolderKey{m_dev, m_ino});
+  if (at == holds().end() || --at->second.depth > 0) return;
+  ::close(at->second.fd);
+  holds().erase(at);
+  holdGone().notify_all();
+}
 
 std::string FileLock::pathFor(const std::string& filePath) {
   const auto slash = filePath.rfind('/');

@@ -25,14 +25,24 @@ class FileLock {
 
   /// Waits for the lock of a whole folder, taken on the folder itself: nothing is made in it, so
   /// it also works in a folder the user may only read, and leaves nothing beside the user's files.
+  /// Other processes and this process's other threads wait for it; a thread that holds it already
+  /// (a run that saves the table beside its methods) shares it instead of waiting on itself, so the
+  /// folder stays locked until the last of that thread's locks goes.
   /// @throw Error (the folder missing, not a folder, or not readable).
   static std::unique_ptr<FileLock> onFolder(const std::string& folder);
+
+  /// onFolder for the folder that holds `filePath`; a missing folder is reported as `filePath`
+  /// not found ("Path not found: /nope/x.txt"). @throw Error (as onFolder).
+  static std::unique_ptr<FileLock> onFolderOf(const std::string& filePath);
 
  private:
   FileLock() = default;
   void wait(const std::string& shownPath);
 
-  int m_fd = -1;
+  int m_fd = -1;                ///< a lock file's descriptor
+  bool m_onFolder = false;      ///< a share of this thread's lock of a folder
+  unsigned long long m_dev = 0; ///< that folder's device
+  unsigned long long m_ino = 0; ///< and its inode
 };
 
 }  // namespace platform

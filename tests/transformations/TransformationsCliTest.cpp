@@ -1,6 +1,8 @@
 // orvalis-mrm transformations: the editor's rules from the command line.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <functional>
@@ -24,10 +26,12 @@ struct CliRun {
 
 class TransformationsCli : public EditorTest {
  protected:
-  CliRun cli(const std::string& args) const {
+  /// Runs the command; as the user "nobody" when asked and running as root (root could write
+  /// into a read-only folder).
+  CliRun cli(const std::string& args, bool unprivileged = false) const {
     // Bounded: a command that waits on a FIFO fails here instead of hanging the suite.
-    std::string command = "VELMORA_HOME='" + home.path() + "' timeout 30 '" + binaryDir() +
-                          "/bin/orvalis-mrm' transformations " + args + " 2>&1";
+    std::string command = "VELMORA_HOME='" + home.path() + "' timeout 30 " + (unprivileged ? asNobody() : "") + "'" +
+                          binaryDir() + "/bin/orvalis-mrm' transformations " + args + " 2>&1";
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -38,7 +42,16 @@ class TransformationsCli : public EditorTest {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
   }
+  static std::string asNobody() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : ""; }
 };
+
+/// The hidden names in `folder`: what a command left beside the user's files.
+std::vector<std::string> hiddenNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().front() == '.') names.push_back(entry.path().filename().string());
+  return names;
+}
 
 TEST_F(TransformationsCli, AddUseAndListThroughTheEditorsRules) {
   CliRun r = cli("add 1 O oxidation");
@@ -157,6 +170,58 @@ TEST_F(TransformationsCli, TwoWritersAtOnceLoseNoRow) {
   for (const char* writer : {"a", "b"})
     for (int i = 1; i <= kEach; ++i)
       EXPECT_NE(table.find(std::string("\t") + writer + std::to_string(i) + "\r\n"), std::string::npos) << writer << i;
+}
+
+// A command that changes a table leaves nothing beside it, wherever the table is and whether the
+// command succeeds or not.
+TEST_F(TransformationsCli, ChangesLeaveNothingBesideTheTable) {
+  TempFolder other;
+  struct Case {
+    std::string args;
+    int status;
+  };
+  std::vector<Case> cases = {{"add 1 O oxidation", 0},
+                             {"use all", 0},
+                             {"add-preset phase1", 0},
+                             {"--file '" + other.file("new.txt") + "' add 1 O x", 0},
+                             {"--file '" + other.file("sp \u00e9.txt") + "' add --use 1 O x", 0}};
+  if (makeFifo(other.file("fifo")).empty()) cases.push_back({"--file '" + other.file("fifo") + "' add 1 O x", 1});
+  for (const Case& c : cases) {
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
+  }
+  for (const std::string& folder : {home.path(), other.path()})
+    EXPECT_EQ(hiddenNames(folder), std::vector<std::string>{}) << folder;
+}
+
+// What keeps a changed table from its folder is told of the table, with the system's reason.
+TEST_F(TransformationsCli, AFolderThatCannotTakeTheTableIsNamedAfterIt) {
+  const std::string missing = home.path() + "/none/x.txt";
+  CliRun r = cli("--file '" + missing + "' add 1 O x");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "orvalis-mrm: Path not found: " + missing + "\n");
+
+  // A folder the user may only read, the table the user's own; every step as an ordinary user.
+  const std::string folder = home.path() + "/read-only";
+  const std::string table = folder + "/t.txt";
+  std::filesystem::create_directory(folder);
+  std::ofstream(table, std::ios::binary) << crlf({titleLine(), "1\t0\t1\tO\t" + offset(kO) + "\tx"});
+  if (::geteuid() == 0) {
+    if (std::system((asNobody() + "'" + binaryDir() + "/bin/orvalis-mrm' --version >/dev/null 2>&1").c_str()) != 0)
+      GTEST_SKIP() << "the user nobody cannot run the build's programs";
+    ::chmod(home.path().c_str(), 0755);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+      ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(::chown(home.path().c_str(), 65534, 65534), 0);
+  }
+  const std::string before = TempFolder::read(table).value_or("<missing>");
+  ::chmod(folder.c_str(), 0555);
+  r = cli("--file '" + table + "' add 1 O y", true);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "orvalis-mrm: Permission denied: " + table + "\n");
+  EXPECT_EQ(TempFolder::read(table), before);
+  EXPECT_EQ(hiddenNames(folder), std::vector<std::string>{});
 }
 
 TEST_F(TransformationsCli, SuggestAddsWhatTheStructureAllowsAndKeepsTheRowsThere) {
