@@ -46,8 +46,8 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes);
 
 /// The name of a hidden file that belongs to the file named `fileName` (no folder): "." + name +
 /// suffix, or, where that would pass the 255-byte limit of a name, a shortened name with a hash
-/// of the whole name in place of its end. Temporaries and lock files are named so, and their
-/// names fit whenever `fileName` fits.
+/// of the whole name in place of its end. Temporaries are named so, and their names fit whenever
+/// `fileName` fits.
 std::string companionName(const std::string& fileName, std::string_view suffix);
 
 /// The first half of replaceFileAtomically: the new bytes written to a temporary file beside the

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "platform/ErrorTable.h"
-#include "platform/FileIO.h"
 
 namespace platform {
 
@@ -141,13 +140,6 @@ FileLock::~FileLock() {
   ::close(at->second.fd);
   holds().erase(at);
   holdGone().notify_all();
-}
-
-std::string FileLock::pathFor(const std::string& filePath) {
-  const auto slash = filePath.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : filePath.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
-  return folder + companionName(name, ".lock");
 }
 
 }  // namespace platform

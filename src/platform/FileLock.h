@@ -7,10 +7,11 @@
 
 namespace platform {
 
-/// An exclusive lock (flock) on a lock file, held for the object's life; the system gives it up
-/// when the process ends, also when it is killed. The lock file is made when missing and is never
-/// followed through a symbolic link, so nobody can point it at another file. One process takes one
-/// lock file once at a time: a second FileLock on the same file in the same process waits forever.
+/// An exclusive lock (flock) on a lock file or on a folder itself, held for the object's life; the
+/// system gives it up when the process ends, also when it is killed. A lock file is made when
+/// missing and is never followed through a symbolic link, so nobody can point it at another file.
+/// One process takes one lock file once at a time: a second FileLock on the same file in the same
+/// process waits forever (a folder's lock is shared by its holder instead, see onFolder).
 class FileLock {
  public:
   /// Waits for the lock on `lockPath`. @throw Error (the folder missing or not writable, a
@@ -19,9 +20,6 @@ class FileLock {
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-
-  /// The lock file that guards `filePath`: a hidden file beside it, named after it.
-  static std::string pathFor(const std::string& filePath);
 
   /// Waits for the lock of a whole folder, taken on the folder itself: nothing is made in it, so
   /// it also works in a folder the user may only read, and leaves nothing beside the user's files.
