@@ -55,9 +55,10 @@ Error fileError(int e, const std::string& path) {
     case EROFS: return makeError(Failure::PermissionDenied, path);
     case ENOSPC:
     case EDQUOT: return makeError(Failure::DiskFull, path);
-    case EISDIR:
+    // Worded as the refusal of a FIFO or device is (FileParts' notRegular).
+    case EISDIR: return makeError(Failure::PathFileAccess, path + " is a folder, not a regular file");
     case ENAMETOOLONG:
-    case ELOOP: return makeError(Failure::PathFileAccess, path);
+    case ELOOP: return makeError(Failure::PathFileAccess, path + " (" + std::generic_category().message(e) + ")");
     default: return makeError(Failure::DeviceIo, path + " (" + std::generic_category().message(e) + ")");
   }
 }

@@ -253,7 +253,7 @@ std::uintmax_t fileLength(const std::string& path) {
   requireWholeName(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) throw fileError(errno, path);
-  if (S_ISDIR(st.st_mode)) throw fileError(EISDIR, path);
+  if (S_ISDIR(st.st_mode)) throw notRegular(path, st.st_mode);
   return static_cast<std::uintmax_t>(st.st_size);
 }
 

@@ -65,7 +65,6 @@ const char* kindOf(mode_t mode) {
 }
 
 Error notRegular(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode)) return fileError(EISDIR, path);
   return makeError(Failure::PathFileAccess, path + " is " + kindOf(mode) + ", not a regular file");
 }
 

@@ -37,7 +37,7 @@ void requireWholeName(const std::string& path);
 /// What a file that is no regular file is, for messages ("a FIFO", "a folder", ...).
 const char* kindOf(mode_t mode);
 
-/// The refusal of anything but a regular file; a folder keeps the plain "Path/File access error".
+/// The refusal of anything but a regular file: "Path/File access error" saying what it is.
 Error notRegular(const std::string& path, mode_t mode);
 
 /// What a replace of a file puts its new bytes over: the file itself, or the file a symbolic link

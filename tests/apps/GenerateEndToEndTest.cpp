@@ -340,6 +340,41 @@ TEST_F(EndToEnd, AFailedRunNamesTheMethodsItWrote) {
   EXPECT_FALSE(std::filesystem::exists(methods + "Part 2.dam"));
 }
 
+// A folder where a method, a list or the table goes is refused as the FIFO is, saying what it is,
+// and stays a folder.
+TEST_F(EndToEnd, AFolderWhereAFileGoesIsNamedAsOne) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  newStarter("ida.dam", {"--scan", "ida"});
+  writeTransformations();
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::string mrmFolder = methods + "Part 3.dam";
+  const std::string tableFolder = home.file("tf");
+  const Case cases[] = {
+      {"the third MRM method", mrmFolder, replaced(mrmArgs("Part"), {"--max", "2"}),
+       ":GetAndProcess   Path/File access error: " + mrmFolder + " is a folder, not a regular file\n"},
+      {"the IDA method", methods + "I.dam",
+       {"generate", "--ida", "--parent", "300", "--starter", methods + "ida.dam", "--name", "I"},
+       ":GetAndProcess   Path/File access error: " + methods + "I.dam is a folder, not a regular file\n"},
+      {"the transition list", home.file("list"), {"transitions", "--output", home.file("list"), "--format", "tsv"},
+       "Path/File access error: " + home.file("list") + " is a folder, not a regular file\n"},
+      {"the transformation table", tableFolder, {"transformations", "--file", tableFolder, "list"},
+       "Path/File access error: " + tableFolder + " is a folder, not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directory(c.folder);
+    const Result r = run(orvalisMrm, c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(c.folder));
+  }
+}
+
 TEST_F(EndToEnd, TransitionListFormats) {
   newStarter("mrm.dam", {"--scan", "mrm"});
   writeTransformations();

@@ -18,6 +18,11 @@
 
 namespace {
 
+std::string makeFolder(const std::string& path) {
+  std::filesystem::create_directory(path);
+  return {};
+}
+
 struct CommandResult {
   int status;
   std::string out;  ///< standard output and standard error together
@@ -92,7 +97,9 @@ TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
     std::string (*make)(const std::string&);
     mode_t type;
   };
-  const Kind kinds[] = {{"FIFO", test::makeFifo, S_IFIFO}, {"device", test::makeZeroDevice, S_IFCHR}};
+  const Kind kinds[] = {{"a FIFO", test::makeFifo, S_IFIFO},
+                        {"a character device", test::makeZeroDevice, S_IFCHR},
+                        {"a folder", makeFolder, S_IFDIR}};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
     const std::vector<std::string> paths = {home.dir() + "m.dam", home.dir() + "i.reg",
@@ -106,14 +113,16 @@ TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
       std::cout << "[ SKIPPED  ] " << k.name << ": " << why << '\n';
       continue;
     }
-    for (const char* args : {"method show m.dam", "method new m.dam --force", "registry import i.reg",
-                             "registry get " , "registry set "}) {
+    // Without --force too: what is there is no file that "already exists" to be replaced.
+    for (const char* args : {"method show m.dam", "method new m.dam --force", "method new m.dam",
+                             "registry import i.reg", "registry get ", "registry set "}) {
       std::string line = args;
       if (line == "registry get ") line += key + " v";
       if (line == "registry set ") line += key + " v x";
       const CommandResult r = run(line);
       EXPECT_EQ(r.status, 1) << line << "\n" << r.out;
-      EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << line << "\n" << r.out;
+      EXPECT_NE(r.out.find(std::string(" is ") + k.name + ", not a regular file"), std::string::npos)
+          << line << "\n" << r.out;
     }
     for (const auto& p : paths) EXPECT_EQ(test::typeOf(p), k.type) << p;
   }

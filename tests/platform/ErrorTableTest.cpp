@@ -39,6 +39,17 @@ TEST(ErrorTable, OperatingSystemErrorsMapToTheTable) {
   EXPECT_EQ(platform::fileError(std::make_error_code(std::errc::no_space_on_device), "f").number(), 61);
 }
 
+// Where the number alone would not tell what is wrong with the path, the description says it.
+TEST(ErrorTable, PathFileAccessSaysWhy) {
+  const std::pair<int, const char*> rows[] = {
+      {EISDIR, "Path/File access error: d is a folder, not a regular file"},
+      {ENAMETOOLONG, "Path/File access error: d (File name too long)"},
+      {ELOOP, "Path/File access error: d (Too many levels of symbolic links)"},
+  };
+  for (const auto& [errnoValue, description] : rows)
+    EXPECT_EQ(platform::fileError(errnoValue, "d").description(), description) << errnoValue;
+}
+
 TEST(ErrorTable, MakeErrorAppendsTheDetail) {
   EXPECT_EQ(platform::makeError(Failure::Overflow).description(), "Overflow");
   EXPECT_EQ(platform::makeError(Failure::FileNotFound, "/a/b").description(), "File not found: /a/b");

@@ -42,8 +42,8 @@ std::string messageOf(const std::function<void()>& step) {
 }
 
 /// Every reader and writer on a file that is no regular file: refused at once as "Path/File
-/// access error" saying so, and the file is still what it was.
-void expectRefusedAndKept(const std::string& path, mode_t type) {
+/// access error" saying what it is ("a FIFO"), and the file is still what it was.
+void expectRefusedAndKept(const std::string& path, mode_t type, const std::string& kind) {
   SCOPED_TRACE(path);
   test::Watchdog dog(20);  // the old reader waited on a FIFO for ever, or read /dev/zero until memory ran out
   const std::pair<const char*, std::function<void()>> ops[] = {
@@ -54,7 +54,8 @@ void expectRefusedAndKept(const std::string& path, mode_t type) {
   };
   for (const auto& [name, op] : ops) {
     EXPECT_EQ(errorOf(op), 75) << name;
-    EXPECT_NE(messageOf(op).find("not a regular file"), std::string::npos) << name << ": " << messageOf(op);
+    EXPECT_NE(messageOf(op).find(path + " is " + kind + ", not a regular file"), std::string::npos)
+        << name << ": " << messageOf(op);
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & S_IFMT, type) << name;
@@ -211,28 +212,40 @@ TEST(FileIO, FifoAndSocketAreNeitherReadNorReplaced) {
   TempFolder dir;
   const std::string fifo = dir.file("method.dam");
   ASSERT_EQ(test::makeFifo(fifo), "");
-  expectRefusedAndKept(fifo, S_IFIFO);
+  expectRefusedAndKept(fifo, S_IFIFO, "a FIFO");
   // Through a symbolic link, as a method saved over a link to a FIFO.
   const std::string link = dir.file("link.dam");
   fs::create_symlink(fifo, link);
-  expectRefusedAndKept(link, S_IFIFO);
+  expectRefusedAndKept(link, S_IFIFO, "a FIFO");
   EXPECT_TRUE(fs::is_symlink(link));
 
   const int socket = test::makeSocket(dir.file("s.reg"));
   ASSERT_GE(socket, 0);
-  expectRefusedAndKept(dir.file("s.reg"), S_IFSOCK);
+  expectRefusedAndKept(dir.file("s.reg"), S_IFSOCK, "a socket");
   ::close(socket);
   EXPECT_EQ(othersIn(dir.path(), "method.dam").size(), 2u);  // the link and the socket: no temporary left
+}
+
+TEST(FileIO, FolderIsNeitherReadNorReplacedAndSaysSo) {
+  TempFolder dir;
+  const std::string folder = dir.file("method.dam");
+  fs::create_directory(folder);
+  expectRefusedAndKept(folder, S_IFDIR, "a folder");
+  EXPECT_EQ(messageOf([&] { platform::fileLength(folder); }),
+            "Path/File access error: " + folder + " is a folder, not a regular file");
+  const std::string link = dir.file("link.dam");
+  fs::create_directory_symlink(folder, link);
+  expectRefusedAndKept(link, S_IFDIR, "a folder");
 }
 
 TEST(FileIO, DeviceIsNeitherReadNorReplaced) {
   TempFolder dir;
   const std::string zero = dir.file("zero.txt");
   if (const std::string why = test::makeZeroDevice(zero); !why.empty()) GTEST_SKIP() << why;
-  expectRefusedAndKept(zero, S_IFCHR);
+  expectRefusedAndKept(zero, S_IFCHR, "a character device");
   const std::string link = dir.file("null.dam");
   fs::create_symlink(zero, link);
-  expectRefusedAndKept(link, S_IFCHR);
+  expectRefusedAndKept(link, S_IFCHR, "a character device");
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(othersIn(dir.path(), "zero.txt").size(), 1u);
 }

@@ -151,8 +151,10 @@ void runNew(const NewOptions& o) {
   starter.periods = o.periods;
   starter.duration = o.duration;
   readCeLimits(o.ceLimits, starter.ceMin, starter.ceMax);  // checked by the option's validator
+  // Only a regular file "already exists" to be replaced: anything else (a folder, a FIFO) is left
+  // to the save, which refuses it saying what it is, with or without --force.
   std::error_code ec;
-  if (!o.force && std::filesystem::exists(o.file, ec))
+  if (!o.force && std::filesystem::is_regular_file(o.file, ec))
     throw platform::Error(host::sim::kErrFileExists, "File already exists: " + o.file + " (--force replaces it)");
   host::sim::createStarterMethod(o.file, starter);
   std::cout << "Wrote " << o.file << ": " << o.scan << ", " << o.periods << " period(s), " << o.duration << " min\n";
