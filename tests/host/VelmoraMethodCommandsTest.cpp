@@ -89,6 +89,37 @@ TEST_F(VelmoraCommands, ExitStatusAndOutputOfEachCommand) {
   EXPECT_FALSE(std::filesystem::exists(home.dir() + "x.dam"));
 }
 
+// Every command that prints: output that cannot be written (a full disk) is a failure with the
+// system's reason, not a silent success.
+TEST_F(VelmoraCommands, OutputThatCannotBeWrittenIsAFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(run("method new m.dam").status, 0);
+  ASSERT_EQ(run("registry set 'HKEY_CURRENT_USER\\Software\\T' v x").status, 0);
+  const char* commands[] = {
+      "method new n.dam",
+      "method show m.dam",
+      "method show --json m.dam",
+      "method show m.dam --plot m.svg",
+      "mass H2O",
+      "registry get 'HKEY_CURRENT_USER\\Software\\T' v",
+      "registry export 'HKEY_CURRENT_USER\\Software\\T'",
+      "init",
+      "--version",
+      "--help",
+      "method new --help",
+  };
+  for (const char* args : commands) {
+    const auto r = test::runShell("cd '" + home.dir() + "' && '" + velmora + "' " + args + " >/dev/full", home.dir());
+    EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
+    EXPECT_EQ(r.err, "velmora: standard output could not be written: No space left on device\n") << args;
+  }
+  // A failing command keeps its own message and status, and the lost output is told after it.
+  const auto r = test::runShell("cd '" + home.dir() + "' && '" + velmora + "' mass H2O h2o >/dev/full", home.dir());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "velmora: cannot read the formula \"h2o\"\n"
+                   "velmora: standard output could not be written: No space left on device\n");
+}
+
 TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
   const std::string key = "'HKEY_CURRENT_USER\\Software\\T'";
   std::filesystem::create_directories(home.dir() + "registry");

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/RunCommandLine.h"
+#include "CheckedOutput.h"
 #include "Commands.h"
 #include "host/sim/Components.h"
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   velmora::addRegistryCommands(app);
   velmora::addScriptCommands(app);
 
-  if (auto status = apps::runCommandLine(app, argc, argv, "velmora")) return *status;
-  if (app.get_subcommands().empty()) return velmora::runMainWindow(argc, argv);
-  return 0;
+  velmora::CheckedOutput output;
+  if (auto status = apps::runCommandLine(app, argc, argv, "velmora")) return velmora::withOutputChecked(output, *status);
+  const int status = app.get_subcommands().empty() ? velmora::runMainWindow(argc, argv) : 0;
+  return velmora::withOutputChecked(output, status);
 }
