@@ -108,6 +108,55 @@ TEST_F(VelmoraScriptCommands, RegisterListsTheScriptAndUnregisterRemovesIt) {
   EXPECT_EQ(velmoraRun({"scripts"}).out, "");
 }
 
+// A registration whose library was deleted: the run says how to mend it, and unregister by the
+// path it was registered from (as typed then: relative, through a link) removes it.
+TEST_F(VelmoraScriptCommands, ARegistrationWhoseLibraryIsGoneIsRemovedByItsPath) {
+  fs::create_directories(home.file("lib"));
+  fs::create_directories(home.file("work"));
+  const std::string copy = home.file("lib/libMakeOrvalisMethods.so");
+  fs::copy_file(plugin, copy);
+  fs::create_directory_symlink(home.file("lib"), home.file("work/linked"));
+  struct Case {
+    const char* name;
+    std::string registerAs;    // the path given to register (from the folder work/)
+    std::string unregisterAs;  // the path given to unregister once the library is gone
+  };
+  const Case cases[] = {
+      {"the full path", copy, copy},
+      {"a path through a link, relative", "linked/libMakeOrvalisMethods.so", "linked/./libMakeOrvalisMethods.so"},
+  };
+  const std::string gone = fs::canonical(copy).string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!fs::exists(copy)) fs::copy_file(plugin, copy);
+    auto inWork = [&](const std::string& args) {
+      return test::runShell("cd " + shellQuoted(home.file("work")) + " && VELMORA_HOME=" + shellQuoted(home.path()) +
+                                " QT_QPA_PLATFORM=offscreen " + shellQuoted(velmora) + " " + args,
+                            home.path());
+    };
+    ASSERT_EQ(inWork("register " + shellQuoted(c.registerAs)).status, 0);
+    fs::remove(copy);
+
+    const auto run = inWork("run OrvalisMRM.ProcessClass");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velmora: Component can't create object: OrvalisMRM.ProcessClass: the library " + gone +
+                           " cannot be loaded (it is no longer there)\n"
+                           "velmora: Register the library again where it is now (velmora register PATH), or remove "
+                           "the registration (velmora unregister " + gone + ").\n");
+
+    // Another path that was never registered removes nothing.
+    const auto other = inWork("unregister " + shellQuoted(home.file("lib/other.so")));
+    EXPECT_EQ(other.status, 1);
+    EXPECT_NE(other.err.find("nor is a script registered from it"), std::string::npos) << other.err;
+    EXPECT_NE(inWork("scripts").out, "");
+
+    const auto removed = inWork("unregister " + shellQuoted(c.unregisterAs));
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(removed.out, "Unregistered " + gone + "\n");
+    EXPECT_EQ(inWork("scripts").out, "");
+  }
+}
+
 TEST_F(VelmoraScriptCommands, RegisterWithoutAPathTakesThePluginBuiltBesideIt) {
   const Result reg = velmoraRun({"register"});
   EXPECT_EQ(reg.status, 0) << reg.err;
@@ -155,20 +204,38 @@ TEST_F(VelmoraScriptCommands, FailuresAreReportedWithTheirStatus) {
 }
 
 TEST_F(VelmoraScriptCommands, WithoutADisplayTheWindowsSayWhatToDoAndTheOtherCommandsWork) {
+  ASSERT_EQ(velmoraRun({"register", plugin}).status, 0);
   // No X server answers on display 987; "DISPLAY=" is a display variable that is set but empty.
-  for (const std::string display : {"DISPLAY=:987", "", "DISPLAY="}) {
+  struct Display {
+    std::string environment;
+    const char* says;     // what failed
+    const char* advice;   // what to do about it
+  };
+  const Display displays[] = {
+      {"DISPLAY=:987", "cannot open the display \":987\"", "Set DISPLAY to a display that is open"},
+      {"", "DISPLAY is not set", "Start velmora in a desktop session, or set DISPLAY to a display that is open"},
+      {"DISPLAY=", "DISPLAY is not set", "Start velmora in a desktop session, or set DISPLAY to a display that is open"},
+  };
+  for (const Display& d : displays) {
+    const std::string& display = d.environment;
     SCOPED_TRACE(display);
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"run", "OrvalisMRM.ProcessClass"}}) {
       const Result r = velmoraWithDisplay(display, args);
       EXPECT_EQ(r.status, 1) << r.err;
-      EXPECT_NE(r.err.find(display == "DISPLAY=:987" ? "cannot open the display \":987\"" : "DISPLAY is not set"),
-                std::string::npos)
-          << r.err;
+      EXPECT_NE(r.err.find(d.says), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(d.advice), std::string::npos) << r.err;
+      // The old advice to unset a display that was not set.
+      EXPECT_EQ(r.err.find("Unset DISPLAY"), std::string::npos) << r.err;
       EXPECT_NE(r.err.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << r.err;
       EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
       for (std::size_t start = 0; start < r.err.size(); start = r.err.find('\n', start) + 1)
         EXPECT_EQ(r.err.compare(start, 9, "velmora: "), 0) << r.err;
     }
+    // A script that is not registered is told as such: no window would be needed to say so.
+    const Result unknown = velmoraWithDisplay(display, {"run", "Foo.Bar"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err, "velmora: Component can't create object: Foo.Bar: no class is registered under this name "
+                           "(velmora scripts lists the registered scripts; velmora register PATH registers a library)\n");
     const std::string starter = home.file("s.dam");
     const std::vector<std::vector<std::string>> headless = {
         {"method", "new", starter, "--force"},
@@ -180,6 +247,8 @@ TEST_F(VelmoraScriptCommands, WithoutADisplayTheWindowsSayWhatToDoAndTheOtherCom
         {"register", plugin},
         {"register"},
         {"scripts"},
+        {"unregister", plugin},
+        {"register"},
     };
     for (const auto& args : headless) {
       SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));

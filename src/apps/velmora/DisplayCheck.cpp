@@ -25,13 +25,14 @@ std::string requestedPlatform() {
   return value.substr(0, value.find_first_of(";:"));
 }
 
-constexpr const char* kWhatToDo =
-    "Unset DISPLAY and use scripts/run to run the example without windows, or set "
-    "QT_QPA_PLATFORM=offscreen to run a script without showing its windows; method, mass, "
-    "registry, init, scripts and register need no display.";
+// What works without the display, said after what to do about it.
+constexpr const char* kWithoutWindows =
+    "QT_QPA_PLATFORM=offscreen runs a script without showing its windows, and method new, method show, "
+    "mass, registry, init, scripts, register and unregister need no display.";
 
-[[noreturn]] void failDisplay(const std::string& what) {
-  throw platform::Error(platform::number(platform::Failure::DeviceIo), what + "\n" + kWhatToDo);
+[[noreturn]] void failDisplay(const std::string& what, const std::string& whatToDo) {
+  throw platform::Error(platform::number(platform::Failure::DeviceIo),
+                        what + "\n" + whatToDo + "\n" + kWithoutWindows);
 }
 
 }  // namespace
@@ -44,11 +45,16 @@ DisplayCheck::DisplayCheck() {
   if (platform.empty() && !environment("WAYLAND_DISPLAY").empty() && environment("XDG_SESSION_TYPE") == "wayland")
     return;
   const std::string display = environment("DISPLAY");
-  if (display.empty()) failDisplay("no display to show the windows on: DISPLAY is not set.");
+  if (display.empty())
+    failDisplay("no display to show the windows on: DISPLAY is not set.",
+                "Start velmora in a desktop session, or set DISPLAY to a display that is open; without one, "
+                "scripts/run in the source clone runs the example through orvalis-mrm instead.");
 #ifdef ORV_HAVE_X11
   m_display = XOpenDisplay(display.c_str());
   if (m_display == nullptr)
-    failDisplay("cannot open the display \"" + display + "\" (DISPLAY): no X server answers there.");
+    failDisplay("cannot open the display \"" + display + "\" (DISPLAY): no X server answers there.",
+                "Set DISPLAY to a display that is open; with DISPLAY unset, scripts/run in the source clone runs the "
+                "example through orvalis-mrm instead.");
 #endif
 }
 

@@ -1,5 +1,7 @@
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,52 @@ struct QtArguments {
   char* argv[2] = {name, nullptr};
 };
 
+namespace fs = std::filesystem;
+
+/// `text` as one word for a shell, quoted only when it needs to be.
+std::string shellWord(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+                           std::string::npos)
+    return text;
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+/// The path as a library's registration records it: absolute, with every link and "." or ".."
+/// that still exists resolved. A link whose file is gone is followed as far as it leads.
+std::string registeredForm(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  if (ec) return path;
+  for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  const fs::path resolved = fs::weakly_canonical(p, ec);
+  return ec ? p.lexically_normal().string() : resolved.string();
+}
+
+// A script is found through its registration, which needs no window: an unknown name, or a
+// library that is no longer where it was registered, is told before the display is needed.
+void checkRegistration(const std::string& progId) {
+  const auto record = platform::com::findClassRecord(progId);
+  if (!record)
+    throw platform::makeError(platform::Failure::CannotCreateObject,
+                              progId + ": no class is registered under this name (velmora scripts lists the "
+                                       "registered scripts; velmora register PATH registers a library)");
+  std::error_code ec;
+  if (!fs::exists(record->libraryPath, ec))
+    throw platform::makeError(
+        platform::Failure::CannotCreateObject,
+        progId + ": the library " + record->libraryPath + " cannot be loaded (it is no longer there)\n"
+            "Register the library again where it is now (velmora register PATH), or remove the registration "
+            "(velmora unregister " + shellWord(record->libraryPath) + ").");
+}
+
 void runScript(const ScriptOptions& o) {
+  checkRegistration(o.progId);
   static QtArguments args;
   HostSession session(args.argc, args.argv);
   const std::vector<std::string> calls = o.calls.empty() ? std::vector<std::string>{"ProcessActive"} : o.calls;
@@ -52,6 +99,23 @@ std::string libraryOrBundled(const std::string& given) {
     throw platform::Error(platform::number(platform::Failure::FileNotFound),
                           "no plug-in was installed or built with this velmora: give the library's PATH");
   return bundled;
+}
+
+/// Removes the registrations of a library that is gone, which cannot be loaded to remove them
+/// itself. @throw Error when no script is registered from that path.
+void unregisterGone(const std::string& path) {
+  const std::string recorded = registeredForm(path);
+  bool found = false;
+  for (const auto& script : platform::com::registeredScripts()) {
+    if (script.libraryPath != recorded) continue;
+    platform::com::removeClassRecord(script.progId, script.clsid);
+    found = true;
+  }
+  if (!found)
+    throw platform::makeError(platform::Failure::FileNotFound,
+                              path + " (nor is a script registered from it; velmora scripts lists the registered "
+                                     "libraries)");
+  std::cout << "Unregistered " << recorded << '\n';
 }
 
 void listScripts() {
@@ -80,9 +144,12 @@ void addScriptCommands(CLI::App& app) {
     std::cout << "Registered " << path << '\n';
   });
 
-  auto* unreg = app.add_subcommand("unregister", "Unregister a script library: load it and call its DllUnregisterServer");
-  unreg->add_option("PATH", o.libraryPath, pathHelp)->check(CLI::ExistingFile);
+  auto* unreg = app.add_subcommand("unregister", "Unregister a script library: load it and call its DllUnregisterServer "
+                                                 "(a library that is gone: remove the scripts registered from PATH)");
+  unreg->add_option("PATH", o.libraryPath, pathHelp);
   unreg->callback([&o] {
+    std::error_code ec;
+    if (!o.libraryPath.empty() && !fs::exists(o.libraryPath, ec)) return unregisterGone(o.libraryPath);
     const std::string path = libraryOrBundled(o.libraryPath);
     platform::com::unregisterServer(path);
     std::cout << "Unregistered " << path << '\n';
