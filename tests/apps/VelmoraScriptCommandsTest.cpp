@@ -231,11 +231,18 @@ TEST_F(VelmoraScriptCommands, WithoutADisplayTheWindowsSayWhatToDoAndTheOtherCom
       for (std::size_t start = 0; start < r.err.size(); start = r.err.find('\n', start) + 1)
         EXPECT_EQ(r.err.compare(start, 9, "velmora: "), 0) << r.err;
     }
-    // A script that is not registered is told as such: no window would be needed to say so.
-    const Result unknown = velmoraWithDisplay(display, {"run", "Foo.Bar"});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(unknown.err, "velmora: Component can't create object: Foo.Bar: no class is registered under this name "
-                           "(velmora scripts lists the registered scripts; velmora register PATH registers a library)\n");
+    // What can be told without a window is told as such, not as the missing display.
+    const std::pair<std::vector<std::string>, std::string> withoutWindows[] = {
+        {{"run", "Foo.Bar"},
+         "velmora: Component can't create object: Foo.Bar: no class is registered under this name (velmora scripts "
+         "lists the registered scripts; velmora register PATH registers a library)\n"},
+        {{"method", "view", home.file("none.dam")}, "velmora: File not found: " + home.file("none.dam") + "\n"},
+    };
+    for (const auto& [args, message] : withoutWindows) {
+      const Result r = velmoraWithDisplay(display, args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, message);
+    }
     const std::string starter = home.file("s.dam");
     const std::vector<std::vector<std::string>> headless = {
         {"method", "new", starter, "--force"},

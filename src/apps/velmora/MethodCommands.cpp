@@ -174,9 +174,12 @@ void runShow(const ShowOptions& o) {
 }
 
 void runView(const std::string& file) {
+  // Read before the display is needed: a file that cannot be read is told as such without one.
+  std::shared_ptr<const AcqMethod> method = host::sim::loadMethodFile(file);
   static QtArguments args;
   HostSession session(args.argc, args.argv);
-  MethodViewer::open(QString::fromStdString(file));
+  auto* viewer = new MethodViewer(std::move(method), QString::fromStdString(file));
+  viewer->show();
   session.app().exec();
 }
 
