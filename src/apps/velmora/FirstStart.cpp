@@ -97,4 +97,12 @@ void seedDataFolderOnFirstStart() {
   }
 }
 
+void registerInstalledPluginOnFirstStart() {
+  try {
+    if (MDialogUtils::FileExists(platform::velmoraHome() + kFirstStartMarker)) return;
+    registerInstalledPluginWhenNoneIs();
+  } catch (const platform::Error&) {
+  }
+}
+
 }  // namespace velmora

@@ -21,5 +21,8 @@ void markFirstStartDone();
 /// plug-in when no script is registered; a failure is told on standard error and retried on the
 /// next start.
 void seedDataFolderOnFirstStart();
+/// The first start's registration of an installed plug-in alone, for a command that looks up a
+/// registration before the host starts; a failure is left to the first start to tell.
+void registerInstalledPluginOnFirstStart();
 
 }  // namespace velmora

@@ -85,6 +85,8 @@ void checkRegistration(const std::string& progId) {
 }
 
 void runScript(const ScriptOptions& o) {
+  // An installed velmora's first start registers its plug-in, so that the script runs at once.
+  registerInstalledPluginOnFirstStart();
   checkRegistration(o.progId);
   static QtArguments args;
   HostSession session(args.argc, args.argv);
