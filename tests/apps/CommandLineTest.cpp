@@ -69,6 +69,7 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
     std::string out, err;  // err empty: only the form of each line is checked
   };
   const std::string o = "orvalis-mrm: ";
+  const std::string kCutShort = "standard output could not be written: what it shows is cut short\n";
   const std::vector<Case> cases = {
       {orvalisMrm, "generate --starter /nonexistent.dam", 1, "",
        o + "Please specify valid starter method.\n" + o + "/nonexistent.dam: no such file\n"},
@@ -87,6 +88,13 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
       {orvalisMrm, "generate --keep-molecules-together --max 1", 1, "",
        o + "Metabolite \"oxidation\" has 2 transitions, more than one method holds (Maximum MRMs: 1), so they cannot "
            "be kept together.\n"},
+      // A write to standard output that fails is a failure with the system's reason: small
+      // outputs fail at the last flush, a large list (TraML) in the middle of its write.
+      {orvalisMrm, "transitions > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
+      {orvalisMrm, "transitions --format traml > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
+      {orvalisMrm, "transformations list > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
+      {orvalisMrm, "generate --dry-run > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
+      {orvalisMrm, "--help > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
        "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},

@@ -17,6 +17,7 @@
 #include "ConsoleProgress.h"
 #include "StructureInput.h"
 #include "TransitionsOutput.h"
+#include "apps/RunCommandLine.h"
 #include "common/MDialogUtils.h"
 #include "export/TransitionList.h"
 #include "export/TransitionTable.h"
@@ -259,7 +260,7 @@ void generate(const RunOptions& o) {
     const auto& counts = run->WrittenCounts();
     for (std::size_t i = 0; i < paths.size(); ++i)
       std::cout << "would write " << paths[i] << " (" << countText(*prefs, counts.at(i)) << ")\n";
-    std::cout << orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(*run, *prefs));
+    apps::writeStandardOutput(orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(*run, *prefs)));
     return;
   }
   // Each method is named as it is saved, so a run that fails part way has named the ones it kept.

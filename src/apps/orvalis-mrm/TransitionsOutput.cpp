@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "apps/RunCommandLine.h"
 #include "export/TransitionFormat.h"
 #include "host/sim/MethodFile.h"
 #include "platform/Error.h"
@@ -57,7 +58,7 @@ void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MPr
   const auto list = orvalis::DescribeTransitions(run, prefs, starterDeclusteringPotential(prefs.StarterMethod()));
   const std::string text = orvalis::WriteTransitions(list, format);
   if (!output.file) {
-    std::cout << text;
+    apps::writeStandardOutput(text);
     return;
   }
   platform::replaceFileAtomically(*output.file, text);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   orvalis_mrm::addGenerateCommands(app);
   orvalis_mrm::addTransformationsCommands(app);
 
-  if (auto status = apps::runCommandLine(app, argc, argv, "orvalis-mrm")) return *status;
-  return 0;
+  // Every command's output, help included, is checked once it is all written.
+  const int status = apps::runCommandLine(app, argc, argv, "orvalis-mrm").value_or(0);
+  return apps::finishStandardOutput("orvalis-mrm", status);
 }
