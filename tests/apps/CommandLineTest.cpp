@@ -63,6 +63,7 @@ TEST_F(CommandLine, VersionIsTheProjectsVersion) {
 TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   home.write("not-a-dir", "");
   const auto settings = test::TempFolder::read(home.file("OrvalisMRM Settings.txt"));
+  const auto table = test::TempFolder::read(home.file("OrvalisMRM Transformations.txt"));
   struct Case {
     std::string program, args;
     int status;
@@ -95,6 +96,9 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
       {orvalisMrm, "transformations list > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
       {orvalisMrm, "generate --dry-run > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
       {orvalisMrm, "--help > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
+      // A count the editor would round is refused before the table is loaded.
+      {orvalisMrm, "transformations add 1.5 O Ox", 2, "",
+       o + "COUNT: a count is a whole number from -32768 to 32767, not 0: 1.5\n" + o + "run with --help for the usage\n"},
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
        "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},
@@ -117,6 +121,49 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   }
   // A failed check saves nothing.
   ASSERT_TRUE(settings);
+  EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), settings);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Transformations.txt")), table);
+}
+
+TEST_F(CommandLine, ACountIsAWholeNumberOrRefused) {
+  const std::string file = home.file("counts.txt");
+  // Each count the editor would round or misread is refused and nothing is written.
+  for (const char* count : {"1.5", "2.0", "1e0", "0", "0x2", "40000", "' 2'", "++2", "''"}) {
+    SCOPED_TRACE(count);
+    const auto r = run(orvalisMrm, "transformations --file " + shellQuoted(file) + " add " + count + " O Ox");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("COUNT: a count is a whole number"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(file));
+  }
+  // A sign is read as written: gained twice, lost once.
+  ASSERT_EQ(run(orvalisMrm, "transformations --file " + shellQuoted(file) + " add +2 O dioxidation").status, 0);
+  ASSERT_EQ(run(orvalisMrm, "transformations --file " + shellQuoted(file) + " add -1 CH2 demethylation").status, 0);
+  const auto list = run(orvalisMrm, "transformations --file " + shellQuoted(file) + " list");
+  EXPECT_NE(list.out.find("2          O        31.990       dioxidation"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("-1         CH2      -14.016      demethylation"), std::string::npos) << list.out;
+
+  // A count in the file that is no whole number: each command that loads the table says so, and
+  // a run that makes formulas from the counts refuses it before anything is saved.
+  const std::string path = home.file("OrvalisMRM Transformations.txt");
+  auto text = *test::TempFolder::read(path);
+  const std::string oxidation = "1\t1\t1\tO\t15.995\toxidation";
+  ASSERT_NE(text.find(oxidation), std::string::npos) << text;
+  text.replace(text.find(oxidation), oxidation.size(), "1\t1\t1.5\tO\t31.990\toxidation");
+  home.write("OrvalisMRM Transformations.txt", text);
+  const auto settings = test::TempFolder::read(home.file("OrvalisMRM Settings.txt"));
+  const auto shown = run(orvalisMrm, "transformations list");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.err, "orvalis-mrm: row 1 (oxidation): the count \"1.5\" is not a whole number from -32768 to "
+                       "32767, not 0; its mass offset 31.990 may be that of another count\n");
+  for (const char* command : {"generate", "transitions", "generate --dry-run"}) {
+    SCOPED_TRACE(command);
+    const auto r = run(orvalisMrm, std::string(command) + " --parent-formula C14H11Cl2NO2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "orvalis-mrm: Metabolite \"oxidation\": its count \"1.5\" is not a whole number from -32768 "
+                     "to 32767, not 0.\n");
+  }
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), settings);
 }
 

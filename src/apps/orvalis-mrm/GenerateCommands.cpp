@@ -17,6 +17,7 @@
 #include "ConsoleProgress.h"
 #include "StructureInput.h"
 #include "TransitionsOutput.h"
+#include "WholeCount.h"
 #include "apps/RunCommandLine.h"
 #include "common/MDialogUtils.h"
 #include "export/TransitionList.h"
@@ -163,6 +164,17 @@ orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShi
   };
 }
 
+// A metabolite's formula is its count times its row's formula: a count that is no whole
+// number would be rounded to another one, which the row's mass offset may not be.
+void checkCounts(const orvalis::MVelmoraProcessing& run) {
+  const auto& counts = run.OffsetCounts();
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (wholeCount(counts[k])) continue;
+    throw platform::Error(orvalis::kLaunchCheckFailed, run.MoleculeName(static_cast<int32_t>(k)) + ": its count \"" +
+                                                           counts[k] + "\" is not " + kWholeCountRule + ".");
+  }
+}
+
 PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   // The structure first: an unreadable one stops the run before anything is checked or saved.
   orvalis::OffsetJudge judge;
@@ -231,12 +243,16 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.
   prefs->BuildInclusionList(!in.mrmMode);
+  std::unique_ptr<orvalis::MVelmoraProcessing> run;
   try {
-    auto run = orvalis::CheckAndPrepareRun(in, prefs, locale, saveSettings, options);
-    return {prefs, std::move(run)};
+    run = orvalis::CheckAndPrepareRun(in, prefs, locale, false, options);
   } catch (const platform::Error& e) {
     throw withReason(e, in, locale);
   }
+  // The command line's own checks come after the dialog's, before the settings are saved.
+  if (o.chemistry.parentFormula) checkCounts(*run);
+  if (saveSettings) prefs->SaveSettings();
+  return {prefs, std::move(run)};
 }
 
 std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {

@@ -9,6 +9,7 @@
 
 #include "Commands.h"
 #include "StructureInput.h"
+#include "WholeCount.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileLock.h"
@@ -86,6 +87,7 @@ class Session {
       // A table that is there but could not be read is a failure, never an empty table.
       if (m_form.loadFailed()) m_collector->stop(1, "The transformation table could not be read.");
       m_collector->printPending();
+      warnAboutCounts();
     } catch (...) {
       platform::setToolkit(std::move(m_old));
       throw;
@@ -96,6 +98,19 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   orvalis::TRansFrm& form() { return m_form; }
+
+  /// A row of the file whose count is no whole number has a mass offset of another count (the
+  /// editor rounds it): said for every command that loads the table.
+  void warnAboutCounts() const {
+    const auto& grid = m_form.grid();
+    for (int r = 1; r < grid.rows(); ++r) {
+      const std::string& count = grid.text(r, col(Column::GainLoss));
+      if (count.empty() || wholeCount(count)) continue;
+      std::cerr << "orvalis-mrm: row " << r << " (" << grid.text(r, col(Column::Name)) << "): the count \"" << count
+                << "\" is not " << kWholeCountRule << "; its mass offset " << grid.text(r, col(Column::MassOffset))
+                << " may be that of another count\n";
+    }
+  }
   MessageCollector& messages() { return *m_collector; }
 
   /// "&Save", closing the session's form; a failure stops the command.
@@ -226,7 +241,8 @@ void runAdd(const Options& options) {
     grid.cell(row, col(Column::Use)).textColour = orvalis::kWhite;
   }
   form.RenumberRows();
-  typeInto(session, row, Column::GainLoss, options.count);
+  // Typed as the number it is ("+2" as "2"); the option's check refused anything else.
+  typeInto(session, row, Column::GainLoss, std::to_string(*wholeCount(options.count)));
   typeInto(session, row, Column::Formula, options.formula);
   typeInto(session, row, Column::Name, options.name);
   if (grid.text(row, col(Column::Use)).empty()) grid.setText(row, col(Column::Use), "0");
@@ -280,7 +296,13 @@ void addTransformationsCommands(CLI::App& app) {
   use->callback([options] { runUse(*options); });
 
   CLI::App* add = tr->add_subcommand("add", "Add a transformation, its mass offset computed from the formula, and save");
-  add->add_option("COUNT", options->count, "times gained (or lost, negative)")->required();
+  add->add_option("COUNT", options->count, "times gained (or lost, negative): " + kWholeCountRule)
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            return wholeCount(value) ? std::string() : "a count is " + kWholeCountRule + ": " + value;
+          },
+          ""));
   add->add_option("FORMULA", options->formula, "formula: parts joined by +, each optionally n*formula")->required();
   add->add_option("NAME", options->name, "name of the transformation")->required();
   add->add_flag("--use", options->use, "mark the new row as used");
