@@ -1,6 +1,8 @@
 #include "chemistry/Adduct.h"
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "chemistry/Elements.h"
 
@@ -35,9 +37,71 @@ std::string chargeText(int charge) {
   return (size > 1 ? std::to_string(size) : std::string()) + (charge > 0 ? "+" : "-");
 }
 
+// The ions of ESI adducts and their charges; any other term is a neutral (H2O, NH3, CH3OH).
+struct ChargedTerm {
+  const char* formula;
+  int charge;
+};
+constexpr ChargedTerm kChargedTerms[] = {
+    {"H", 1},  {"Li", 1}, {"Na", 1}, {"K", 1},     {"Cs", 1},     {"Ag", 1},       {"NH4", 1},   {"Mg", 2},
+    {"Ca", 2}, {"F", -1}, {"Cl", -1}, {"Br", -1}, {"I", -1}, {"HCOO", -1}, {"CH3COO", -1}, {"CF3COO", -1},
+};
+
+// The charge a term's ion carries: by its atoms, so "CHO2" is formate as "HCOO" is.
+int termCharge(const MoleculeFormula& term) {
+  static const std::vector<std::pair<MoleculeFormula, int>> known = [] {
+    std::vector<std::pair<MoleculeFormula, int>> out;
+    for (const auto& t : kChargedTerms) out.emplace_back(*MoleculeFormula::parse(t.formula), t.charge);
+    return out;
+  }();
+  for (const auto& [formula, charge] : known)
+    if (formula == term) return charge;
+  return 0;
+}
+
+std::string chargedTermList() {
+  std::string list;
+  for (const auto& t : kChargedTerms) list += (list.empty() ? "" : ", ") + std::string(t.formula);
+  return list;
+}
+
+bool isDimerOrMore(std::string_view s) { return s.size() > 1 && s[0] == '[' && isDigit(s[1]); }
+
 }  // namespace
 
 std::optional<Adduct> Adduct::parse(std::string_view notation) {
+  std::string problem;
+  return parse(notation, problem);
+}
+
+std::string Adduct::problem(std::string_view notation) {
+  std::string problem;
+  (void)parse(notation, problem);
+  return problem;
+}
+
+std::optional<Adduct> Adduct::parse(std::string_view notation, std::string& problem) {
+  auto a = readNotation(notation);
+  const std::string_view s = trimmed(notation);
+  if (!a) {
+    problem = isDimerOrMore(s) ? "a multimer is not taken (only adducts of one molecule, [M...]): " + std::string(s)
+                               : "not an adduct: " + std::string(s);
+    return std::nullopt;
+  }
+  // A lone [M] is the radical ion: the molecule less (or plus) one electron.
+  const bool radical = a->m_notation == "[M]+" || a->m_notation == "[M]-";
+  if (!radical && a->m_ionCharge != a->m_charge) {
+    const auto shown = [](int z) { return std::to_string(std::abs(z)) + (z > 0 ? "+" : "-"); };
+    problem = a->m_notation + " states the charge " + shown(a->m_charge) + ", but its ions give " +
+              (a->m_ionCharge == 0 ? "none (charged terms: " + chargedTermList() + "; others are neutral)"
+                                   : shown(a->m_ionCharge));
+    return std::nullopt;
+  }
+  problem.clear();
+  return a;
+}
+
+std::optional<Adduct> Adduct::readNotation(std::string_view notation) {
   const std::string_view s = trimmed(notation);
   if (s.size() < 4 || s.substr(0, 2) != "[M") return std::nullopt;
   const std::size_t close = s.rfind(']');
@@ -59,10 +123,10 @@ std::optional<Adduct> Adduct::parse(std::string_view notation) {
     auto delta = a.m_delta.plus(*formula, sign == '+' ? count : -count);
     if (!delta) return std::nullopt;
     a.m_delta = std::move(*delta);
+    a.m_ionCharge += (sign == '+' ? count : -count) * termCharge(*formula);
     a.m_notation += sign + (count > 1 ? std::to_string(count) : std::string()) + std::string(formulaText);
     i = end;
   }
-  if (a.m_notation == "[M") return std::nullopt;  // "[M]+": a radical cation is not an adduct
 
   std::size_t j = close + 1;
   int size = 1;

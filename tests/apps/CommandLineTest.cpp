@@ -99,6 +99,11 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
       // A count the editor would round is refused before the table is loaded.
       {orvalisMrm, "transformations add 1.5 O Ox", 2, "",
        o + "COUNT: a count is a whole number from -32768 to 32767, not 0: 1.5\n" + o + "run with --help for the usage\n"},
+      // An adduct whose stated charge is not its ions'.
+      {orvalisMrm, "transitions --parent-formula C14H11Cl2NO2 --adduct '[M+H]2+'", 2, "",
+       o + "--adduct: [M+H]2+ states the charge 2+, but its ions give 1+\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "transitions --parent-formula C14H11Cl2NO2 --adduct '[M+Na]-'", 2, "",
+       o + "--adduct: [M+Na]- states the charge 1-, but its ions give 1+\n" + o + "run with --help for the usage\n"},
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
        "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},

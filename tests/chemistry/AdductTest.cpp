@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ElementMasses.h"
 #include "chemistry/Elements.h"
 
@@ -52,9 +54,57 @@ TEST(Adduct, ReadsTheNotationStrictly) {
   ASSERT_TRUE(watery);
   EXPECT_EQ(watery->ionFormula(*MoleculeFormula::parse("C6H12O6"))->text(), "C6H11O5");
   EXPECT_EQ(Adduct::parse("[M+3Na]3+")->charge(), 3);
-  for (const char* bad : {"M+H", "[M+H]", "[M+H]0+", "[M+Xx]+", "[2M+H]+", "[M]+", "[M+H]+ x", "[M+0H]+",
+  for (const char* bad : {"M+H", "[M+H]", "[M+H]0+", "[M+Xx]+", "[2M+H]+", "[M+H]+ x", "[M+0H]+",
                           "[M+H]21+", "[M+]+", "[M*H]+", "[M+H]++", ""})
     EXPECT_FALSE(Adduct::parse(bad)) << bad;
+}
+
+// The stated charge is the one the ions carry; neutrals (H2O, CH3OH) carry none.
+TEST(Adduct, ChargeIsTheIonsCharge) {
+  const struct {
+    const char* notation;
+    const char* problem;  // empty: read, with the stated charge
+  } cases[] = {
+      {"[M+H]2+", "[M+H]2+ states the charge 2+, but its ions give 1+"},
+      {"[M+Na]-", "[M+Na]- states the charge 1-, but its ions give 1+"},
+      {"[M-H]+", "[M-H]+ states the charge 1+, but its ions give 1-"},
+      {"[M+2H]+", "[M+2H]+ states the charge 1+, but its ions give 2+"},
+      {"[M+Cl]+", "[M+Cl]+ states the charge 1+, but its ions give 1-"},
+      {"[M+H2O]+", "[M+H2O]+ states the charge 1+, but its ions give none (charged terms: H, Li, Na, K, Cs, Ag, "
+                   "NH4, Mg, Ca, F, Cl, Br, I, HCOO, CH3COO, CF3COO; others are neutral)"},
+      {"[M]2+", "[M]2+ states the charge 2+, but its ions give none (charged terms: H, Li, Na, K, Cs, Ag, NH4, Mg, "
+                "Ca, F, Cl, Br, I, HCOO, CH3COO, CF3COO; others are neutral)"},
+      {"[2M+H]+", "a multimer is not taken (only adducts of one molecule, [M...]): [2M+H]+"},
+      {"[M*H]+", "not an adduct: [M*H]+"},
+      {"[M+Na-2H]-", ""},
+      {"[M+CHO2]-", ""},  // formate by its atoms
+      {"[M+CH3COO]-", ""},
+      {"[M+Ca]2+", ""},
+      {"[M+H+NH4]2+", ""},
+      {"[M-H2O+H]+", ""},
+      {"[M+CH3OH+H]+", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.notation);
+    EXPECT_EQ(Adduct::problem(c.notation), c.problem);
+    EXPECT_EQ(Adduct::parse(c.notation).has_value(), std::string(c.problem).empty());
+  }
+}
+
+// The radical ions: the molecule less one electron, or plus one.
+TEST(Adduct, RadicalIonsTakeOrGiveOneElectron) {
+  const auto diclofenac = *MoleculeFormula::parse("C14H11Cl2NO2");
+  for (const auto& [notation, charge, mz] :
+       {std::tuple{"[M]+", 1, kDiclofenac - kElectron}, std::tuple{"[M]-", -1, kDiclofenac + kElectron}}) {
+    const auto adduct = Adduct::parse(notation);
+    ASSERT_TRUE(adduct) << notation;
+    EXPECT_EQ(adduct->notation(), notation);
+    EXPECT_EQ(adduct->charge(), charge);
+    const auto ion = adduct->ionFormula(diclofenac);
+    ASSERT_TRUE(ion);
+    EXPECT_EQ(*ion, diclofenac);
+    EXPECT_NEAR(adduct->mz(*ion), mz, 1e-9) << notation;
+  }
 }
 
 TEST(Adduct, ProtonatedIonOfACharge) {

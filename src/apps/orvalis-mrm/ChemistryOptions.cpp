@@ -59,10 +59,11 @@ void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
                       }));
   cmd->add_option("--adduct", o.adduct,
                   "the precursors' adduct, with --parent-formula (default [M+H]+, or the (de)protonated ion of "
-                  "--charge): " + commonAdducts() + " or any other in that notation")
+                  "--charge): " + commonAdducts() + " or any other in that notation whose charge is its ions' ([M]+ and "
+                  "[M]-: the radical ions)")
       ->type_name("ADDUCT")
       ->needs(formula)
-      ->check(readsAs("an adduct", [](const std::string& v) { return chemistry::Adduct::parse(v).has_value(); }));
+      ->check(CLI::Validator([](std::string& value) { return chemistry::Adduct::problem(value); }, ""));
   cmd->add_option("--charge", o.charge,
                   "precursor charge (default 1, or the adduct's; negative for negative mode, which the new methods "
                   "then acquire): a metabolite lies offset / |Z| from the parent")
