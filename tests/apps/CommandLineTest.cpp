@@ -104,6 +104,19 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
        o + "--adduct: [M+H]2+ states the charge 2+, but its ions give 1+\n" + o + "run with --help for the usage\n"},
       {orvalisMrm, "transitions --parent-formula C14H11Cl2NO2 --adduct '[M+Na]-'", 2, "",
        o + "--adduct: [M+Na]- states the charge 1-, but its ions give 1+\n" + o + "run with --help for the usage\n"},
+      // Values the host would take, or refuse only while writing, are refused before anything is saved.
+      {orvalisMrm, "generate --dwell 0", 2, "",
+       o + "--dwell: a dwell time is above 0 and at most 10000 ms, not 0\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "generate --dwell -1", 2, "",
+       o + "--dwell: a dwell time is above 0 and at most 10000 ms, not -1\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "generate --dwell 1e9", 2, "",
+       o + "--dwell: a dwell time is above 0 and at most 10000 ms, not 1e9\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "generate --fragment 263.1:35 --fragment :20", 2, "",
+       o + "--fragment: a fragment needs its m/z (MZ:CE): :20\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "generate --fragment 263.1:35 --fragment 0:30", 2, "",
+       o + "--fragment: a fragment's m/z is above 0: 0:30\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "generate --fragment 263.1:35 --fragment -5:30", 2, "",
+       o + "--fragment: a fragment's m/z is above 0: -5:30\n" + o + "run with --help for the usage\n"},
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
        "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},
@@ -129,6 +142,40 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), settings);
   ASSERT_TRUE(table);
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Transformations.txt")), table);
+}
+
+TEST_F(CommandLine, ASavedDwellTimeTheRunCannotUseIsRefusedBeforeSaving) {
+  const std::string path = home.file("OrvalisMRM Settings.txt");
+  const auto original = *test::TempFolder::read(path);
+  const std::string dwell = "Dwell Time:\t20\r\n";
+  ASSERT_NE(original.find(dwell), std::string::npos) << original;
+  for (const char* saved : {"0", "-1", "20000"}) {
+    SCOPED_TRACE(saved);
+    auto text = original;
+    text.replace(text.find(dwell), dwell.size(), "Dwell Time:\t" + std::string(saved) + "\r\n");
+    home.write("OrvalisMRM Settings.txt", text);
+    const auto r = run(orvalisMrm, "generate");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "orvalis-mrm: The saved dwell time " + std::string(saved) +
+                         " ms cannot be used: a dwell time is above 0 and at most 10000 ms (--dwell MS gives one).\n");
+    EXPECT_EQ(test::TempFolder::read(path), text);
+    // A dwell time given replaces it.
+    const auto given = run(orvalisMrm, "generate --dry-run --dwell 5");
+    EXPECT_EQ(given.status, 0) << given.err;
+  }
+}
+
+TEST_F(CommandLine, ANameWithTheMethodExtensionMeansTheNameWithout) {
+  const std::string folder = home.path() + "/Projects/Default/Acquisition Methods/";
+  for (const auto& [name, written] : {std::pair{"s.dam", "s.dam"}, std::pair{"s.DAM", "s.dam"},
+                                      std::pair{"s.dam.dam", "s.dam.dam"}, std::pair{"s.damp", "s.damp.dam"},
+                                      std::pair{"sdam", "sdam.dam"}}) {
+    SCOPED_TRACE(name);
+    const auto r = run(orvalisMrm, "generate --dry-run --name " + std::string(name));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("would write " + folder + written + " (", 0), 0u) << r.out;
+  }
 }
 
 TEST_F(CommandLine, ACountIsAWholeNumberOrRefused) {

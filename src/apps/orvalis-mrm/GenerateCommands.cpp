@@ -4,12 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ChemistryOptions.h"
@@ -37,6 +41,11 @@
 namespace orvalis_mrm {
 namespace {
 
+/// The longest MRM dwell time a run takes, in ms. The host takes any from 0 up; a dwell of 10 s
+/// already makes one transition's cycle longer than a chromatographic peak is wide, so a longer
+/// one is a slip of the keyboard (1e4 for 1e1), never a method.
+constexpr double kMaxDwellMs = 10000;
+
 /// The options both commands share: each replaces one field of the dialog.
 struct RunOptions {
   std::optional<std::string> parent, starter, name, dwell, max, commonFragments, commonNL;
@@ -55,8 +64,9 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
       ->type_name("MZ:CE");
   cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode")
       ->type_name("FILE");
-  cmd->add_option("--name", o.name, "name of the new method(s), without folder or extension")->type_name("NAME");
-  cmd->add_option("--dwell", o.dwell, "MRM dwell time in ms")->type_name("MS");
+  cmd->add_option("--name", o.name, "name of the new method(s), without folder; a trailing .dam is left off")
+      ->type_name("NAME");
+  cmd->add_option("--dwell", o.dwell, "MRM dwell time in ms, above 0 and at most " + std::to_string(static_cast<int>(kMaxDwellMs)))->type_name("MS");
   cmd->add_option("--max", o.max, "maximum MRM transitions per method (1 to 300)")->type_name("N");
   auto* mrm = cmd->add_flag("--mrm", o.mrm, "build MRM methods");
   auto* ida = cmd->add_flag("--ida", o.ida, "build one IDA method (parent and metabolites in the inclusion list)");
@@ -77,6 +87,18 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
 }
 
 std::string shown(double v) { return platform::formatGeneral(v, platform::currentLocale()); }
+
+/// What the methods' files end with; the dialog adds it to the name.
+constexpr std::string_view kMethodExtension = ".dam";
+
+// A name given with the extension means the name without it: "s.dam" is s.dam, not s.dam.dam.
+std::string withoutMethodExtension(std::string name) {
+  const std::size_t n = kMethodExtension.size();
+  if (name.size() >= n && std::equal(kMethodExtension.begin(), kMethodExtension.end(), name.end() - n,
+                                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+    name.resize(name.size() - n);
+  return name;
+}
 
 // The mode the dialog takes when a starter is chosen: MRM when its first experiment is MRM.
 // A starter that cannot be read leaves the mode alone; the checks report it.
@@ -175,6 +197,19 @@ void checkCounts(const orvalis::MVelmoraProcessing& run) {
   }
 }
 
+// The host refuses a negative dwell time only while it writes the methods, after the settings
+// are saved, and takes 0 or any length; the dialog's check reads only that it is a number.
+void checkDwellTime(const orvalis::LaunchInput& in, bool given, const platform::NumberLocale& locale) {
+  if (!given && !in.mrmMode) return;  // an IDA run uses no dwell time
+  if (!platform::isNumber(in.dwellTime, locale, platform::NumberForm::Typed)) return;  // the dialog's message
+  const double dwell = platform::localeNumber(in.dwellTime, locale, platform::NumberForm::Typed);
+  if (std::isfinite(dwell) && dwell > 0 && dwell <= kMaxDwellMs) return;
+  const std::string rule = "a dwell time is above 0 and at most " + shown(kMaxDwellMs) + " ms";
+  if (given) throw CLI::ValidationError("--dwell", rule + ", not " + in.dwellTime);
+  throw platform::Error(orvalis::kLaunchCheckFailed, "The saved dwell time " + in.dwellTime + " ms cannot be used: " +
+                                                         rule + " (--dwell MS gives one).");
+}
+
 PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   // The structure first: an unreadable one stops the run before anything is checked or saved.
   orvalis::OffsetJudge judge;
@@ -232,11 +267,13 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   }
   if (o.mrm) in.mrmMode = true;
   if (o.ida) in.mrmMode = false;
-  if (o.name) in.newMethod = *o.name;
+  if (o.name) in.newMethod = withoutMethodExtension(*o.name);
   if (o.dwell) in.dwellTime = *o.dwell;
   if (o.max) in.maxMRM = *o.max;
   if (o.commonFragments) in.includeFragments = *o.commonFragments == "on";
   if (o.commonNL) in.includeNL = *o.commonNL == "on";
+
+  checkDwellTime(in, o.dwell.has_value(), locale);
 
   auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
   options.offsetJudge = std::move(judge);
@@ -261,13 +298,24 @@ std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
   return std::to_string(count) + what + plural;
 }
 
-void checkFragmentCount(const RunOptions& o) {
+// A fragment slot with no m/z, or 0, is an empty slot to the run: a given fragment without one
+// would be dropped without a word. A negative m/z the host refuses only while it writes.
+void checkFragments(const RunOptions& o) {
   if (o.fragments.size() > static_cast<std::size_t>(orvalis::kFragmentSlots))
     throw CLI::ValidationError("--fragment", "at most " + std::to_string(orvalis::kFragmentSlots) + " fragments");
+  const auto& locale = platform::currentLocale();
+  for (const auto& f : o.fragments) {
+    const std::string mass = f.substr(0, f.find(':'));
+    if (mass.empty()) throw CLI::ValidationError("--fragment", "a fragment needs its m/z (MZ:CE): " + f);
+    // Text that is no number gets the dialog's message in the checks.
+    if (platform::isNumber(mass, locale, platform::NumberForm::Typed) &&
+        !(platform::localeNumber(mass, locale, platform::NumberForm::Typed) > 0))
+      throw CLI::ValidationError("--fragment", "a fragment's m/z is above 0: " + f);
+  }
 }
 
 void generate(const RunOptions& o) {
-  checkFragmentCount(o);
+  checkFragments(o);
   auto [prefs, run] = prepare(o, !o.dryRun);
   if (o.dryRun) {
     // The whole run without saving: the host's limits refuse here what the run would refuse.
@@ -286,7 +334,7 @@ void generate(const RunOptions& o) {
 }
 
 void transitions(const RunOptions& o) {
-  checkFragmentCount(o);
+  checkFragments(o);
   auto [prefs, run] = prepare(o, false);
   // Only a list the run would write is exported: every check of the run, nothing saved.
   run->TrialRun();
