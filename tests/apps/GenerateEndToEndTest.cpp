@@ -220,6 +220,7 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
     const char* name;
     std::vector<std::string> extra;  // an option and its values, replacing that option's values
     std::string message;
+    int status = 1;
   };
   const std::string maxMessage = "Please specify valid number of the MRM transitions per method.  min = 1, max = 300.";
   const std::vector<Case> cases = {
@@ -237,14 +238,15 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
       {"name with a line end and a key", {"--name", "Y\r\nParent Mass:\t999"}, control},
       {"name with a TAB", {"--name", "Tab\tName"}, control},
       {"starter path with a TAB", {"--starter", methods + "tab\tin name.dam"}, "Please specify valid starter method."},
-      {"negative dwell", {"--dwell", "-5"}, ":GetAndProcess   Invalid procedure call or argument: dwell time -5"},
+      // The host would refuse it only while writing, after the settings are saved.
+      {"negative dwell", {"--dwell", "-5"}, "--dwell: a dwell time is above 0 and at most 10000 ms, not -5\norvalis-mrm: run with --help for the usage", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto args = mrmArgs("Bad");
     if (c.extra.front() == "--ida") args.erase(args.begin() + 1);  // drop --mrm
     const Result r = run(orvalisMrm, replaced(args, c.extra));
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(methods + "Bad.dam"));
   }
@@ -513,10 +515,12 @@ TEST_F(EndToEnd, DryRunAndExportRefuseWhatTheRunRefuses) {
     const char* name;
     std::vector<std::string> change;
     std::string message;
+    int status = 1;
   };
   const std::vector<Case> cases = {
       {"CE above the limits", {"--fragment", "100:140"}, ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
-      {"negative dwell", {"--dwell", "-5"}, ":GetAndProcess   Invalid procedure call or argument: dwell time -5"},
+      // Refused before the host sees it, as a usage error.
+      {"negative dwell", {"--dwell", "-5"}, "--dwell: a dwell time is above 0 and at most 10000 ms, not -5\norvalis-mrm: run with --help for the usage", 2},
       {"name of the starter", {"--name", "mrm"}, kReplaces},
   };
   for (const auto& c : cases) {
@@ -531,7 +535,7 @@ TEST_F(EndToEnd, DryRunAndExportRefuseWhatTheRunRefuses) {
     for (const auto& variant : {dryRun, list, openms}) {
       SCOPED_TRACE(variant[0] + " " + variant.back());
       const Result r = run(orvalisMrm, variant);
-      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.status, c.status);
       EXPECT_EQ(r.err, "orvalis-mrm: " + c.message + "\n");
       EXPECT_EQ(r.out, "");
       EXPECT_FALSE(std::filesystem::exists(methods + "Dry.dam"));
@@ -539,7 +543,7 @@ TEST_F(EndToEnd, DryRunAndExportRefuseWhatTheRunRefuses) {
     }
     // The run itself says the same.
     const Result real = run(orvalisMrm, args);
-    EXPECT_EQ(real.status, 1);
+    EXPECT_EQ(real.status, c.status);
     EXPECT_EQ(real.err, "orvalis-mrm: " + c.message + "\n");
     std::filesystem::remove(home.file("OrvalisMRM Settings.txt"));
   }

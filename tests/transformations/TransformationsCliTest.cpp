@@ -77,13 +77,15 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
   const std::string before = fileBytes();
   struct Case {
     const char* args;
+    int status;
     const char* message;
   };
-  for (const Case& c : std::vector<Case>{{"add 1 Xx unknown", "The formula Xx is not a valid formula."},
-                                         {"add abc O letters", "  The entry must be a number."},
-                                         {"use 5", "there is no row 5"}}) {
+  // A count that is no whole number is refused before the editor sees it: a usage error.
+  for (const Case& c : std::vector<Case>{{"add 1 Xx unknown", 1, "The formula Xx is not a valid formula."},
+                                         {"add abc O letters", 2, "COUNT: a count is a whole number"},
+                                         {"use 5", 1, "there is no row 5"}}) {
     CliRun r = cli(c.args);
-    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(fileBytes(), before) << c.args;
   }
