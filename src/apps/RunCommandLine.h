@@ -2,14 +2,11 @@
 // Parsing and running a program's command line with the exit statuses of both programs:
 // 0 success, 1 a failure (its message on standard error), 2 a usage error.
 
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -30,46 +27,6 @@ inline void printMessage(std::string_view program, std::string_view message) {
     start = end + 1;
   }
   std::cerr << out << std::flush;
-}
-
-namespace detail {
-// Flushes standard output; errno is as the writes since it was last cleared left it.
-inline void checkStandardOutput() {
-  std::cout.flush();
-  const bool stdioFailed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  const int reason = errno;
-  if (!stdioFailed && !std::cout.fail()) return;
-  throw platform::Error(platform::number(platform::Failure::DeviceIo),
-                        "standard output could not be written: what it shows is cut short\n" +
-                            (reason != 0 ? std::generic_category().message(reason) : std::string("a write failed")));
-}
-}  // namespace detail
-
-/// Flushes standard output. A write to it that failed (a full disk, a closed pipe) leaves what it
-/// shows cut short, so it is a failure, never a success. @throw platform::Error naming the reason.
-inline void flushStandardOutput() {
-  errno = 0;
-  detail::checkStandardOutput();
-}
-
-/// Writes `text`, a large output at once, to standard output and flushes it, so that a failed
-/// write is reported with the system's reason. @throw platform::Error as flushStandardOutput.
-inline void writeStandardOutput(std::string_view text) {
-  errno = 0;
-  std::cout << text;
-  detail::checkStandardOutput();
-}
-
-/// The exit status of a run that ended with `status`, once standard output is flushed: 1 with a
-/// message when a write to it failed. A run that failed already has said why.
-inline int finishStandardOutput(std::string_view program, int status) {
-  try {
-    flushStandardOutput();
-  } catch (const platform::Error& e) {
-    if (status == 0) printMessage(program, e.description());
-    return status == 0 ? 1 : status;
-  }
-  return status;
 }
 
 /// What both programs' command lines share; call before adding any option, since options and

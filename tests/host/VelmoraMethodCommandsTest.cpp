@@ -95,6 +95,9 @@ TEST_F(VelmoraCommands, OutputThatCannotBeWrittenIsAFailure) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ASSERT_EQ(run("method new m.dam").status, 0);
   ASSERT_EQ(run("registry set 'HKEY_CURRENT_USER\\Software\\T' v x").status, 0);
+  const std::string kLost =
+      "velmora: standard output could not be written: what it shows is cut short\n"
+      "velmora: No space left on device\n";
   const char* commands[] = {
       "method new n.dam",
       "method show m.dam",
@@ -111,13 +114,12 @@ TEST_F(VelmoraCommands, OutputThatCannotBeWrittenIsAFailure) {
   for (const char* args : commands) {
     const auto r = test::runShell("cd '" + home.dir() + "' && '" + velmora + "' " + args + " >/dev/full", home.dir());
     EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
-    EXPECT_EQ(r.err, "velmora: standard output could not be written: No space left on device\n") << args;
+    EXPECT_EQ(r.err, kLost) << args;
   }
   // A failing command keeps its own message and status, and the lost output is told after it.
   const auto r = test::runShell("cd '" + home.dir() + "' && '" + velmora + "' mass H2O h2o >/dev/full", home.dir());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "velmora: cannot read the formula \"h2o\"\n"
-                   "velmora: standard output could not be written: No space left on device\n");
+  EXPECT_EQ(r.err, "velmora: cannot read the formula \"h2o\"\n" + kLost);
 }
 
 TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {

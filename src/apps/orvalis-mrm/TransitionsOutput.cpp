@@ -58,7 +58,7 @@ void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MPr
   const auto list = orvalis::DescribeTransitions(run, prefs, starterDeclusteringPotential(prefs.StarterMethod()));
   const std::string text = orvalis::WriteTransitions(list, format);
   if (!output.file) {
-    apps::writeStandardOutput(text);
+    std::cout << text;
     return;
   }
   platform::replaceFileAtomically(*output.file, text);

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "apps/CheckedOutput.h"
 #include "apps/RunCommandLine.h"
 #include "Commands.h"
 #include "host/sim/Components.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   orvalis_mrm::addTransformationsCommands(app);
 
   // Every command's output, help included, is checked once it is all written.
+  apps::CheckedOutput output;
   const int status = apps::runCommandLine(app, argc, argv, "orvalis-mrm").value_or(0);
-  return apps::finishStandardOutput("orvalis-mrm", status);
+  return output.exitStatus("orvalis-mrm", status);
 }

@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "apps/CheckedOutput.h"
 #include "apps/RunCommandLine.h"
-#include "CheckedOutput.h"
 #include "Commands.h"
 #include "host/sim/Components.h"
 
@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
   velmora::addRegistryCommands(app);
   velmora::addScriptCommands(app);
 
-  velmora::CheckedOutput output;
-  if (auto status = apps::runCommandLine(app, argc, argv, "velmora")) return velmora::withOutputChecked(output, *status);
+  apps::CheckedOutput output;
+  if (auto status = apps::runCommandLine(app, argc, argv, "velmora")) return output.exitStatus("velmora", *status);
   const int status = app.get_subcommands().empty() ? velmora::runMainWindow(argc, argv) : 0;
-  return velmora::withOutputChecked(output, status);
+  return output.exitStatus("velmora", status);
 }
