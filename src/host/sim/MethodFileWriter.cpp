@@ -674,7 +674,9 @@ void appendMethodText(const AcqMethod& method, std::string& out) {
 }
 
 std::string_view writeMethodText(const AcqMethod& method, std::string& room) {
-  return std::string_view(room.data(), MethodWriter(room, 0).document(method));
+  // The writer may grow `room`: its data is looked at only once the text is written.
+  const std::size_t length = MethodWriter(room, 0).document(method);
+  return std::string_view(room.data(), length);
 }
 
 std::string methodToJsonText(const AcqMethod& method) {
