@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <cstdio>
@@ -249,9 +250,19 @@ TEST_F(TransformationsCli, SuggestAddsWhatTheStructureAllowsAndKeepsTheRowsThere
                   "4\t1\t1\tC6O6H8O\t" + offset(glucuronide + kO) + "\taromatic hydroxylation + glucuronidation (1 site)",
                   "5\t1\t1\tSO3O\t" + offset(kS + 4 * kO) + "\taromatic hydroxylation + sulfation (1 site)"}));
 
-  // Asked again, every row is there already.
-  ASSERT_EQ(cli(std::string("suggest ") + caffeine).status, 0);
+  // Asked again, every row is there already: the file is not written (its time, set back an
+  // hour, stays), and the output says so, each kept row named once.
+  namespace fs = std::filesystem;
+  const auto past = fs::last_write_time(filePath()) - std::chrono::hours(1);
+  fs::last_write_time(filePath(), past);
+  r = cli(std::string("suggest ") + caffeine);
+  ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(fileBytes(), after);
+  EXPECT_EQ(fs::last_write_time(filePath()), past);
+  EXPECT_NE(r.out.find("kept row 3: N-glucuronidation (N-heterocycle) (1 site) (" + offset(glucuronide) + ")\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nothing changed"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("saved " + filePath()), std::string::npos) << r.out;
 }
 
 TEST_F(TransformationsCli, SuggestPhasesAndRefusals) {

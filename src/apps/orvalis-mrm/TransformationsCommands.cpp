@@ -267,11 +267,18 @@ void runSuggest(const Options& options) {
   const auto& grid = session.form().grid();
   for (std::size_t i = 0; i < places.size(); ++i) {
     const auto& place = places[i];
+    const std::string& held = grid.text(place.row, col(Column::Name));
     if (place.added)
       std::cout << "added row " << place.row << ": " << entries[i].name << " (" << place.offset << ")\n";
+    else if (held == entries[i].name)
+      std::cout << "kept row " << place.row << ": " << held << " (" << place.offset << ")\n";
     else
-      std::cout << "kept row " << place.row << " (" << grid.text(place.row, col(Column::Name)) << ", " << place.offset
-                << "): " << entries[i].name << '\n';
+      std::cout << "kept row " << place.row << " (" << held << ", " << place.offset << "): " << entries[i].name << '\n';
+  }
+  // Every row there already: the file stays as it is, its time included.
+  if (std::none_of(places.begin(), places.end(), [](const orvalis::EntryPlace& p) { return p.added; })) {
+    std::cout << "nothing changed: the table holds every suggested row; not saved\n";
+    return;
   }
   session.save();
 }
