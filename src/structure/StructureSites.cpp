@@ -273,6 +273,19 @@ int SitePattern::CountSites(const Molecule& molecule) const {
   return static_cast<int>(RDKit::SubstructMatch(*molecule.m_impl->mol, *m_impl->query, matches, true));
 }
 
+std::vector<std::vector<int>> SitePattern::Sites(const Molecule& molecule) const {
+  std::vector<RDKit::MatchVectType> matches;
+  RDKit::SubstructMatch(*molecule.m_impl->mol, *m_impl->query, matches, true);
+  std::vector<std::vector<int>> sites;
+  sites.reserve(matches.size());
+  for (const auto& match : matches) {
+    std::vector<int> atoms(match.size());
+    for (const auto& [queryAtom, molAtom] : match) atoms[static_cast<std::size_t>(queryAtom)] = molAtom;
+    sites.push_back(std::move(atoms));
+  }
+  return sites;
+}
+
 std::vector<std::optional<ElementCounts>> SitePattern::CutOffParts(const Molecule& molecule) const {
   if (m_impl->cutIndex < 0 || m_impl->keptIndex < 0)
     throw platform::makeError(platform::Failure::InvalidArgument, "the site pattern maps no atoms 1 and 2 to cut between");

@@ -62,6 +62,10 @@ class SitePattern {
   /// The distinct places the pattern matches: matches on the same set of atoms count once.
   int CountSites(const Molecule& molecule) const;
 
+  /// Per distinct place, its atoms' indices in the pattern's atom order (the first is the atom
+  /// that reacts), in the order CutOffParts gives them.
+  std::vector<std::vector<int>> Sites(const Molecule& molecule) const;
+
   /// For a pattern whose atoms :1 and :2 are bonded: per site, the atoms on atom 1's side of
   /// that bond once it is cut (the part the reaction takes away); nothing for a site whose bond
   /// lies in a ring, where the cut leaves one piece.

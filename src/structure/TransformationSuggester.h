@@ -15,6 +15,9 @@ namespace structure {
 struct SiteCount {
   const TransformationRule* rule;  ///< the rule (points into the rule table)
   int sites;                       ///< distinct sites found
+  /// Per site, its atoms, the one that reacts first: two reactions need two sites, and a
+  /// reaction takes a site whose reacting atom another's site holds.
+  std::vector<std::vector<int>> atoms;
 };
 
 /// One row for the transformations table.
@@ -24,8 +27,8 @@ struct Suggestion {
   std::string name;                ///< "aromatic hydroxylation (3 sites) / N-oxidation (tertiary amine) (1 site)"
   std::vector<SiteCount> reasons;  ///< the rules giving this change, in table order
 
-  /// True when every site of the row is a conjugate at a carboxylic acid. Inline: the program
-  /// calls it on rows the structure module made (StructureModule.h).
+  /// True when every site of the row is a conjugate at a carboxylic acid. Inline: code outside
+  /// the module may call it on rows the module made (StructureModule.h).
   bool OnlyAtCarboxylicAcid() const {
     if (reasons.empty()) return false;
     for (const auto& r : reasons)

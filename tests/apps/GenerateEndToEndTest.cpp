@@ -416,6 +416,11 @@ TEST_F(EndToEnd, TransitionListFormats) {
 TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {
   newStarter("mrm.dam", {"--scan", "mrm"});
   writeTransformations();  // oxidation +15.995 and glucuronidation +176.032 in use
+  {
+    // Multiples: two oxidations need two oxidation sites, two glucuronides two hydroxyls.
+    std::ofstream more(home.file("OrvalisMRM Transformations.txt"), std::ios::binary | std::ios::app);
+    more << "5\t1\t2\tO\t31.990\tDi-oxidation\r\n6\t1\t2\tC6H8O6\t352.064\tBis-glucuronide\r\n";
+  }
   const std::vector<std::string> args = {"transitions", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20",
                                          "--starter", methods + "mrm.dam", "--name", "Drug", "--dwell", "15", "--max", "50"};
   auto with = [&](std::vector<std::string> extra) {
@@ -426,7 +431,10 @@ TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {
   const std::string diclofenac = "OC(=O)Cc1ccccc1Nc1c(Cl)cccc1Cl";  // glucuronide only at its acid
   const std::string acetaminophen = "CC(=O)Nc1ccc(O)cc1";           // glucuronide at its phenol
   const std::string oxidation = "aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site)";
-  const std::string acyl = "acyl glucuronidation (1 site); conjugate at a carboxylic acid, shifted product ";
+  const std::string acyl =
+      "acyl glucuronidation (1 site); conjugate at a carboxylic acid, so its common neutral loss (shifted product) "
+      "transitions are ";
+  const std::string noSites = "in the table; the structure offers no sites for its whole change";
   struct Case {
     const char* what;
     std::vector<std::string> extra;
@@ -440,13 +448,23 @@ TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {
        {}},
       {"diclofenac", {"--smiles", diclofenac},
        {"315.995\t115.995\t20\tcommon neutral loss: " + oxidation + "\tOxidation\tfragment 1 + Oxidation",
-        "476.032\t100\t20\tcommon fragment: " + acyl + "left out\tGlucuronidation\tfragment 1"},
+        "476.032\t100\t20\tcommon fragment: " + acyl + "left out\tGlucuronidation\tfragment 1",
+        "331.99\t131.99\t20\tcommon neutral loss: 2 x (" + oxidation + ")\tDi-oxidation\tfragment 1 + Di-oxidation",
+        "652.064\t100\t20\tcommon fragment: " + noSites + "\tBis-glucuronide\tfragment 1"},
+       {"476.032\t276.032"}},
+      // The conjugate's own loss stays; its reason names the transitions left out.
+      {"diclofenac, conjugate loss", {"--smiles", diclofenac, "--conjugate-loss", "on"},
+       {"476.032\t300\t20\tconjugate loss: " + acyl + "left out\tGlucuronidation\tparent",
+        "331.99\t300\t20\tconjugate loss: 2 x (" + oxidation + ")\tDi-oxidation\tparent"},
        {"476.032\t276.032"}},
       {"diclofenac, all shifted", {"--smiles", diclofenac, "--all-shifted"},
        {"476.032\t276.032\t20\tcommon neutral loss: " + acyl + "kept (--all-shifted)\tGlucuronidation\tfragment 1 + Glucuronidation"},
        {}},
       {"acetaminophen", {"--smiles", acetaminophen},
-       {"476.032\t276.032\t20\tcommon neutral loss: glucuronidation (phenol) (1 site)\tGlucuronidation\tfragment 1 + Glucuronidation"},
+       {"476.032\t276.032\t20\tcommon neutral loss: glucuronidation (phenol) (1 site)\tGlucuronidation\tfragment 1 + Glucuronidation",
+        "331.99\t131.99\t20\tcommon neutral loss: 2 x (aromatic hydroxylation (4 sites) / aliphatic hydroxylation (1 site))"
+        "\tDi-oxidation\tfragment 1 + Di-oxidation",
+        "652.064\t452.064\t20\tcommon neutral loss: " + noSites + "\tBis-glucuronide\tfragment 1 + Bis-glucuronide"},
        {}},
   };
   for (const Case& c : cases) {

@@ -159,33 +159,6 @@ struct PreparedRun {
   std::unique_ptr<orvalis::MVelmoraProcessing> run;
 };
 
-// The offsets of the table matched to the rows the structure suggests, by their offset text. A
-// conjugate at a carboxylic acid (acyl glucuronide, glycine, taurine) is not taken to keep the
-// parent's neutral loss shifted by the conjugate: that transition is left out unless asked for.
-orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShifted) {
-  std::vector<std::pair<std::string, structure::Suggestion>> byOffset;
-  for (auto& s : suggestFor(options)) {
-    std::string offset = platform::formatFixed(s.count * orvalis::TRansFrm::FormulaMass(s.formula), 3);
-    byOffset.emplace_back(std::move(offset), std::move(s));
-  }
-  return [byOffset = std::move(byOffset), allShifted](double offset, const std::string&, const std::string&,
-                                                       const std::string&) {
-    const std::string text = platform::formatFixed(offset, 3);
-    std::string names;
-    bool onlyAtAcid = true;
-    for (const auto& [key, s] : byOffset) {
-      if (key != text) continue;
-      names += (names.empty() ? "" : " / ") + s.name;
-      onlyAtAcid = onlyAtAcid && s.OnlyAtCarboxylicAcid();
-    }
-    if (names.empty()) return orvalis::OffsetJudgement{true, "in the table; no site for it in the structure"};
-    if (!onlyAtAcid) return orvalis::OffsetJudgement{true, names};
-    if (allShifted)
-      return orvalis::OffsetJudgement{true, names + "; conjugate at a carboxylic acid, shifted product kept (--all-shifted)"};
-    return orvalis::OffsetJudgement{false, names + "; conjugate at a carboxylic acid, shifted product left out"};
-  };
-}
-
 // A metabolite's formula is its count times its row's formula: a count that is no whole
 // number would be rounded to another one, which the row's mass offset may not be.
 void checkCounts(const orvalis::MVelmoraProcessing& run) {

@@ -2,13 +2,17 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/LocaleNumbers.h"
 #include "structure/StructureModule.h"
+#include "structure/TableRows.h"
 
 namespace orvalis_mrm {
 
@@ -60,6 +64,27 @@ std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, s
   std::vector<structure::Suggestion> rows;
   suggest(format, text, phases, rows);
   return rows;
+}
+
+orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShifted) {
+  // The matcher points into the rows: both kept together, alive as long as the judge.
+  struct Judged {
+    std::vector<structure::Suggestion> rows;
+    std::unique_ptr<structure::RowMatcher> matcher;
+  };
+  auto judged = std::make_shared<Judged>();
+  judged->rows = suggestFor(options);
+  judged->matcher = std::make_unique<structure::RowMatcher>(judged->rows);
+  return [judged, allShifted](double, const std::string& count, const std::string& formula, const std::string&) {
+    const auto times = static_cast<int>(std::lround(platform::leadingNumber(count)));
+    const structure::RowMatch match = judged->matcher->Match(times, formula);
+    if (!match.found) return orvalis::OffsetJudgement{true, "in the table; the structure offers no sites for its whole change"};
+    if (!match.atCarboxylicAcid) return orvalis::OffsetJudgement{true, match.name};
+    // The reason is written on each of the offset's transitions: it names the ones concerned.
+    const std::string acid = "; conjugate at a carboxylic acid, so its common neutral loss (shifted product) transitions are ";
+    if (allShifted) return orvalis::OffsetJudgement{true, match.name + acid + "kept (--all-shifted)"};
+    return orvalis::OffsetJudgement{false, match.name + acid + "left out"};
+  };
 }
 
 }  // namespace orvalis_mrm

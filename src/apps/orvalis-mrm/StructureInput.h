@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "generation/GenerationOptions.h"
 #include "structure/TransformationSuggester.h"
 
 namespace orvalis_mrm {
@@ -26,5 +27,12 @@ void addStructureOptions(CLI::App* cmd, StructureOptions& options);
 /// loads from the program's library folder. @throw platform::Error with RDKit's reason, the
 /// file's failure, or what keeps the module from loading.
 std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, structure::PhaseChoice phases = {});
+
+/// Each used offset of a run judged by its table line's count and formula, made of the reactions
+/// the structure allows at sites of their own (structure::RowMatcher). A conjugate found only
+/// at a carboxylic acid (acyl glucuronide, glycine, taurine) is not taken to keep the parent's
+/// neutral loss shifted: that offset's common-neutral-loss transitions are left out unless
+/// `allShifted`. @throw platform::Error as suggestFor.
+orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShifted);
 
 }  // namespace orvalis_mrm
