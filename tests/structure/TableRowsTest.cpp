@@ -33,6 +33,9 @@ TEST(RowMatcher, AMultipleOrCombinedRowNeedsASiteForEachReaction) {
       {"one oxidation", kDiclofenac, 1, "O", true, false, kOxidations},
       {"di-oxidation: two of the eight sites", kDiclofenac, 2, "O", true, false, "2 x (aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site))"},
       {"tri-oxidation", kDiclofenac, 3, "O", true, false, "3 x (aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site))"},
+      // Three oxidations rather than a diol, a dehydrogenation and one oxidation.
+      {"tri-oxidation: the commonest reaction first", "CC(O)C=Cc1ccccc1", 3, "O", true, false,
+       "3 x (aromatic hydroxylation (5 sites) / aliphatic hydroxylation (1 site) / epoxidation (1 site))"},
       {"the same written as parts", kDiclofenac, 1, "O+2*O", true, false, "3 x (aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site))"},
       {"glucuronide at the one acid", kDiclofenac, 1, "C6O6H8", true, true, "acyl glucuronidation (1 site)"},
       {"bis-glucuronide: one hydroxyl only", kDiclofenac, 2, "C6O6H8", false, false, ""},

@@ -61,11 +61,13 @@ class Search {
       if (need[k] < left * m_low[u * e + k] || need[k] > left * m_high[u * e + k]) return false;
     const RowMatcher::Step& step = m_steps[m_usable[u]];
     const int most = std::min<int>(left, static_cast<int>(m_sites[m_usable[u]].size()));
+    // The earlier rows (the table's order: the commonest reactions first) as often as they go.
     std::vector<long long> rest = need;
-    for (int times = 0; times <= most; ++times) {
+    for (std::size_t k = 0; k < e; ++k) rest[k] -= most * step.change[k];
+    for (int times = most; times >= 0; --times) {
       m_times[m_usable[u]] = times;
       if (choose(u + 1, left - times, rest)) return true;
-      for (std::size_t k = 0; k < e; ++k) rest[k] -= step.change[k];
+      for (std::size_t k = 0; k < e; ++k) rest[k] += step.change[k];
     }
     m_times[m_usable[u]] = 0;
     return false;
