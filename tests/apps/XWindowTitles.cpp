@@ -1,6 +1,6 @@
 // x-window-titles: prints the title that the X server holds for each top-level window as it is
 // mapped (its _NET_WM_NAME, which window managers show), one line per new window or new title,
-// until it is stopped. The Xvfb tests run it beside velmora to see the titles a user sees.
+// until it is stopped. Windows without a title are not listed. The Xvfb tests run it beside velmora to see the titles a user sees.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -59,6 +59,9 @@ int main() {
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
           continue;
         const std::string title = netWmName(display, children[i], name, utf8);
+        // A window may be mapped a moment before its title is set (seen under load): it is looked
+        // at again at the next poll. One that never gets a title is missing from the list.
+        if (title.empty()) continue;
         auto it = seen.find(children[i]);
         if (it != seen.end() && it->second == title) continue;
         seen[children[i]] = title;
