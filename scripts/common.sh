@@ -38,8 +38,17 @@ install_missing_packages() {
 }
 
 # configure_and_build BUILD_DIR [cmake args...]
+# Ninja where it is installed (CMAKE_GENERATOR chooses another): it schedules a whole tree at
+# once, where make waits folder by folder. A folder configured with another generator is
+# configured anew, since CMake refuses to switch.
 configure_and_build() {
   local dir="$1"; shift
-  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
+  local generator="${CMAKE_GENERATOR:-}"
+  [[ -z "$generator" ]] && command -v ninja >/dev/null && generator=Ninja
+  if [[ -n "$generator" && -f "$dir/CMakeCache.txt" ]] &&
+     ! grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  cmake -S "$ROOT" -B "$dir" ${generator:+-G "$generator"} -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
