@@ -1,8 +1,17 @@
+# Test programs (and the programs that pull in CLI11) compile their files a few at a time as one
+# translation unit: the headers' inline code (GoogleTest, JSON, CLI11, Qt) is then compiled once
+# per batch instead of once per file, about half of their build time. OFF builds file by file,
+# e.g. to see that each file includes what it uses.
+option(ORV_UNITY "Build the test programs and the command lines as unity builds" ON)
+
 # orv_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [LABELS l])
 # One GoogleTest program, its cases registered with CTest one by one.
 function(orv_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORV_UNITY})
+  # A test file's fixtures live in an anonymous namespace; batched, GCC takes the file for a header.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Test discovery splits list-valued properties, so the build and source folders travel as
