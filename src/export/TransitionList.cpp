@@ -1,8 +1,14 @@
 #include "export/TransitionList.h"
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
-#include <map>
+#include <cstring>
+#include <functional>
+#include <charconv>
+#include <unordered_map>
 #include <set>
+#include <unordered_set>
 
 #include "platform/LocaleNumbers.h"
 
@@ -54,7 +60,7 @@ std::string moleculeNote(const MoleculeIdentity& m) { return m.isParent() ? std:
 
 // `base`, or base + suffix(2), suffix(3), ... until it is not taken; the result is taken then.
 template <typename Suffix>
-std::string firstFree(const std::string& base, std::set<std::string>& taken, Suffix suffix) {
+std::string firstFree(const std::string& base, std::unordered_set<std::string>& taken, Suffix suffix) {
   std::string candidate = base;
   for (int n = 2; !taken.insert(candidate).second; ++n) candidate = base + suffix(n);
   return candidate;
@@ -69,7 +75,8 @@ std::vector<MoleculeIdentity> moleculesOf(const MVelmoraProcessing& run, const s
   std::vector<MoleculeIdentity> molecules(offsets.size() + 1);
   molecules[0].name = drug;
   std::vector<std::string> baseNames(offsets.size());
-  std::map<std::string, int> uses;
+  std::unordered_map<std::string, int> uses;
+  uses.reserve(offsets.size());
   for (std::size_t k = 0; k < offsets.size(); ++k) {
     MoleculeIdentity& m = molecules[k + 1];
     m.offsetIndex = static_cast<int32_t>(k);
@@ -82,13 +89,15 @@ std::vector<MoleculeIdentity> moleculesOf(const MVelmoraProcessing& run, const s
     ++uses[baseNames[k]];
   }
   // Two rows of one name (and count) but different offsets stay two molecules.
-  std::set<std::string> takenNames = {drug};
+  std::unordered_set<std::string> takenNames = {drug};
+  takenNames.reserve(offsets.size() + 1);
   for (std::size_t k = 0; k < offsets.size(); ++k) {
     std::string name = baseNames[k];
     if (uses[name] > 1) name += " (" + signedOffset(offsets[k]) + ")";
     molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
   }
-  std::set<std::string> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
+  std::unordered_set<std::string> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
+  takenIds.reserve(molecules.size() + std::size(kReservedIds));
   for (auto& m : molecules) m.id = firstFree(XmlName(m.name), takenIds, [](int n) { return "_" + std::to_string(n); });
   return molecules;
 }
@@ -128,7 +137,156 @@ std::string PrecursorId(const TransitionRow& row) {
   return row.molecule.id;
 }
 
-std::string ExportNumber(double value) { return platform::formatGeneral(value, platform::NumberLocale::english()); }
+namespace {
+
+// The text of a number that has a decimal form of at most six decimals within the half unit of
+// its fifteenth significant digit (most masses and energies), as the general format writes it,
+// or null: m = value * 10^k rounded is then that format's fifteen-digit rounding, trailing zeros
+// dropped. The bound uses 10^(digits(m) - 16), at most the half unit of m's leading digit's
+// place minus 14 and far above the rounding error of the fused product.
+const char* shortExportNumber(double value, char* out) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  static constexpr double kUnits[] = {1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,
+                                      1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1};
+  const double a = std::fabs(value);
+  if (!(a >= 1e-3 && a < 1e9)) return nullptr;
+  for (int k = 0; k < static_cast<int>(std::size(kPowers)); ++k) {
+    const double m = std::nearbyint(a * kPowers[k]);
+    if (m < 1) continue;
+    const auto digits = static_cast<uint64_t>(m);
+    int count = 1;
+    for (uint64_t d = digits; d >= 10; d /= 10) ++count;
+    if (!(std::fabs(std::fma(a, kPowers[k], -m)) < 0.4 * kUnits[count])) continue;
+    char buf[24];
+    const int length = static_cast<int>(std::to_chars(buf, buf + sizeof buf, digits).ptr - buf);
+    int decimals = k;
+    int used = length;
+    while (decimals > 0 && buf[used - 1] == '0') --decimals, --used;
+    char* p = out;
+    if (value < 0) *p++ = '-';
+    const int whole = used - decimals;
+    if (whole > 0) {
+      std::memcpy(p, buf, static_cast<std::size_t>(whole));
+      p += whole;
+    } else {
+      *p++ = '0';
+    }
+    if (decimals > 0) {
+      *p++ = '.';
+      for (int z = whole; z < 0; ++z) *p++ = '0';
+      const int from = whole > 0 ? whole : 0;
+      std::memcpy(p, buf + from, static_cast<std::size_t>(used - from));
+      p += used - from;
+    }
+    return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string ExportNumber(double value) {
+  char buf[40];
+  if (const char* end = shortExportNumber(value, buf)) return std::string(buf, static_cast<std::size_t>(end - buf));
+  return platform::formatGeneral(value, platform::NumberLocale::english());
+}
+
+void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
+                       const std::function<void(const TransitionRow&)>& visit, RowParts parts) {
+  const std::string drug = prefs.NewMethod();
+  const bool inclusionList = prefs.BuildInclusionList();
+  const auto molecules = moleculesOf(run, drug);
+  const auto& transitions = run.Transitions();
+  const auto& origins = run.Origins();
+  const int64_t perMethod = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
+  const auto& options = run.Options();
+  // Molecules kept together leave the list's order: each row's method comes from the plan.
+  const std::vector<int32_t> methodOf = !inclusionList && options.keepMoleculesTogether
+                                            ? run.PlanMethods().methodOfEach()
+                                            : std::vector<int32_t>();
+  // The charges are known when the run was told them (or an adduct that has them).
+  const bool chargesKnown = options.polarity || options.adduct || options.charge != kAssumedCharge ||
+                            options.productCharge != kAssumedCharge;
+  std::unordered_set<std::string> takenIds;
+  if (parts == RowParts::All) takenIds.reserve(transitions.size());
+  // What many rows share is made once: a molecule's transformation text, a slot's fragment
+  // text, a method's name (rows come in runs of one method).
+  std::vector<std::string> transformationTexts(molecules.size());
+  for (std::size_t m = 0; m < molecules.size(); ++m) transformationTexts[m] = transformationText(molecules[m]);
+  std::array<std::string, kFragmentSlots> fragmentTexts;
+  for (int32_t slot = 0; slot < kFragmentSlots; ++slot) fragmentTexts[static_cast<std::size_t>(slot)] = fragmentText(slot);
+  const auto fragmentOf = [&](int32_t slot) {
+    return slot < kFragmentSlots ? fragmentTexts[static_cast<std::size_t>(slot)] : fragmentText(slot);
+  };
+  int64_t namedMethod = -1;
+  std::string methodText;
+  // One row object for all: its strings keep their room from row to row.
+  TransitionRow row;
+  std::string product;
+  for (std::size_t i = 0; i < transitions.size(); ++i) {
+    row.transition = transitions[i];
+    row.origin = i < origins.size() ? origins[i] : TransitionOrigin{};
+    const int64_t method = inclusionList ? 0
+                           : i < methodOf.size() ? methodOf[i]
+                                                 : static_cast<int64_t>(i) / perMethod;
+    if (method != namedMethod) {
+      methodText = methodName(prefs, method);
+      namedMethod = method;
+    }
+    row.method = methodText;
+    const bool parent = row.origin.source == TransitionSource::Parent;
+    const auto k = static_cast<std::size_t>(row.origin.offsetIndex + 1);
+    const std::size_t molecule = !parent && k < molecules.size() ? k : 0;
+    row.molecule = molecules[molecule];
+
+    const bool conjugate = row.origin.source == TransitionSource::ConjugateLoss;
+    row.formula.reset();
+    row.adduct.reset();
+    if (options.parentFormula) {
+      const auto& formulas = run.MetaboliteFormulas();
+      row.formula = !parent && row.origin.offsetIndex >= 0 && k - 1 < formulas.size() ? formulas[k - 1].text()
+                                                                                      : options.parentFormula->text();
+      if (options.adduct) row.adduct = options.adduct->notation();
+    }
+    row.charge.reset();
+    row.productCharge.reset();
+    if (chargesKnown) {
+      row.charge = options.charge;
+      // The conjugate's loss leaves the precursor's charge on the parent; an IDA entry is its precursor.
+      row.productCharge = conjugate || inclusionList ? options.charge : options.productCharge;
+    }
+    const auto& judgements = run.OffsetJudgements();
+    row.reason.clear();
+    if (!parent && row.origin.offsetIndex >= 0 && static_cast<std::size_t>(row.origin.offsetIndex) < judgements.size())
+      row.reason = judgements[static_cast<std::size_t>(row.origin.offsetIndex)].reason;
+
+    const int32_t slot = row.origin.fragmentSlot;
+    const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
+    product = slot >= 0 ? fragmentOf(slot) : std::string("parent");
+    row.productName = product;
+    if (shifted) row.productName.append(" + ").append(row.molecule.transformation);
+    row.id.clear();
+    row.note.clear();
+    if (parts == RowParts::TableOnly) {
+      visit(row);
+      continue;
+    }
+    const std::string tag =
+        conjugate ? std::string("CL") : (slot >= 0 ? "F" + std::to_string(slot + 1) : std::string("P")) + (shifted ? "_NL" : "");
+    row.id = firstFree(row.molecule.id + "_" + tag, takenIds, [](int n) { return "_" + std::to_string(n); });
+
+    const std::string& moleculeText = transformationTexts[molecule];
+    if (conjugate)
+      row.note.append("conjugate loss; ").append(moleculeText);
+    else if (slot < 0)
+      row.note = row.molecule.isParent() ? std::string_view("parent") : std::string_view(moleculeText);
+    else if (parent)
+      row.note.append("parent; ").append(fragmentOf(slot));
+    else
+      row.note.append(shifted ? "common neutral loss of " : "common ").append(fragmentOf(slot)).append("; ").append(moleculeText);
+    visit(row);
+  }
+}
 
 TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPrefs& prefs,
                                    std::optional<double> declusteringPotential) {
@@ -136,67 +294,8 @@ TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPre
   list.name = prefs.NewMethod();
   list.inclusionList = prefs.BuildInclusionList();
   list.declusteringPotential = declusteringPotential;
-  const auto molecules = moleculesOf(run, list.name);
-  const auto& transitions = run.Transitions();
-  const auto& origins = run.Origins();
-  const int64_t perMethod = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
-  const auto& options = run.Options();
-  // Molecules kept together leave the list's order: each row's method comes from the plan.
-  const std::vector<int32_t> methodOf = !list.inclusionList && options.keepMoleculesTogether
-                                            ? run.PlanMethods().methodOfEach()
-                                            : std::vector<int32_t>();
-  // The charges are known when the run was told them (or an adduct that has them).
-  const bool chargesKnown = options.polarity || options.adduct || options.charge != kAssumedCharge ||
-                            options.productCharge != kAssumedCharge;
-  std::set<std::string> takenIds;
-  list.rows.reserve(transitions.size());
-  for (std::size_t i = 0; i < transitions.size(); ++i) {
-    TransitionRow row;
-    row.transition = transitions[i];
-    row.origin = i < origins.size() ? origins[i] : TransitionOrigin{};
-    const int64_t method = list.inclusionList ? 0
-                           : i < methodOf.size() ? methodOf[i]
-                                                 : static_cast<int64_t>(i) / perMethod;
-    row.method = methodName(prefs, method);
-    const bool parent = row.origin.source == TransitionSource::Parent;
-    const auto k = static_cast<std::size_t>(row.origin.offsetIndex + 1);
-    row.molecule = !parent && k < molecules.size() ? molecules[k] : molecules[0];
-
-    const bool conjugate = row.origin.source == TransitionSource::ConjugateLoss;
-    if (options.parentFormula) {
-      const auto& formulas = run.MetaboliteFormulas();
-      row.formula = !parent && row.origin.offsetIndex >= 0 && k - 1 < formulas.size() ? formulas[k - 1].text()
-                                                                                      : options.parentFormula->text();
-      if (options.adduct) row.adduct = options.adduct->notation();
-    }
-    if (chargesKnown) {
-      row.charge = options.charge;
-      // The conjugate's loss leaves the precursor's charge on the parent; an IDA entry is its precursor.
-      row.productCharge = conjugate || list.inclusionList ? options.charge : options.productCharge;
-    }
-    const auto& judgements = run.OffsetJudgements();
-    if (!parent && row.origin.offsetIndex >= 0 && static_cast<std::size_t>(row.origin.offsetIndex) < judgements.size())
-      row.reason = judgements[static_cast<std::size_t>(row.origin.offsetIndex)].reason;
-
-    const int32_t slot = row.origin.fragmentSlot;
-    const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
-    const std::string product = slot >= 0 ? fragmentText(slot) : std::string("parent");
-    row.productName = shifted ? product + " + " + row.molecule.transformation : product;
-    const std::string tag =
-        conjugate ? std::string("CL") : (slot >= 0 ? "F" + std::to_string(slot + 1) : std::string("P")) + (shifted ? "_NL" : "");
-    row.id = firstFree(row.molecule.id + "_" + tag, takenIds, [](int n) { return "_" + std::to_string(n); });
-
-    if (conjugate)
-      row.note = "conjugate loss; " + transformationText(row.molecule);
-    else if (slot < 0)
-      row.note = moleculeNote(row.molecule);
-    else if (parent)
-      row.note = "parent; " + fragmentText(slot);
-    else
-      row.note = (shifted ? "common neutral loss of " : "common ") + fragmentText(slot) + "; " +
-                 transformationText(row.molecule);
-    list.rows.push_back(std::move(row));
-  }
+  list.rows.reserve(run.Transitions().size());
+  ForEachTransition(run, prefs, [&list](const TransitionRow& row) { list.rows.push_back(row); });
   return list;
 }
 

@@ -3,6 +3,7 @@
 // row came from and what the run knows about it. Every export format is written from this list.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,6 +64,15 @@ struct TransitionList {
 /// their signed offset in brackets, so that each molecule keeps a name of its own.
 TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPrefs& prefs,
                                    std::optional<double> declusteringPotential = std::nullopt);
+
+/// What of a row ForEachTransition fills: everything, or all but the id and the note (empty),
+/// which the TAB table does not show.
+enum class RowParts { All, TableOnly };
+
+/// The same rows one at a time, in the list's order, without holding them all: for a caller that
+/// writes each row and forgets it. The row passed is valid only during the call.
+void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
+                       const std::function<void(const TransitionRow&)>& visit, RowParts parts = RowParts::All);
 
 /// What a targeted tool measures: every row of an MRM run; for an IDA run one precursor row per
 /// precursor (its inclusion-list mass as Q1 and Q3, no collision energy), in the run's order.

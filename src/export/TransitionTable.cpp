@@ -1,6 +1,8 @@
 #include "export/TransitionTable.h"
 
 #include <algorithm>
+#include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "export/DelimitedLine.h"
@@ -18,6 +20,43 @@ const char* sourceText(TransitionSource s) {
   return "";
 }
 
+// The line of one row; the optional columns where the table has them.
+void appendRow(std::string& text, const TransitionRow& r, bool formulas, bool charges) {
+  const auto field = [&text](std::string_view f) {
+    text += f;
+    text += '\t';
+  };
+  field(r.method);
+  field(ExportNumber(r.transition.Q1));
+  field(ExportNumber(r.transition.Q3));
+  field(ExportNumber(r.transition.CE));
+  text += sourceText(r.origin.source);
+  if (!r.reason.empty()) text.append(": ").append(r.reason);
+  text += '\t';
+  field(r.molecule.isParent() ? std::string_view() : std::string_view(r.molecule.transformation));
+  text += r.productName;
+  if (formulas) {
+    text += '\t';
+    field(r.formula ? std::string_view(*r.formula) : std::string_view());
+    text += r.adduct ? std::string_view(*r.adduct) : std::string_view();
+  }
+  if (charges) {
+    text += '\t';
+    field(std::to_string(r.precursorCharge()));
+    text += std::to_string(r.fragmentCharge());
+  }
+  text += '\n';
+}
+
+std::string header(bool formulas, bool charges) {
+  std::vector<std::string> names(kTransitionTableColumns.begin(), kTransitionTableColumns.end());
+  if (formulas) names.insert(names.end(), kTransitionTableFormulaColumns.begin(), kTransitionTableFormulaColumns.end());
+  if (charges) names.insert(names.end(), kTransitionTableChargeColumns.begin(), kTransitionTableChargeColumns.end());
+  DelimitedLines out('\t');
+  out.add(names);
+  return out.text();
+}
+
 }  // namespace
 
 std::string TransitionsAsTsv(const TransitionList& list) {
@@ -25,25 +64,34 @@ std::string TransitionsAsTsv(const TransitionList& list) {
   const auto& rows = list.rows;
   const bool formulas = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.formula.has_value(); });
   const bool charges = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.charge.has_value(); });
-  std::vector<std::string> header(kTransitionTableColumns.begin(), kTransitionTableColumns.end());
-  if (formulas) header.insert(header.end(), kTransitionTableFormulaColumns.begin(), kTransitionTableFormulaColumns.end());
-  if (charges) header.insert(header.end(), kTransitionTableChargeColumns.begin(), kTransitionTableChargeColumns.end());
-  DelimitedLines out('\t');
-  out.add(header);
-  for (const auto& r : rows) {
-    std::vector<std::string> line{r.method,
-                                  ExportNumber(r.transition.Q1),
-                                  ExportNumber(r.transition.Q3),
-                                  ExportNumber(r.transition.CE),
-                                  r.reason.empty() ? std::string(sourceText(r.origin.source))
-                                                   : sourceText(r.origin.source) + (": " + r.reason),
-                                  r.molecule.isParent() ? std::string() : r.molecule.transformation,
-                                  r.productName};
-    if (formulas) line.insert(line.end(), {r.formula.value_or(""), r.adduct.value_or("")});
-    if (charges) line.insert(line.end(), {std::to_string(r.precursorCharge()), std::to_string(r.fragmentCharge())});
-    out.add(line);
-  }
-  return out.text();
+  std::string text = header(formulas, charges);
+  text.reserve(text.size() + rows.size() * 64);
+  for (const auto& r : rows) appendRow(text, r, formulas, charges);
+  return text;
+}
+
+void WriteTransitionsTsv(const MVelmoraProcessing& run, const MProcPrefs& prefs, std::ostream& out) {
+  // Every row of a run has the same optional columns, so the first row tells the table's; the
+  // text goes out in pieces of about this size, reusing one buffer.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string text;
+  text.reserve(kPiece + 1024);
+  bool first = true, formulas = false, charges = false;
+  ForEachTransition(run, prefs, [&](const TransitionRow& r) {
+    if (first) {
+      formulas = r.formula.has_value();
+      charges = r.charge.has_value();
+      text = header(formulas, charges);
+      first = false;
+    }
+    appendRow(text, r, formulas, charges);
+    if (text.size() >= kPiece) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
+  }, RowParts::TableOnly);
+  if (first) text = header(false, false);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace orvalis

@@ -3,6 +3,7 @@
 // per inclusion entry), with the method it goes into and where it came from.
 
 #include <array>
+#include <iosfwd>
 #include <string>
 
 #include "export/TransitionList.h"
@@ -19,5 +20,9 @@ inline constexpr std::array<const char*, 2> kTransitionTableChargeColumns = {"Ch
 
 /// The table; lines end with "\n".
 std::string TransitionsAsTsv(const TransitionList& list);
+
+/// The same table of a run's list (DescribeTransitions) written to `out` row by row, without
+/// holding the list or the whole text: what a dry run prints.
+void WriteTransitionsTsv(const MVelmoraProcessing& run, const MProcPrefs& prefs, std::ostream& out);
 
 }  // namespace orvalis

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ExportFixture.h"
 #include "export/OpenMsTsv.h"
 #include "export/SkylineList.h"
@@ -95,6 +97,40 @@ TEST_F(ChemistryColumnsTest, MethodsOfMoleculesKeptTogether) {
                                  : r.molecule.offsetIndex == 1            ? "Drug 2.dam"
                                                                           : "Drug 3.dam";
     EXPECT_EQ(r.method, expected) << r.id;
+  }
+}
+
+// The dry run's table, written row by row from the run, is the list's table byte for byte, with
+// and without the optional columns, reasons, a molecule plan and in IDA mode.
+TEST_F(ChemistryColumnsTest, TheStreamedTableIsTheListsTable) {
+  writeTransformations({row("1", "O", "15.995", "oxidation"), row("2", "O", "31.990", "oxidation"),
+                        row("1", "C6H8O6", "176.032", "glucuronidation"), row("-1", "CH2", "-14.01565", ""),
+                        row("1", "H2", "2.0156500638", "hydrogenation")});
+  GenerationOptions chemistry;
+  chemistry.parentFormula = chemistry::MoleculeFormula::parse("C14H11Cl2NO2");
+  chemistry.adduct = chemistry::Adduct::parse("[M+2H]2+");
+  chemistry.charge = 2;
+  chemistry.conjugateLoss = true;
+  chemistry.cePredict = chemistry::CollisionEnergyEquation(0.0371, 3.3);
+  chemistry.ceMissing.fill(true);
+  GenerationOptions together;
+  together.keepMoleculesTogether = true;
+  together.offsetJudge = [](double offset, const std::string&, const std::string&, const std::string&) {
+    return orvalis::OffsetJudgement{offset > 0, offset > 20 ? "at the acid" : ""};
+  };
+  prefs->MaxMRM(4);
+  for (const bool ida : {false, true}) {
+    for (const GenerationOptions& o : {GenerationOptions{}, chemistry, together}) {
+      prefs->BuildInclusionList(ida);
+      orvalis::MVelmoraProcessing run(prefs);
+      run.SetOptions(o);
+      run.BuildTransitionList();
+      std::ostringstream streamed;
+      orvalis::WriteTransitionsTsv(run, *prefs, streamed);
+      const std::string whole = orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(run, *prefs));
+      EXPECT_GT(whole.size(), firstLine(whole).size() + 1);
+      EXPECT_EQ(streamed.str(), whole) << "ida " << ida;
+    }
   }
 }
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 
 #include "ExportFixture.h"
+#include "platform/LocaleNumbers.h"
 
 namespace {
 
@@ -89,6 +94,38 @@ TEST_F(TransitionListTest, IdsAreXmlNamesNoneTakingTheDocumentsOwn) {
 
   prefs->NewMethod("MS");  // the PSI-MS vocabulary's id in TraML
   EXPECT_EQ(list().rows.at(0).molecule.id, "MS_2");
+}
+
+// Numbers of few decimals take a shorter way to their text; every number's text is still the
+// general format's: short decimals of every size and sign, their neighbours one ulp away, halves
+// at the fifteenth digit, sums that miss a short decimal by an ulp, and any bit pattern.
+TEST(ExportNumberTest, IsTheGeneralFormat) {
+  const auto english = platform::NumberLocale::english();
+  std::mt19937_64 random(20261222);
+  std::uniform_int_distribution<int> decimals(0, 9), exponent(-6, 11);
+  std::uniform_int_distribution<uint64_t> mantissa(1, 999999999999), bits;
+  std::vector<double> values = {0.0,    -0.0, 1e-3, 9.99999999999999e-4, 1e9,  999999999.9999999, 0.1 + 0.2,
+                                300.0,  0.5,  1.5,  2.675,               1e-5, 123456789012345.0, 0.30000000000000004,
+                                -301.1, 0.001, 5e-4, 999999999.5, 1234567.8950000001};
+  for (int i = 0; i < 40000; ++i) {
+    const double shortDecimal = static_cast<double>(mantissa(random) % 10000000) / std::pow(10.0, decimals(random)) *
+                                (i % 2 ? -1 : 1);
+    values.push_back(shortDecimal);
+    values.push_back(std::nextafter(shortDecimal, INFINITY));
+    values.push_back(std::nextafter(shortDecimal, -INFINITY));
+    // A half at the fifteenth significant digit: 15 digits then a 5.
+    const double scale = std::pow(10.0, exponent(random) - 15);
+    values.push_back((static_cast<double>(mantissa(random)) * 1000 + 0.5) * scale);
+    values.push_back(shortDecimal * 3 + 0.1);
+    values.push_back(std::bit_cast<double>(bits(random)));
+  }
+  int differing = 0;
+  for (const double v : values) {
+    if (orvalis::ExportNumber(v) == platform::formatGeneral(v, english)) continue;
+    if (++differing <= 5)
+      ADD_FAILURE() << std::hexfloat << v << ": " << orvalis::ExportNumber(v) << " vs " << platform::formatGeneral(v, english);
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ void generate(const RunOptions& o) {
     const auto& counts = run->WrittenCounts();
     for (std::size_t i = 0; i < paths.size(); ++i)
       std::cout << "would write " << paths[i] << " (" << countText(*prefs, counts.at(i)) << ")\n";
-    std::cout << orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(*run, *prefs));
+    orvalis::WriteTransitionsTsv(*run, *prefs, std::cout);
     return;
   }
   // Each method is named as it is saved, so a run that fails part way has named the ones it kept.
