@@ -4,12 +4,14 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <set>
 
 #include "GenerationFixture.h"
 #include "platform/Error.h"
+#include "platform/LocaleNumbers.h"
 #include "platform/RegistryStore.h"
 #include "settings/CRegistry.h"
 
@@ -69,6 +71,52 @@ TEST_F(ProcessingTest, OffsetsAreTheUsedDistinctValuesInFileOrder) {
     EXPECT_EQ(p->Offsets(), c.expected);
     EXPECT_EQ(p->OffsetNames().size(), c.expected.size());
   }
+}
+
+// The first offset of each "0.0" text is kept, whatever way the text is found: offsets near a
+// half tenth (both sides, an ulp away), small negatives that round to "0.0", large and huge
+// values, and fields that are not plain digits, against a plain reading of every row.
+TEST_F(ProcessingTest, OffsetsOfOneTextAtOneDecimalKeepTheFirst) {
+  std::mt19937_64 random(15);
+  std::uniform_int_distribution<int> tenths(-200, 200), form(0, 7);
+  std::vector<std::string> fields;
+  for (int i = 0; i < 3000; ++i) {
+    const double half = (tenths(random) + 0.5) / 10;
+    double v = half;
+    switch (form(random)) {
+      case 0: v = std::nextafter(half, INFINITY); break;
+      case 1: v = std::nextafter(half, -INFINITY); break;
+      case 2: v = half + (tenths(random) % 7) * 1e-7; break;
+      case 3: v = -0.001 * (tenths(random) % 60); break;
+      case 4: v = (tenths(random) + 0.5) * 1e6 + 0.05; break;
+      case 5: v = (tenths(random) % 3) * 1e17; break;
+      default: break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, i % 5 == 0 ? " %.17g" : "%.17g", v);
+    fields.emplace_back(text);
+  }
+  fields.insert(fields.end(), {"-0", "0", "-0.0", "1e400", "-1e400", "nan", "0.05", "-0.05", "1.", ".5"});
+  std::vector<std::vector<std::string>> rows;
+  std::vector<double> expected;
+  std::set<std::string> texts;
+  for (const auto& f : fields) {
+    rows.push_back(used(f));
+    double v = 0;
+    try {
+      v = platform::leadingNumber(f);
+    } catch (const platform::Error&) {
+      rows.pop_back();  // a number beyond a double fails the read: not part of this case
+      continue;
+    }
+    if (texts.insert(platform::formatFixed(v, 1)).second) expected.push_back(v);
+  }
+  writeTransformations(rows);
+  auto p = make();
+  p->LoadTransformationOffsets();
+  ASSERT_EQ(p->Offsets().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(std::bit_cast<uint64_t>(p->Offsets()[i]), std::bit_cast<uint64_t>(expected[i])) << i << ": " << expected[i];
 }
 
 TEST_F(ProcessingTest, MissingTransformationsFileGivesNoOffsets) {
