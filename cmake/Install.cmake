@@ -38,6 +38,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The dependencies are the Debian libraries the programs link (Qt 6, libstdc++, libX11), read
 # from the binaries by dpkg-shlibdeps; the private folder holds our own.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libxml2 is loaded, not linked, when an SVG or TraML document is written: dpkg-shlibdeps does not
+# see it, so it is named here (the computed ones are added to it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libxml2")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${ORV_INSTALL_PRIVATE_LIBDIR})
 set(CPACK_STRIP_FILES ON)
 include(CPack)

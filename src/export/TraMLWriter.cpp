@@ -1,6 +1,6 @@
 #include "export/TraMLWriter.h"
 
-#include <libxml/xmlwriter.h>
+#include "plot/XmlWriterLibrary.h"
 
 #include <memory>
 #include <set>
@@ -10,6 +10,8 @@
 
 namespace orvalis {
 namespace {
+
+const plot::XmlWriterLibrary& xml() { return plot::xmlWriterLibrary(); }
 
 constexpr const char* kTraMLNamespace = "http://psi.hupo.org/ms/traml";
 constexpr const char* kSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
@@ -33,10 +35,10 @@ constexpr CvTerm kMzUnit = {"MS:1000040", "m/z"};
 constexpr CvTerm kElectronvolt = {"UO:0000266", "electronvolt"};
 
 struct WriterDeleter {
-  void operator()(xmlTextWriter* w) const { xmlFreeTextWriter(w); }
+  void operator()(xmlTextWriter* w) const { xml().xmlFreeTextWriter(w); }
 };
 struct BufferDeleter {
-  void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
+  void operator()(xmlBuffer* b) const { xml().xmlBufferFree(b); }
 };
 
 const xmlChar* x(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
@@ -51,19 +53,19 @@ std::string xmlText(std::string text) {
 /// The document's elements in order; every call of the library is checked.
 class Document {
  public:
-  Document() : m_buffer(xmlBufferCreate()) {
+  Document() : m_buffer(xml().xmlBufferCreate()) {
     if (!m_buffer) fail();
-    m_writer.reset(xmlNewTextWriterMemory(m_buffer.get(), 0));
+    m_writer.reset(xml().xmlNewTextWriterMemory(m_buffer.get(), 0));
     if (!m_writer) fail();
-    check(xmlTextWriterSetIndent(m_writer.get(), 1));
-    check(xmlTextWriterSetIndentString(m_writer.get(), x("  ")));
-    check(xmlTextWriterStartDocument(m_writer.get(), nullptr, "UTF-8", nullptr));
+    check(xml().xmlTextWriterSetIndent(m_writer.get(), 1));
+    check(xml().xmlTextWriterSetIndentString(m_writer.get(), x("  ")));
+    check(xml().xmlTextWriterStartDocument(m_writer.get(), nullptr, "UTF-8", nullptr));
   }
 
-  void start(const char* element) { check(xmlTextWriterStartElement(m_writer.get(), x(element))); }
-  void end() { check(xmlTextWriterEndElement(m_writer.get())); }
+  void start(const char* element) { check(xml().xmlTextWriterStartElement(m_writer.get(), x(element))); }
+  void end() { check(xml().xmlTextWriterEndElement(m_writer.get())); }
   void attribute(const char* name, const std::string& value) {
-    check(xmlTextWriterWriteAttribute(m_writer.get(), x(name), x(xmlText(value).c_str())));
+    check(xml().xmlTextWriterWriteAttribute(m_writer.get(), x(name), x(xmlText(value).c_str())));
   }
 
   void cvParam(const CvTerm& term, const std::string* value = nullptr, const CvTerm* unit = nullptr) {
@@ -90,10 +92,10 @@ class Document {
 
   /// Ends the document and gives its text.
   std::string finish() {
-    check(xmlTextWriterEndDocument(m_writer.get()));
+    check(xml().xmlTextWriterEndDocument(m_writer.get()));
     m_writer.reset();  // flushes into the buffer
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(m_buffer.get())),
-                       static_cast<std::size_t>(xmlBufferLength(m_buffer.get())));
+    return std::string(reinterpret_cast<const char*>(xml().xmlBufferContent(m_buffer.get())),
+                       static_cast<std::size_t>(xml().xmlBufferLength(m_buffer.get())));
   }
 
  private:

@@ -2,7 +2,7 @@
 
 #include "plot/TransitionMap.h"
 
-#include <libxml/xmlwriter.h>
+#include "plot/XmlWriterLibrary.h"
 
 #include <array>
 #include <charconv>
@@ -11,6 +11,8 @@
 
 namespace plot {
 namespace {
+
+const plot::XmlWriterLibrary& xml() { return plot::xmlWriterLibrary(); }
 
 const char* shapeName(MarkerShape s) {
   switch (s) {
@@ -84,11 +86,11 @@ std::string svgNumber(double value) {
 }
 
 struct SvgPainter::Writer {
-  xmlBufferPtr buffer = xmlBufferCreate();
-  xmlTextWriterPtr writer = buffer ? xmlNewTextWriterMemory(buffer, 0) : nullptr;
+  xmlBufferPtr buffer = xml().xmlBufferCreate();
+  xmlTextWriterPtr writer = buffer ? xml().xmlNewTextWriterMemory(buffer, 0) : nullptr;
   ~Writer() {
-    if (writer) xmlFreeTextWriter(writer);
-    if (buffer) xmlBufferFree(buffer);
+    if (writer) xml().xmlFreeTextWriter(writer);
+    if (buffer) xml().xmlBufferFree(buffer);
   }
 };
 
@@ -105,9 +107,9 @@ struct Out {
   void check(int rc) {
     if (rc < 0) failed = true;
   }
-  void open(const char* name) { check(xmlTextWriterStartElement(w, x(name))); }
-  void close() { check(xmlTextWriterEndElement(w)); }
-  void attr(const char* name, const std::string& value) { check(xmlTextWriterWriteAttribute(w, x(name), x(value.c_str()))); }
+  void open(const char* name) { check(xml().xmlTextWriterStartElement(w, x(name))); }
+  void close() { check(xml().xmlTextWriterEndElement(w)); }
+  void attr(const char* name, const std::string& value) { check(xml().xmlTextWriterWriteAttribute(w, x(name), x(value.c_str()))); }
   void attr(const char* name, double value) { attr(name, svgNumber(value)); }
   void paint(const char* what, const Color& c) {
     if (c.alpha <= 0) {
@@ -117,7 +119,7 @@ struct Out {
     attr(what, hex(c));
     if (c.alpha < 1) attr((std::string(what) + "-opacity").c_str(), svgNumber(c.alpha));
   }
-  void content(std::string_view text) { check(xmlTextWriterWriteString(w, x(xmlText(text).c_str()))); }
+  void content(std::string_view text) { check(xml().xmlTextWriterWriteString(w, x(xmlText(text).c_str()))); }
 };
 
 }  // namespace
@@ -126,9 +128,9 @@ void SvgPainter::begin(double width, double height) {
   Out o{m_writer->writer, m_failed};
   if (m_failed) return;
   // One element a line, so that two pictures compare with diff.
-  o.check(xmlTextWriterSetIndent(o.w, 1));
-  o.check(xmlTextWriterSetIndentString(o.w, x(" ")));
-  o.check(xmlTextWriterStartDocument(o.w, "1.0", "UTF-8", nullptr));
+  o.check(xml().xmlTextWriterSetIndent(o.w, 1));
+  o.check(xml().xmlTextWriterSetIndentString(o.w, x(" ")));
+  o.check(xml().xmlTextWriterStartDocument(o.w, "1.0", "UTF-8", nullptr));
   o.open("svg");
   o.attr("xmlns", std::string("http://www.w3.org/2000/svg"));
   o.attr("xmlns:xlink", std::string("http://www.w3.org/1999/xlink"));
@@ -184,8 +186,8 @@ void SvgPainter::end() {
     }
     o.close();
   }
-  o.check(xmlTextWriterEndDocument(o.w));  // closes every open element
-  o.check(xmlTextWriterFlush(o.w));
+  o.check(xml().xmlTextWriterEndDocument(o.w));  // closes every open element
+  o.check(xml().xmlTextWriterFlush(o.w));
 }
 
 void SvgPainter::beginGroup(std::string_view role) {
@@ -269,7 +271,7 @@ std::string transitionMapSvg(const MapData& data, double width, double height) {
 std::string SvgPainter::document() const {
   if (m_failed) throw std::runtime_error("the SVG writer failed");
   const auto* b = m_writer->buffer;
-  return std::string(reinterpret_cast<const char*>(xmlBufferContent(b)), static_cast<std::size_t>(xmlBufferLength(b)));
+  return std::string(reinterpret_cast<const char*>(xml().xmlBufferContent(b)), static_cast<std::size_t>(xml().xmlBufferLength(b)));
 }
 
 }  // namespace plot
