@@ -190,8 +190,9 @@ void BM_GetAndProcessAllOptions(benchmark::State& state) {
 }
 
 // The whole command: `orvalis-mrm generate` as a user runs it (start-up, checks, settings saved,
-// the run), output thrown away.
-void BM_OrvalisMrmGenerate(benchmark::State& state) {
+// the run), output thrown away; with `dryRun`, `generate --dry-run` (the checks and the run
+// without saving, every transition printed), which should cost no more than the real one.
+void runOrvalisMrmGenerate(benchmark::State& state, bool dryRun) {
   const std::string program = std::string(ORV_BENCH_BINARY_DIR) + "/bin/orvalis-mrm";
   if (::access(program.c_str(), X_OK) != 0) {
     state.SkipWithError("orvalis-mrm is not built");
@@ -206,6 +207,7 @@ void BM_OrvalisMrmGenerate(benchmark::State& state) {
     args.push_back(platform::formatGeneral(Setup::fragmentMass(i), platform::NumberLocale::english()) + ":" +
                    platform::formatGeneral(Setup::fragmentCE(i), platform::NumberLocale::english()));
   }
+  if (dryRun) args.emplace_back("--dry-run");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -223,12 +225,15 @@ void BM_OrvalisMrmGenerate(benchmark::State& state) {
     int status = 0;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0 ||
         ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("orvalis-mrm generate failed");
+      state.SkipWithError(dryRun ? "orvalis-mrm generate --dry-run failed" : "orvalis-mrm generate failed");
       break;
     }
   }
   posix_spawn_file_actions_destroy(&actions);
 }
+
+void BM_OrvalisMrmGenerate(benchmark::State& state) { runOrvalisMrmGenerate(state, false); }
+void BM_OrvalisMrmGenerateDryRun(benchmark::State& state) { runOrvalisMrmGenerate(state, true); }
 
 // Baseline of a whole run: the bytes of the run's method files, written each through a temporary
 // file, fsync and rename into the same folder, and the folder flushed once (the durability the run
@@ -269,6 +274,7 @@ BENCHMARK(BM_TransitionListAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::k
 BENCHMARK(BM_GetAndProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetAndProcessAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OrvalisMrmGenerate)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OrvalisMrmGenerateDryRun)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BaselineWriteSameFiles)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
