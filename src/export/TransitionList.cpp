@@ -1,13 +1,14 @@
 #include "export/TransitionList.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <charconv>
-#include <unordered_map>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/LocaleNumbers.h"
@@ -139,11 +140,10 @@ std::string PrecursorId(const TransitionRow& row) {
 
 namespace {
 
-// The text of a number that has a decimal form of at most six decimals within the half unit of
-// its fifteenth significant digit (most masses and energies), as the general format writes it,
-// or null: m = value * 10^k rounded is then that format's fifteen-digit rounding, trailing zeros
-// dropped. The bound uses 10^(digits(m) - 16), at most the half unit of m's leading digit's
-// place minus 14 and far above the rounding error of the fused product.
+// The general format's text of a number within a small fraction of its fifteenth digit's unit of
+// a decimal of at most six decimals (most masses and energies), or null. m = value * 10^k rounded
+// is then the format's fifteen-digit rounding (trailing zeros dropped); the bound 10^(digits(m) -
+// 16) is at most that unit in m's scale, and far above the fused product's rounding error.
 const char* shortExportNumber(double value, char* out) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
   static constexpr double kUnits[] = {1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,
@@ -222,7 +222,6 @@ void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
   std::string methodText;
   // One row object for all: its strings keep their room from row to row.
   TransitionRow row;
-  std::string product;
   for (std::size_t i = 0; i < transitions.size(); ++i) {
     row.transition = transitions[i];
     row.origin = i < origins.size() ? origins[i] : TransitionOrigin{};
@@ -262,8 +261,7 @@ void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
 
     const int32_t slot = row.origin.fragmentSlot;
     const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
-    product = slot >= 0 ? fragmentOf(slot) : std::string("parent");
-    row.productName = product;
+    row.productName = slot >= 0 ? fragmentOf(slot) : std::string("parent");
     if (shifted) row.productName.append(" + ").append(row.molecule.transformation);
     row.id.clear();
     row.note.clear();
