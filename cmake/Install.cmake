@@ -15,7 +15,8 @@ if(TARGET velmora)
   list(APPEND orv_programs velmora)
   list(APPEND orv_libraries MakeOrvalisMethods)
 endif()
-set_target_properties(${orv_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${orv_bin_to_private}")
+# The programs find the private folder once installed and lib/ beside bin/ in the build tree.
+set_target_properties(${orv_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${orv_bin_to_private}:$ORIGIN/../lib")
 set_target_properties(${orv_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS ${orv_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -20,6 +20,25 @@ fs::path findFile(const fs::path& root, const std::string& name) {
   return {};
 }
 
+// The entries of a binary's RUNPATH that the loader would read relative to the current folder:
+// empty ones and those that start neither at the root nor at $ORIGIN.
+std::string entriesFromTheCurrentFolder(const fs::path& binary, const std::string& folder) {
+  const auto r = test::runShell("readelf -d " + shellQuoted(binary.string()) +
+                                    " | sed -n 's/.*(RUNPATH) *Library runpath: \\[\\(.*\\)\\]$/\\1/p'",
+                                folder);
+  std::string path = r.out;
+  if (!path.empty() && path.back() == '\n') path.pop_back();
+  std::string found;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string entry = path.substr(start, end - start);
+    if (entry.empty() || (entry[0] != '/' && entry.rfind("$ORIGIN", 0) != 0)) found += "[" + entry + "]";
+    start = end + 1;
+  }
+  return r.status == 0 && !r.out.empty() ? found : "no RUNPATH read: " + r.err;
+}
+
 TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   if (!fs::exists(test::buildDir() + "/bin/velmora")) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
   test::TempFolder prefix, home;
@@ -33,6 +52,14 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
     EXPECT_TRUE(fs::exists(root / file)) << file;
   const fs::path plugin = findFile(root, "libMakeOrvalisMethods.so");
   ASSERT_FALSE(plugin.empty());
+  // No program or library, built or installed, looks for its libraries in the folder it is run from.
+  if (test::runShell("command -v readelf", home.path()).status == 0) {
+    for (const fs::path& binary :
+         {root / "bin/velmora", root / "bin/orvalis-mrm", plugin, plugin.parent_path() / "liborv_platform.so",
+          plugin.parent_path() / "liborv_structure.so", fs::path(test::buildDir()) / "bin/velmora",
+          fs::path(test::buildDir()) / "bin/orvalis-mrm", fs::path(test::buildDir()) / "lib/libMakeOrvalisMethods.so"})
+      EXPECT_EQ(entriesFromTheCurrentFolder(binary, home.path()), "") << binary;
+  }
   EXPECT_EQ(plugin.parent_path().filename(), "orvalis-mrm");  // the private folder, beside its platform library
   EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_platform.so"));
   EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_structure.so"));  // loaded by the structure commands
