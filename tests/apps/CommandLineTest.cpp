@@ -144,6 +144,21 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Transformations.txt")), table);
 }
 
+// A loss larger than a fragment would reach the host as a negative m/z, refused only while the
+// methods are written; the launch names the row and the fragment, and saves nothing.
+TEST_F(CommandLine, ATransitionBelowMz0NamesItsRowAndFragmentBeforeSaving) {
+  ASSERT_EQ(run(orvalisMrm, "transformations add --use -1 C2H2O Ketene").status, 0);
+  const std::string path = home.file("OrvalisMRM Settings.txt");
+  const auto settings = test::TempFolder::read(path);
+  const auto r = run(orvalisMrm, "generate --parent 152.07 --fragment 30.03:20");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvalis-mrm: Metabolite \"Ketene\" with fragment 1 gives the transition 110.059 -> -11.981, "
+                   "below m/z 0, which no method holds: take the row out of use or change the fragment.\n");
+  EXPECT_EQ(test::TempFolder::read(path), settings);
+  // A fragment the loss leaves above 0 runs.
+  EXPECT_EQ(run(orvalisMrm, "generate --parent 152.07 --fragment 60.03:20").status, 0);
+}
+
 TEST_F(CommandLine, ASavedDwellTimeTheRunCannotUseIsRefusedBeforeSaving) {
   const std::string path = home.file("OrvalisMRM Settings.txt");
   const auto original = *test::TempFolder::read(path);

@@ -170,6 +170,25 @@ void checkCounts(const orvalis::MVelmoraProcessing& run) {
   }
 }
 
+// In an MRM run a loss larger than a fragment (or than the parent) gives a negative m/z, which the
+// host refuses only while it writes the methods, naming neither the row nor the fragment. (An IDA
+// method leaves out the inclusion entries it refuses.)
+void checkMasses(const orvalis::MVelmoraProcessing& run) {
+  const auto& transitions = run.Transitions();
+  const auto& origins = run.Origins();
+  for (std::size_t i = 0; i < transitions.size() && i < origins.size(); ++i) {
+    const auto& t = transitions[i];
+    if (t.Q1 >= 0 && t.Q3 >= 0) continue;
+    const auto& origin = origins[i];
+    const std::string fragment =
+        origin.fragmentSlot >= 0 ? " with fragment " + std::to_string(origin.fragmentSlot + 1) : std::string();
+    throw platform::Error(orvalis::kLaunchCheckFailed,
+                          run.MoleculeName(origin.offsetIndex) + fragment + " gives the transition " + shown(t.Q1) +
+                              " -> " + shown(t.Q3) +
+                              ", below m/z 0, which no method holds: take the row out of use or change the fragment.");
+  }
+}
+
 // The host refuses a negative dwell time only while it writes the methods, after the settings
 // are saved, and takes 0 or any length; the dialog's check reads only that it is a number.
 void checkDwellTime(const orvalis::LaunchInput& in, bool given, const platform::NumberLocale& locale) {
@@ -261,6 +280,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   }
   // The command line's own checks come after the dialog's, before the settings are saved.
   if (o.chemistry.parentFormula) checkCounts(*run);
+  if (in.mrmMode) checkMasses(*run);
   if (saveSettings) prefs->SaveSettings();
   return {prefs, std::move(run)};
 }
