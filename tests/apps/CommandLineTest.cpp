@@ -111,6 +111,8 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
        o + "--dwell: a dwell time is above 0 and at most 10000 ms, not -1\n" + o + "run with --help for the usage\n"},
       {orvalisMrm, "generate --dwell 1e9", 2, "",
        o + "--dwell: a dwell time is above 0 and at most 10000 ms, not 1e9\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "generate --max 1.5", 2, "",
+       o + "--max: a whole number of transitions from 1 to 300, not 1.5\n" + o + "run with --help for the usage\n"},
       {orvalisMrm, "generate --fragment 263.1:35 --fragment :20", 2, "",
        o + "--fragment: a fragment needs its m/z (MZ:CE): :20\n" + o + "run with --help for the usage\n"},
       {orvalisMrm, "generate --fragment 263.1:35 --fragment 0:30", 2, "",
@@ -157,6 +159,25 @@ TEST_F(CommandLine, ATransitionBelowMz0NamesItsRowAndFragmentBeforeSaving) {
   EXPECT_EQ(test::TempFolder::read(path), settings);
   // A fragment the loss leaves above 0 runs.
   EXPECT_EQ(run(orvalisMrm, "generate --parent 152.07 --fragment 60.03:20").status, 0);
+}
+
+// A folder where a method of the run goes would fail the run once the methods before it are in
+// place; the launch refuses it, and so do the dry run and the list of what the run would write.
+TEST_F(CommandLine, AFolderInAMethodsPlaceStopsTheLaunch) {
+  const std::string methods = home.path() + "/Projects/Default/Acquisition Methods/";
+  ASSERT_TRUE(fs::create_directory(methods + "Example New 2.dam"));
+  const auto settings = test::TempFolder::read(home.file("OrvalisMRM Settings.txt"));
+  for (const char* args : {"generate --max 1", "generate --max 1 --dry-run", "transitions --max 1"}) {
+    SCOPED_TRACE(args);
+    const auto r = run(orvalisMrm, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "orvalis-mrm: The new method 2 of 5, " + methods +
+                         "Example New 2.dam, would take the place of a folder: move it away or choose another new "
+                         "method name.\n");
+    EXPECT_FALSE(fs::exists(methods + "Example New.dam"));
+    EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), settings);
+  }
 }
 
 TEST_F(CommandLine, ASavedDwellTimeTheRunCannotUseIsRefusedBeforeSaving) {

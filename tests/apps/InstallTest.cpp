@@ -78,6 +78,15 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   const std::string listed = "OrvalisMRM.ProcessClass\tBuild IDA/MRM  Methods for Bio-Transformations\t" +
                              fs::canonical(plugin).string() + "\n";
   EXPECT_EQ(run("velmora", "scripts").out, listed);
+  // `init` is a first start too: in a new data folder it registers the installed plug-in.
+  test::TempFolder fresh;
+  const auto initFresh = test::runShell("VELMORA_HOME=" + shellQuoted(fresh.path()) + " " +
+                                            shellQuoted((root / "bin/velmora").string()) + " init >/dev/null && " +
+                                            "VELMORA_HOME=" + shellQuoted(fresh.path()) + " " +
+                                            shellQuoted((root / "bin/velmora").string()) + " scripts",
+                                        fresh.path());
+  EXPECT_EQ(initFresh.status, 0) << initFresh.err;
+  EXPECT_EQ(initFresh.out, listed);
   EXPECT_EQ(run("velmora", "unregister").out, "Unregistered " + fs::canonical(plugin).string() + "\n");
   EXPECT_EQ(run("velmora", "scripts").out, "");
   EXPECT_EQ(run("velmora", "register").out, "Registered " + fs::canonical(plugin).string() + "\n");

@@ -108,6 +108,27 @@ TEST_F(VelmoraScriptCommands, RegisterListsTheScriptAndUnregisterRemovesIt) {
   EXPECT_EQ(velmoraRun({"scripts"}).out, "");
 }
 
+// A bare file name is the file in the current folder, not one the loader's search path finds
+// (the plug-in built beside velmora is on that path).
+TEST_F(VelmoraScriptCommands, RegisterTakesABareNameFromTheCurrentFolder) {
+  const fs::path copies = fs::path(home.path()) / "copies";
+  fs::create_directory(copies);
+  fs::copy_file(plugin, copies / "libMine.so");
+  fs::copy_file(buildDir() / "lib" / "liborv_platform.so", copies / "liborv_platform.so");
+  fs::copy_file(plugin, copies / "libMakeOrvalisMethods.so");
+  const std::string env = "cd " + shellQuoted(copies.string()) + " && VELMORA_HOME=" + shellQuoted(home.path()) +
+                          " QT_QPA_PLATFORM=offscreen " + shellQuoted(velmora);
+  for (const char* name : {"libMine.so", "libMakeOrvalisMethods.so"}) {
+    SCOPED_TRACE(name);
+    const auto r = test::runShell(env + " register " + name, copies.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Registered " + (copies / name).string() + "\n");
+    EXPECT_EQ(velmoraRun({"scripts"}).out, "OrvalisMRM.ProcessClass\tBuild IDA/MRM  Methods for Bio-Transformations\t" +
+                                               fs::canonical(copies / name).string() + "\n");
+    EXPECT_EQ(test::runShell(env + " unregister " + name, copies.string()).status, 0);
+  }
+}
+
 // A registration whose library was deleted: the run says how to mend it, and unregister by the
 // path it was registered from (as typed then: relative, through a link) removes it.
 TEST_F(VelmoraScriptCommands, ARegistrationWhoseLibraryIsGoneIsRemovedByItsPath) {

@@ -189,6 +189,31 @@ void checkMasses(const orvalis::MVelmoraProcessing& run) {
   }
 }
 
+// A folder (or FIFO, device) where a method of the run goes makes the run fail once earlier
+// methods are in place, leaving methods of two runs; refused before anything is saved, so that
+// --dry-run and transitions fail as the run would.
+void checkMethodPlaces(const orvalis::MVelmoraProcessing& run) {
+  const auto paths = run.PlannedMethodPaths();
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    struct stat st {};
+    if (::stat(paths[k].c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+    const char* kind = S_ISDIR(st.st_mode) ? "a folder" : "no regular file";
+    throw platform::Error(orvalis::kLaunchCheckFailed,
+                          "The new method " + std::to_string(k + 1) + " of " + std::to_string(paths.size()) + ", " +
+                              paths[k] + ", would take the place of " + kind +
+                              ": move it away or choose another new method name.");
+  }
+}
+
+// The dialog reads the maximum as a number and uses its whole part; a command line user who
+// types 1.5 meant something else.
+void checkMaximum(const std::optional<std::string>& max) {
+  if (!max || max->empty()) return;
+  const bool whole = std::all_of(max->begin(), max->end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (!whole && platform::isNumber(*max, platform::currentLocale(), platform::NumberForm::Typed))
+    throw CLI::ValidationError("--max", "a whole number of transitions from 1 to 300, not " + *max);
+}
+
 // The host refuses a negative dwell time only while it writes the methods, after the settings
 // are saved, and takes 0 or any length; the dialog's check reads only that it is a number.
 void checkDwellTime(const orvalis::LaunchInput& in, bool given, const platform::NumberLocale& locale) {
@@ -266,6 +291,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   if (o.commonNL) in.includeNL = *o.commonNL == "on";
 
   checkDwellTime(in, o.dwell.has_value(), locale);
+  checkMaximum(o.max);
 
   auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
   options.offsetJudge = std::move(judge);
@@ -281,6 +307,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   // The command line's own checks come after the dialog's, before the settings are saved.
   if (o.chemistry.parentFormula) checkCounts(*run);
   if (in.mrmMode) checkMasses(*run);
+  checkMethodPlaces(*run);
   if (saveSettings) prefs->SaveSettings();
   return {prefs, std::move(run)};
 }

@@ -95,7 +95,8 @@ void runScript(const ScriptOptions& o) {
 }
 
 std::string libraryOrBundled(const std::string& given) {
-  if (!given.empty()) return given;
+  // A bare name would be looked up on the loader's search path, not in the current folder.
+  if (!given.empty()) return fs::absolute(given).lexically_normal().string();
   std::string bundled = bundledPlugin();
   if (bundled.empty())
     throw platform::Error(platform::number(platform::Failure::FileNotFound),
@@ -165,6 +166,8 @@ void addScriptCommands(CLI::App& app) {
                                   "transformation table and a settings file), without windows; existing files are kept");
   init->callback([] {
     seedDataFolder();
+    // As the first start would: an installed velmora registers its plug-in when none is.
+    registerInstalledPluginOnFirstStart();
     markFirstStartDone();
     std::cout << "Data folder ready: " << platform::velmoraHome() << '\n';
   });
