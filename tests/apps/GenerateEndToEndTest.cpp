@@ -356,13 +356,20 @@ TEST_F(EndToEnd, AFolderWhereAFileGoesIsNamedAsOne) {
   };
   const std::string mrmFolder = methods + "Part 3.dam";
   const std::string tableFolder = home.file("tf");
+  // The list of a run whose one method has its place free (Part.dam).
+  auto listArgs = replaced(mrmArgs("Part"), {"--max", "300"});
+  listArgs.front() = "transitions";
+  listArgs.insert(listArgs.end(), {"--output", home.file("list"), "--format", "tsv"});
   const Case cases[] = {
+      // A method's place is looked at by the launch, before anything is saved.
       {"the third MRM method", mrmFolder, replaced(mrmArgs("Part"), {"--max", "2"}),
-       ":GetAndProcess   Path/File access error: " + mrmFolder + " is a folder, not a regular file\n"},
+       "The new method 3 of 5, " + mrmFolder + ", would take the place of a folder: move it away or choose another "
+       "new method name.\n"},
       {"the IDA method", methods + "I.dam",
        {"generate", "--ida", "--parent", "300", "--starter", methods + "ida.dam", "--name", "I"},
-       ":GetAndProcess   Path/File access error: " + methods + "I.dam is a folder, not a regular file\n"},
-      {"the transition list", home.file("list"), {"transitions", "--output", home.file("list"), "--format", "tsv"},
+       "The new method 1 of 1, " + methods + "I.dam, would take the place of a folder: move it away or choose another "
+       "new method name.\n"},
+      {"the transition list", home.file("list"), listArgs,
        "Path/File access error: " + home.file("list") + " is a folder, not a regular file\n"},
       {"the transformation table", tableFolder, {"transformations", "--file", tableFolder, "list"},
        "Path/File access error: " + tableFolder + " is a folder, not a regular file\n"},
