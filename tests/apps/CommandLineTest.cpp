@@ -122,6 +122,12 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
        "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},
+      // A mistyped command is named; none at all is asked for.
+      {orvalisMrm, "generat", 2, "",
+       o + "The following argument was not expected: generat\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "transformations lst", 2, "",
+       o + "The following argument was not expected: lst\n" + o + "run with --help for the usage\n"},
+      {orvalisMrm, "", 2, "", o + "A subcommand is required\n" + o + "run with --help for the usage\n"},
       {orvalisMrm, "generate --no-such-option", 2, "", ""},
       {orvalisMrm, "generate --max", 2, "", ""},
       {velmora, "method show " + shellQuoted(home.file("gone.dam")), 1, "", ""},

@@ -2,6 +2,7 @@
 // editor's own handlers, saved as "&Save" saves it.
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -288,7 +289,10 @@ void runSuggest(const Options& options) {
 void addTransformationsCommands(CLI::App& app) {
   auto options = std::make_shared<Options>();
   CLI::App* tr = app.add_subcommand("transformations", "Show and change the bio-transformation table");
-  tr->require_subcommand(1);
+  tr->require_subcommand(0, 1);  // as the program's own: a mistyped command is named
+  tr->callback([tr] {
+    if (tr->get_subcommands().empty()) throw CLI::RequiredError("A subcommand");
+  });
   tr->add_option("--file", options->file, "A transformations file in place of the one in the base folder");
 
   tr->add_subcommand("list", "Show the table as the editor shows it")->callback([options] { runList(*options); });
@@ -298,7 +302,18 @@ void addTransformationsCommands(CLI::App& app) {
   preset->callback([options] { runAddPreset(*options); });
 
   CLI::App* use = tr->add_subcommand("use", "Use one row (a press on its \"Use ?\" cell), all rows or none, and save");
-  use->add_option("ROW", options->useTarget, "a row number, all or none")->required();
+  // Anything else is a typing mistake, not a row that is missing from the table.
+  use->add_option("ROW", options->useTarget, "a row number, all or none")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& value) {
+            const bool number = !value.empty() && std::all_of(value.begin(), value.end(), [](unsigned char c) {
+              return std::isdigit(c) != 0;
+            });
+            return number || value == "all" || value == "none" ? std::string()
+                                                               : "a row number, all or none, not " + value;
+          },
+          ""));
   use->add_flag("--off", options->off, "stop using the row instead");
   use->callback([options] { runUse(*options); });
 

@@ -12,7 +12,12 @@ int main(int argc, char** argv) {
 
   CLI::App app{"orvalis-mrm: MRM and IDA methods for a drug and its metabolites"};
   apps::setCommonDefaults(app, "orvalis-mrm");
-  app.require_subcommand(1);
+  // At most one, checked after parsing: a mistyped command is then named as not expected instead
+  // of "A subcommand is required".
+  app.require_subcommand(0, 1);
+  app.callback([&app] {
+    if (app.get_subcommands().empty()) throw CLI::RequiredError("A subcommand");
+  });
   orvalis_mrm::addGenerateCommands(app);
   orvalis_mrm::addTransformationsCommands(app);
 
