@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "apps/PrivateLibrary.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -36,12 +37,17 @@ platform::Error moduleError(const std::string& what) {
 // the rows it returns point into it.
 structure::SuggestFunction loadModule() {
   std::error_code ec;
-  const fs::path folder = fs::canonical("/proc/self/exe", ec).parent_path();
-  const fs::path installed = (folder / kInstalledModuleDir / kModuleFile).lexically_normal();
-  const fs::path built = (folder / kBuiltModuleDir / kModuleFile).lexically_normal();
-  const fs::path& path = fs::is_regular_file(installed, ec) ? installed : built;
-  if (!fs::is_regular_file(path, ec))
-    throw moduleError("is not installed (looked for " + installed.string() + " and " + built.string() + ")");
+  const auto places = apps::privateLibraryPlaces(kModuleFile, kInstalledModuleDir, kBuiltModuleDir);
+  fs::path path;
+  std::string looked;
+  for (const fs::path& place : places) {
+    if (fs::is_regular_file(place, ec)) {
+      path = place;
+      break;
+    }
+    looked += (looked.empty() ? "" : " and ") + place.string();
+  }
+  if (path.empty()) throw moduleError("is not installed (looked for " + looked + ")");
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) throw moduleError("could not be loaded: " + std::string(::dlerror()));
   auto* entry = reinterpret_cast<structure::SuggestFunction>(::dlsym(module, structure::kSuggestSymbol));

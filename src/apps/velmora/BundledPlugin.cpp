@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "apps/PrivateLibrary.h"
 #include "platform/ComponentModel.h"
 
 namespace velmora {
@@ -17,12 +18,6 @@ constexpr const char* kPluginFile = ORV_PLUGIN_FILE;
 constexpr const char* kInstalledPluginDir = ORV_INSTALLED_PLUGIN_DIR;
 constexpr const char* kBuiltPluginDir = ORV_BUILT_PLUGIN_DIR;
 
-fs::path programFolder() {
-  std::error_code ec;
-  const fs::path self = fs::canonical("/proc/self/exe", ec);
-  return ec ? fs::path() : self.parent_path();
-}
-
 std::string existing(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec) ? fs::weakly_canonical(path, ec).string() : std::string();
@@ -31,10 +26,10 @@ std::string existing(const fs::path& path) {
 }  // namespace
 
 std::string bundledPlugin(bool installedOnly) {
-  const fs::path folder = programFolder();
-  if (folder.empty()) return {};
-  if (std::string installed = existing(folder / kInstalledPluginDir / kPluginFile); !installed.empty()) return installed;
-  return installedOnly ? std::string() : existing(folder / kBuiltPluginDir / kPluginFile);
+  const auto places = apps::privateLibraryPlaces(kPluginFile, kInstalledPluginDir, kBuiltPluginDir);
+  for (std::size_t k = 0; k < places.size() && (k == 0 || !installedOnly); ++k)
+    if (std::string found = existing(places[k]); !found.empty()) return found;
+  return {};
 }
 
 void registerInstalledPluginWhenNoneIs() {
