@@ -105,7 +105,10 @@ TEST_F(VelmoraScriptCommands, RegisterListsTheScriptAndUnregisterRemovesIt) {
   EXPECT_EQ(listed.out, "OrvalisMRM.ProcessClass\tBuild IDA/MRM  Methods for Bio-Transformations\t" +
                             fs::canonical(plugin).string() + "\n");
   EXPECT_EQ(velmoraRun({"unregister", plugin}).status, 0);
-  EXPECT_EQ(velmoraRun({"scripts"}).out, "");
+  const Result none = velmoraRun({"scripts"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "velmora: no script is registered; 'velmora register' registers the OrvalisMRM plug-in\n");
 }
 
 // A bare file name is the file in the current folder, not one the loader's search path finds

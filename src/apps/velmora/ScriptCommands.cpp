@@ -122,7 +122,11 @@ void unregisterGone(const std::string& path) {
 }
 
 void listScripts() {
-  for (const auto& script : platform::com::registeredScripts())
+  const auto scripts = platform::com::registeredScripts();
+  // The list itself stays empty for scripts reading it; the person at the terminal is told why.
+  if (scripts.empty())
+    std::cerr << "velmora: no script is registered; 'velmora register' registers the OrvalisMRM plug-in\n";
+  for (const auto& script : scripts)
     std::cout << script.progId << '\t' << script.scriptTitle << '\t' << script.libraryPath << '\n';
 }
 
