@@ -609,9 +609,9 @@ TEST_F(EndToEnd, SettingsAndTypedNumbersAcrossLocales) {
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--parent-formula", "C14H11Cl2NO2"}}) {
     for (const char* typed : {"445.123", "1.234,5"}) {
       SCOPED_TRACE(std::string(typed) + (extra.empty() ? "" : " with a formula"));
-      std::vector<std::string> args = {"transitions", "--parent", typed};
-      args.insert(args.end(), extra.begin(), extra.end());
-      const Result r = run(orvalisMrm, args, false, "de_DE.UTF-8");
+      std::vector<std::string> typedArgs = {"transitions", "--parent", typed};
+      typedArgs.insert(typedArgs.end(), extra.begin(), extra.end());
+      const Result r = run(orvalisMrm, typedArgs, false, "de_DE.UTF-8");
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "orvalis-mrm: Please specify parent mass value.\norvalis-mrm: \"" + std::string(typed) +
                            "\": not a number (decimal separator \",\", no thousands separators)\n");

@@ -64,7 +64,7 @@ TEST(CheckNewMethodNameTest, RefusesNamesThatLeaveTheFolder) {
   }
   // Control characters: a TAB or line end would also write further lines into the settings file.
   const std::string control = "The new method name must not contain a control character (such as TAB, line feed or NUL).";
-  for (const std::string bad : {std::string("a\0b", 3), std::string("Y\r\nParent Mass:\t999"), std::string("Z\r\n"),
+  for (const std::string& bad : {std::string("a\0b", 3), std::string("Y\r\nParent Mass:\t999"), std::string("Z\r\n"),
                                 std::string("Tab\tName"), std::string("\x01"), std::string("a\x1F"), std::string("del\x7F")}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(failureOf([&] { CheckNewMethodName(bad); }), control);

@@ -22,7 +22,7 @@ enum class Op { IsNumber, LocaleNumber, Typed, Stored, LeadingNumber, LocaleLead
 /// One case: the operation, its input (text, or value and decimals), and the result in English
 /// and in German (nullptr: as in English). Results are text: "yes"/"no", the shortest form of a
 /// double, a whole number, or "E<number>" for a failure.
-struct Case {
+struct NumberCase {
   Op op;
   const char* text;
   double value;
@@ -33,7 +33,7 @@ struct Case {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const Case kCases[] = {
+const NumberCase kCases[] = {
     // is a number
     {Op::IsNumber, "", 0, 0, "no", nullptr},
     {Op::IsNumber, "   ", 0, 0, "no", nullptr},
@@ -180,7 +180,7 @@ std::string shortest(double v) {
   return std::string(buf.data(), res.ptr);
 }
 
-std::string run(const Case& c, const NumberLocale& loc) {
+std::string run(const NumberCase& c, const NumberLocale& loc) {
   try {
     switch (c.op) {
       case Op::IsNumber: return platform::isNumber(c.text, loc) ? "yes" : "no";
@@ -203,7 +203,7 @@ std::string run(const Case& c, const NumberLocale& loc) {
 }
 
 TEST(LocaleNumbers, OneTableInEnglishAndGerman) {
-  for (const Case& c : kCases) {
+  for (const NumberCase& c : kCases) {
     SCOPED_TRACE(std::string("case: ") + (c.text ? c.text : shortest(c.value)) + " op " +
                  std::to_string(static_cast<int>(c.op)));
     EXPECT_EQ(run(c, NumberLocale::english()), c.english) << "English";

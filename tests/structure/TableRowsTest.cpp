@@ -12,7 +12,7 @@
 namespace structure {
 namespace {
 
-struct Case {
+struct RowCase {
   const char* what;
   const char* smiles;
   int count;
@@ -29,7 +29,7 @@ const char* const kHydroxyAcid = "OC(=O)c1ccc(O)cc1";  // a phenol and a carboxy
 const char* const kOxidations = "aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site)";
 
 TEST(RowMatcher, AMultipleOrCombinedRowNeedsASiteForEachReaction) {
-  const std::vector<Case> cases = {
+  const std::vector<RowCase> cases = {
       {"one oxidation", kDiclofenac, 1, "O", true, false, kOxidations},
       {"di-oxidation: two of the eight sites", kDiclofenac, 2, "O", true, false, "2 x (aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site))"},
       {"tri-oxidation", kDiclofenac, 3, "O", true, false, "3 x (aromatic hydroxylation (7 sites) / aliphatic hydroxylation (1 site))"},
@@ -63,7 +63,7 @@ TEST(RowMatcher, AMultipleOrCombinedRowNeedsASiteForEachReaction) {
       {"no formula", kDiclofenac, 1, "Xx", false, false, ""},
   };
   const TransformationSuggester suggester;
-  for (const Case& c : cases) {
+  for (const RowCase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto rows = suggester.Suggest(Molecule::FromSmiles(c.smiles));
     const RowMatch match = RowMatcher(rows).Match(c.count, c.formula);
