@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/Programs.h"
@@ -416,6 +420,57 @@ TEST_F(EndToEnd, TransitionListFormats) {
       << oms.out;
   // One line per transition under the header.
   EXPECT_EQ(std::count(oms.out.begin(), oms.out.end(), '\n'), 11);
+}
+
+// "-" and /dev/stdout are standard output. A FIFO or a device, over which no temporary can be
+// renamed, takes the list straight (TSV without --format, as standard output), a failed write
+// named; nothing is left beside it.
+TEST_F(EndToEnd, TheListGoesToStandardOutputAPipeOrADevice) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  ASSERT_EQ(run(orvalisMrm, mrmArgs("Run")).status, 0);
+  const Result printed = run(orvalisMrm, {"transitions"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  for (const char* standardOutput : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(standardOutput);
+    const Result r = run(orvalisMrm, {"transitions", "--output", standardOutput});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, printed.out);
+  }
+  EXPECT_FALSE(std::filesystem::exists(home.file("-")));
+
+  const std::string fifo = home.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::atomic<bool> read{false};
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read = true;
+  });
+  const Result piped = run(orvalisMrm, {"transitions", "--output", fifo});
+  // A program that never opened the FIFO leaves the reader waiting to open it: a writer ends that.
+  while (!read) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  reader.join();
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, "wrote " + fifo + "\n");
+  EXPECT_EQ(received, printed.out);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  std::vector<std::string> hidden;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path()))
+    if (entry.path().filename().string().rfind(".pipe", 0) == 0) hidden.push_back(entry.path().filename().string());
+  EXPECT_THAT(hidden, ::testing::IsEmpty());
+
+  const Result full = run(orvalisMrm, {"transitions", "--output", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.out, "");
+  EXPECT_EQ(full.err, "orvalis-mrm: Disk full: /dev/full\n");
 }
 
 // With the drug's structure, a conjugate at a carboxylic acid loses its shifted product unless

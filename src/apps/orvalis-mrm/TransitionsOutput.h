@@ -1,6 +1,7 @@
 #pragma once
 // Where and how `orvalis-mrm transitions` writes the transition list of a run: the format by
-// name or by the file's extension, standard output or a file replaced whole.
+// name or by the file's extension, standard output, a pipe or device written straight, or a file
+// replaced whole.
 
 #include <optional>
 #include <string>
@@ -15,15 +16,16 @@ namespace orvalis_mrm {
 /// The two options of the list's output.
 struct TransitionsOutput {
   std::optional<std::string> format;  ///< tsv, skyline, openms, traml or svg
-  std::optional<std::string> file;    ///< the file to write instead of standard output
+  std::optional<std::string> file;    ///< the file to write instead of standard output ("-": that)
 };
 
 /// Adds --format and --output to the command.
 void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output);
 
 /// Writes the list of a run whose transition list is built, as the options ask.
-/// @throw CLI::ValidationError when no format is given and the file's extension names none;
-/// Error when the file cannot be written (the old file is then left as it was).
+/// @throw CLI::ValidationError when no format is given and a file's extension names none;
+/// Error when the file cannot be written (the old file is then left as it was), or a FIFO or
+/// device refuses the bytes.
 void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs,
                       const TransitionsOutput& output);
 
