@@ -1,8 +1,11 @@
 #pragma once
-// "-" on a command line: standard output or input where a program can use them, instead of a
-// file of that name.
+// "-" on a command line: standard output or input where a program can use them, and a usage
+// error where it cannot, instead of a file of that name. Both programs' options share it.
 
+#include <string>
 #include <string_view>
+
+#include <CLI/CLI.hpp>
 
 namespace apps {
 
@@ -11,5 +14,17 @@ inline constexpr std::string_view kStandardStream = "-";
 
 /// Whether `path` names standard output (or input) rather than a file.
 inline bool isStandardStream(std::string_view path) { return path == kStandardStream; }
+
+/// Refuses "-" for an option that takes only a file: `stream` is what "-" would stand for
+/// ("standard input"), `what` what the file is ("the starter method"). A file of that name is
+/// still reached as ./-.
+inline CLI::Validator notStandardStream(const std::string& stream, const std::string& what) {
+  return CLI::Validator(
+      [stream, what](std::string& value) {
+        if (!isStandardStream(value)) return std::string();
+        return "- stands for " + stream + ", which cannot be " + what + ": name a file (./- for a file named -)";
+      },
+      "");
+}
 
 }  // namespace apps

@@ -71,6 +71,7 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   };
   const std::string o = "orvalis-mrm: ";
   const std::string kCutShort = "standard output could not be written: what it shows is cut short\n";
+  const std::string kUsage = "run with --help for the usage\n";
   const std::vector<Case> cases = {
       {orvalisMrm, "generate --starter /nonexistent.dam", 1, "",
        o + "Please specify valid starter method.\n" + o + "/nonexistent.dam: no such file\n"},
@@ -96,6 +97,39 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
       {orvalisMrm, "transformations list > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
       {orvalisMrm, "generate --dry-run > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
       {orvalisMrm, "--help > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
+      // - is standard input or output; where a program cannot use either, it is refused, not
+      // taken for a file of that name.
+      {orvalisMrm, "transitions --starter -", 2, "",
+       o + "--starter: - stands for standard input, which cannot be the starter method, beside which the new methods "
+           "go: name a file (./- for a file named -)\n" + o + kUsage},
+      {orvalisMrm, "transformations --file - list", 2, "",
+       o + "--file: - stands for standard input or output, which cannot be the transformation table: name a file "
+           "(./- for a file named -)\n" + o + kUsage},
+      {orvalisMrm, "transformations suggest --smiles CC --file -", 2, "",
+       o + "--file: - stands for standard input or output, which cannot be the transformation table: name a file "
+           "(./- for a file named -)\n" + o + kUsage},
+      {velmora, "method new -", 2, "",
+       "velmora: FILE: - stands for standard output, which cannot be a method file: name a file (./- for a file "
+       "named -)\nvelmora: " + kUsage},
+      {velmora, "method show -", 2, "",
+       "velmora: FILE: - stands for standard input, which cannot be a method file: name a file (./- for a file "
+       "named -)\nvelmora: " + kUsage},
+      {velmora, "method view -", 2, "",
+       "velmora: FILE: - stands for standard input, which cannot be a method file: name a file (./- for a file "
+       "named -)\nvelmora: " + kUsage},
+      {velmora, "method show " + shellQuoted(home.file("Projects/Default/Acquisition Methods/Example MRM.dam")) +
+                    " --plot -", 2, "",
+       "velmora: --plot: - stands for standard output, which cannot be the map as well as the method: name a file "
+       "(./- for a file named -)\nvelmora: " + kUsage},
+      {velmora, "registry import -", 2, "",
+       "velmora: FILE: - stands for standard input, which cannot be the .reg file: name a file (./- for a file "
+       "named -)\nvelmora: " + kUsage},
+      {velmora, "register -", 2, "",
+       "velmora: PATH: - stands for standard input, which cannot be a library: name a file (./- for a file named "
+       "-)\nvelmora: " + kUsage},
+      {velmora, "unregister -", 2, "",
+       "velmora: PATH: - stands for standard input, which cannot be a library: name a file (./- for a file named "
+       "-)\nvelmora: " + kUsage},
       // A count the editor would round is refused before the table is loaded.
       {orvalisMrm, "transformations add 1.5 O Ox", 2, "",
        o + "COUNT: a count is a whole number from -32768 to 32767, not 0: 1.5\n" + o + "run with --help for the usage\n"},
@@ -145,6 +179,8 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
     ASSERT_FALSE(r.err.empty());
     for (const auto& line : lines(r.err)) EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
   }
+  // None of them made a file named -.
+  EXPECT_FALSE(fs::exists(home.file("-")));
   // A failed check saves nothing.
   ASSERT_TRUE(settings);
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), settings);

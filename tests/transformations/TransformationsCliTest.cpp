@@ -297,5 +297,21 @@ TEST_F(TransformationsCli, SuggestPhasesAndRefusals) {
   }
 }
 
+// --molfile - reads the molfile from standard input: the rows it adds are those of the file.
+TEST_F(TransformationsCli, SuggestReadsAMolfileFromStandardInput) {
+  const std::string ethanol = home.folder().write("ethanol.mol",
+                                                  "ethanol\n  hand-written\n\n  0  0  0     0  0            999 V3000\n"
+                                                  "M  V30 BEGIN CTAB\nM  V30 COUNTS 3 2 0 0 0\nM  V30 BEGIN ATOM\n"
+                                                  "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.54 0 0 0\nM  V30 3 O 2.2 1.2 0 0\n"
+                                                  "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n"
+                                                  "M  V30 END BOND\nM  V30 END CTAB\nM  END\n");
+  CliRun r = cli("suggest --molfile - < '" + ethanol + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("added row 1: "), std::string::npos) << r.out;
+  r = cli("suggest --molfile '" + ethanol + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("nothing changed"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace test

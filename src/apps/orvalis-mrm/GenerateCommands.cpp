@@ -23,6 +23,7 @@
 #include "TransitionsOutput.h"
 #include "WholeCount.h"
 #include "apps/RunCommandLine.h"
+#include "apps/StandardStream.h"
 #include "common/MDialogUtils.h"
 #include "export/TransitionList.h"
 #include "export/TransitionTable.h"
@@ -63,7 +64,8 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
   cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE (MZ alone with --ce-predict); given once or more, replaces all five slots in order")
       ->type_name("MZ:CE");
   cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(apps::notStandardStream("standard input", "the starter method, beside which the new methods go"));
   cmd->add_option("--name", o.name, "name of the new method(s), without folder; a trailing .dam is left off")
       ->type_name("NAME");
   cmd->add_option("--dwell", o.dwell, "MRM dwell time in ms, above 0 and at most " + std::to_string(static_cast<int>(kMaxDwellMs)))->type_name("MS");

@@ -1,13 +1,16 @@
 #include "StructureInput.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "apps/PrivateLibrary.h"
+#include "apps/StandardStream.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -55,17 +58,44 @@ structure::SuggestFunction loadModule() {
   return entry;
 }
 
+/// The name standard input goes by in messages about a molfile read from it.
+constexpr const char* kStandardInputName = "standard input";
+
+// A molfile piped in (--molfile -), at most as much as a file may hold.
+std::string readStandardInput() {
+  std::string bytes;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw platform::fileError(errno, kStandardInputName);
+    if (n == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+    if (bytes.size() > platform::kDefaultReadLimit)
+      throw platform::makeError(platform::Failure::PathFileAccess,
+                                std::string(kStandardInputName) + " is larger than " +
+                                    std::to_string(platform::kDefaultReadLimit / (1024 * 1024)) +
+                                    " MB, the most it may hold");
+  }
+}
+
+std::string readMolfile(const std::string& path) {
+  return apps::isStandardStream(path) ? readStandardInput() : platform::readWholeFile(path);
+}
+
 }  // namespace
 
 void addStructureOptions(CLI::App* cmd, StructureOptions& options) {
   auto* smiles = cmd->add_option("--smiles", options.smiles, "the drug's structure as SMILES")->type_name("SMILES");
-  auto* molfile = cmd->add_option("--molfile", options.molfile, "the drug's structure as a molfile")->type_name("FILE");
+  auto* molfile =
+      cmd->add_option("--molfile", options.molfile, "the drug's structure as a molfile (- reads standard input)")
+          ->type_name("FILE");
   smiles->excludes(molfile);
 }
 
 std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, structure::PhaseChoice phases) {
   const auto format = options.molfile ? structure::StructureFormat::MolBlock : structure::StructureFormat::Smiles;
-  const std::string text = options.molfile ? platform::readWholeFile(*options.molfile) : options.smiles.value_or("");
+  const std::string text = options.molfile ? readMolfile(*options.molfile) : options.smiles.value_or("");
   static const structure::SuggestFunction suggest = loadModule();
   std::vector<structure::Suggestion> rows;
   suggest(format, text, phases, rows);

@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "StructureInput.h"
 #include "WholeCount.h"
+#include "apps/StandardStream.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileLock.h"
@@ -293,7 +294,10 @@ void addTransformationsCommands(CLI::App& app) {
   tr->callback([tr] {
     if (tr->get_subcommands().empty()) throw CLI::RequiredError("A subcommand");
   });
-  tr->add_option("--file", options->file, "A transformations file in place of the one in the base folder");
+  // The table is read and saved in place, under a lock of its folder: never a stream.
+  const auto tableFile = apps::notStandardStream("standard input or output", "the transformation table");
+  tr->add_option("--file", options->file, "A transformations file in place of the one in the base folder")
+      ->check(tableFile);
 
   tr->add_subcommand("list", "Show the table as the editor shows it")->callback([options] { runList(*options); });
 
@@ -335,7 +339,8 @@ void addTransformationsCommands(CLI::App& app) {
   addStructureOptions(suggest, options->structure);
   suggest->add_flag("--phase1", options->phaseI, "phase I transformations (without --phase2: only these)");
   suggest->add_flag("--phase2", options->phaseII, "phase II conjugations, two-step rows included (without --phase1: only these)");
-  suggest->add_option("--file", options->file, "A transformations file in place of the one in the base folder");
+  suggest->add_option("--file", options->file, "A transformations file in place of the one in the base folder")
+      ->check(tableFile);
   suggest->callback([options] {
     if (!options->structure.given()) throw CLI::RequiredError("--smiles or --molfile");
     runSuggest(*options);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "apps/StandardStream.h"
 #include "HostSession.h"
 #include "MethodContents.h"
 #include "MethodViewer.h"
@@ -211,7 +212,10 @@ void addMethodCommands(CLI::App& app) {
 
   auto newOpts = std::make_shared<NewOptions>();
   auto* make = method->add_subcommand("new", "Write a starter acquisition method");
-  make->add_option("FILE", newOpts->file, "The method file to write")->required();
+  // A method is a file the host opens by its path; `method show --json` prints one.
+  make->add_option("FILE", newOpts->file, "The method file to write")
+      ->required()
+      ->check(apps::notStandardStream("standard output", "a method file"));
   make->add_option("--scan", newOpts->scan, "mrm: one MRM experiment with one mass range; ida: an IDA period with "
                                             "criteria and an empty inclusion list; q1: a Q1 full scan")
       ->check(CLI::IsMember({"mrm", "ida", "q1"}))
@@ -244,16 +248,18 @@ void addMethodCommands(CLI::App& app) {
 
   auto showOpts = std::make_shared<ShowOptions>();
   auto* show = method->add_subcommand("show", "Show a method's periods, experiments, mass ranges and IDA criteria");
-  show->add_option("FILE", showOpts->file, "The method file")->required();
+  const auto methodFile = apps::notStandardStream("standard input", "a method file");
+  show->add_option("FILE", showOpts->file, "The method file")->required()->check(methodFile);
   show->add_flag("--json", showOpts->json, "Print the method's JSON document as the host saves it");
   show->add_option("--plot", showOpts->plot, "Also write the Q1/Q3 map of its MRM transitions and inclusion masses "
                                            "to this SVG file")
-      ->type_name("OUT.svg");
+      ->type_name("OUT.svg")
+      ->check(apps::notStandardStream("standard output", "the map as well as the method"));
   show->callback([showOpts] { runShow(*showOpts); });
 
   auto viewFile = std::make_shared<std::string>();
   auto* view = method->add_subcommand("view", "Open a method in the host's method viewer window");
-  view->add_option("FILE", *viewFile, "The method file")->required();
+  view->add_option("FILE", *viewFile, "The method file")->required()->check(methodFile);
   view->callback([viewFile] { runView(*viewFile); });
 
   auto massOpts = std::make_shared<MassOptions>();

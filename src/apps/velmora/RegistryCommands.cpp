@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "apps/StandardStream.h"
 #include "platform/Error.h"
 #include "platform/RegistryStore.h"
 
@@ -118,7 +119,9 @@ void addRegistryCommands(CLI::App& app) {
   });
 
   auto* import = registry->add_subcommand("import", "Merge a .reg file (REGEDIT4 or version 5.00); a bad file changes nothing");
-  import->add_option("FILE", args->file, "the .reg file")->required();
+  import->add_option("FILE", args->file, "the .reg file")
+      ->required()
+      ->check(apps::notStandardStream("standard input", "the .reg file"));
   import->callback([args] { reg::Store::standard().importFile(args->file); });
 
   auto* exportKey = registry->add_subcommand("export", "Print a key and its subkeys in the .reg format");

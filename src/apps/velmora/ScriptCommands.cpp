@@ -8,6 +8,7 @@
 #include "BundledPlugin.h"
 #include "Commands.h"
 #include "apps/RunCommandLine.h"
+#include "apps/StandardStream.h"
 #include "FirstStart.h"
 #include "HostSession.h"
 #include "MainWindow.h"
@@ -144,7 +145,9 @@ void addScriptCommands(CLI::App& app) {
 
   const char* pathHelp = "Path of the library (.so); without it, the OrvalisMRM plug-in installed or built with velmora";
   auto* reg = app.add_subcommand("register", "Register a script library: load it and call its DllRegisterServer");
-  reg->add_option("PATH", o.libraryPath, pathHelp)->check(CLI::ExistingFile);
+  // A library is loaded from its path: never from a stream.
+  const auto library = apps::notStandardStream("standard input", "a library");
+  reg->add_option("PATH", o.libraryPath, pathHelp)->check(library)->check(CLI::ExistingFile);
   reg->callback([&o] {
     const std::string path = libraryOrBundled(o.libraryPath);
     platform::com::registerServer(path);
@@ -153,7 +156,7 @@ void addScriptCommands(CLI::App& app) {
 
   auto* unreg = app.add_subcommand("unregister", "Unregister a script library: load it and call its DllUnregisterServer "
                                                  "(a library that is gone: remove the scripts registered from PATH)");
-  unreg->add_option("PATH", o.libraryPath, pathHelp);
+  unreg->add_option("PATH", o.libraryPath, pathHelp)->check(library);
   unreg->callback([&o] {
     std::error_code ec;
     if (!o.libraryPath.empty() && !fs::exists(o.libraryPath, ec)) return unregisterGone(o.libraryPath);
