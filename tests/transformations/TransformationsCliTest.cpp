@@ -279,14 +279,21 @@ TEST_F(TransformationsCli, SuggestPhasesAndRefusals) {
   EXPECT_NE(fileBytes().find("glucuronidation (phenol) (1 site)"), std::string::npos);
 
   const std::string before = fileBytes();
+  const std::string empty = home.folder().write("empty.mol", "");
+  const std::string blank = home.folder().write("blank.mol", "  \t ");
   struct Case {
-    const char* args;
+    std::string args;
     int status;
-    const char* message;
+    std::string message;
   };
   for (const Case& c : std::vector<Case>{
            {"suggest --smiles 'C1CC'", 1, "orvalis-mrm: the SMILES could not be read: SMILES Parse Error: unclosed ring"},
            {"suggest --molfile no-such.mol", 1, "orvalis-mrm: "},
+           // RDKit reads no molecule from these and says nothing: the file is named.
+           {"suggest --molfile '" + empty + "'", 1, "orvalis-mrm: the molfile could not be read: " + empty + " is empty\n"},
+           {"suggest --molfile '" + blank + "'", 1,
+            "orvalis-mrm: the molfile could not be read: " + blank + " holds nothing but blanks\n"},
+           {"suggest --molfile - < /dev/null", 1, "orvalis-mrm: the molfile could not be read: standard input is empty\n"},
            {"suggest", 2, "--smiles or --molfile is required"},
            {"suggest --smiles CC --molfile x.mol", 2, "excludes"},
        }) {

@@ -79,8 +79,15 @@ std::string readStandardInput() {
   }
 }
 
+// RDKit reads nothing from an empty molfile and gives no reason: the file is named instead.
 std::string readMolfile(const std::string& path) {
-  return apps::isStandardStream(path) ? readStandardInput() : platform::readWholeFile(path);
+  const bool piped = apps::isStandardStream(path);
+  std::string text = piped ? readStandardInput() : platform::readWholeFile(path);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw platform::Error(platform::number(platform::Failure::InvalidArgument),
+                          "the molfile could not be read: " + (piped ? std::string(kStandardInputName) : path) +
+                              (text.empty() ? " is empty" : " holds nothing but blanks"));
+  return text;
 }
 
 }  // namespace
