@@ -71,6 +71,7 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   };
   const std::string o = "orvalis-mrm: ";
   const std::string kCutShort = "standard output could not be written: what it shows is cut short\n";
+  const std::string kCeLimits = ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0.\n";
   const std::string kUsage = "run with --help for the usage\n";
   const std::vector<Case> cases = {
       {orvalisMrm, "generate --starter /nonexistent.dam", 1, "",
@@ -97,6 +98,19 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
       {orvalisMrm, "transformations list > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
       {orvalisMrm, "generate --dry-run > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
       {orvalisMrm, "--help > /dev/full", 1, "", o + kCutShort + o + "No space left on device\n"},
+      // A predicted CE beyond the starter's limits: the dialog's message, then the transition the
+      // run would write first with it; a CE the user gave is not explained.
+      {orvalisMrm, "transitions --fragment 263.1 --ce-predict 0.3,10", 1, "",
+       o + kCeLimits + o + "The parent with fragment 1 gives the transition 445.25 -> 263.1 a predicted CE of 143.6, "
+           "above the starter's CE maximum 130: change --ce-predict or give the fragment its CE (--fragment MZ:CE).\n"},
+      {orvalisMrm, "generate --dry-run --fragment 263.1:35 --ce-predict 0.2,40 --ce-predict-all", 1, "",
+       o + kCeLimits + o + "Metabolite \"oxidation\" with fragment 1 gives the transition 461.245 -> 279.095 a "
+           "predicted CE of 132.2, above the starter's CE maximum 130: change --ce-predict or leave out "
+           "--ce-predict-all.\n"},
+      {orvalisMrm, "transitions --fragment 263.1 --ce-predict 0,1", 1, "",
+       o + kCeLimits + o + "The parent with fragment 1 gives the transition 445.25 -> 263.1 a predicted CE of 1, below "
+           "the starter's CE minimum 5: change --ce-predict or give the fragment its CE (--fragment MZ:CE).\n"},
+      {orvalisMrm, "transitions --fragment 263.1:140 --fragment 200 --ce-predict 0.1,1", 1, "", o + kCeLimits},
       // - is standard input or output; where a program cannot use either, it is refused, not
       // taken for a file of that name.
       {orvalisMrm, "transitions --starter -", 2, "",

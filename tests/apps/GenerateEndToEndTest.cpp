@@ -596,16 +596,23 @@ TEST_F(EndToEnd, DryRunAndExportRefuseWhatTheRunRefuses) {
     std::vector<std::string> change;
     std::string message;
     int status = 1;
+    std::vector<std::string> more = {};  // options added
   };
   const std::vector<Case> cases = {
       {"CE above the limits", {"--fragment", "100:140"}, ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
+      {"predicted CE above the limits", {"--fragment", "100"},
+       ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0.\norvalis-mrm: The parent with fragment 1 gives the "
+       "transition 300 -> 100 a predicted CE of 151, above the starter's CE maximum 130: change --ce-predict or give "
+       "the fragment its CE (--fragment MZ:CE).",
+       1, {"--ce-predict", "0.5,1"}},
       // Refused before the host sees it, as a usage error.
       {"negative dwell", {"--dwell", "-5"}, "--dwell: a dwell time is above 0 and at most 10000 ms, not -5\norvalis-mrm: run with --help for the usage", 2},
       {"name of the starter", {"--name", "mrm"}, kReplaces},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto args = replaced(mrmArgs("Dry"), c.change);
+    auto args = replaced(mrmArgs("Dry"), c.change);
+    args.insert(args.end(), c.more.begin(), c.more.end());
     auto dryRun = args;
     dryRun.push_back("--dry-run");
     auto list = args;

@@ -32,6 +32,7 @@
 #include "host/HostApplication.h"
 #include "host/HostExperiment.h"
 #include "host/HostPeriod.h"
+#include "host/sim/MethodFile.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/LocaleNumbers.h"
@@ -336,12 +337,72 @@ void checkFragments(const RunOptions& o) {
   }
 }
 
+// The CE limits of new mass ranges: the instrument's of the starter. None when it cannot be read.
+std::optional<std::pair<float, float>> starterCeLimits(const std::string& path) {
+  try {
+    const auto method = host::sim::loadMethodFile(path);
+    if (method->instrument) return std::pair{method->instrument->ceMin, method->instrument->ceMax};
+  } catch (const platform::Error&) {
+  }
+  return std::nullopt;
+}
+
+// A predicted CE beyond the instrument's limits fails the run with the dialog's message, which
+// names no transition and no CE: the first the run would write is named on a line of its own.
+platform::Error withPredictedCe(const platform::Error& e, const orvalis::MVelmoraProcessing& run,
+                                const orvalis::MProcPrefs& prefs) {
+  const auto& options = run.Options();
+  const std::string ceLimits = std::string(orvalis::kGetAndProcessPrefix) + "Invalid CE value";
+  if (!options.cePredict || e.description().rfind(ceLimits, 0) != 0) return e;
+  const auto limits = starterCeLimits(prefs.StarterMethod());
+  if (!limits) return e;
+  // A conjugate loss takes the first fragment's CE, predicted or not.
+  int32_t firstSlot = 0;
+  while (firstSlot + 1 < orvalis::kFragmentSlots && prefs.FragmentMass(firstSlot) == 0.0) ++firstSlot;
+  const auto& transitions = run.Transitions();
+  const auto& origins = run.Origins();
+  const auto& plan = run.PlanMethods();
+  for (std::size_t j = 0; j < plan.methods(); ++j) {
+    for (std::size_t i = 0; i < plan.count(j); ++i) {
+      const std::size_t k = plan.index(j, i);
+      const auto ce = static_cast<float>(transitions.at(k).CE);  // compared as the host compares it
+      if (ce >= limits->first && ce <= limits->second) continue;
+      const auto& origin = origins.at(k);
+      const auto slot = static_cast<std::size_t>(origin.fragmentSlot >= 0 ? origin.fragmentSlot : firstSlot);
+      if (!options.cePredictAll && !options.ceMissing[slot]) return e;  // a CE the user gave
+      const std::string fragment =
+          origin.fragmentSlot >= 0 ? " with fragment " + std::to_string(origin.fragmentSlot + 1) : std::string();
+      const std::string limit =
+          ce > limits->second ? "above the starter's CE maximum " + shown(host::sim::decimalOfFloat(limits->second))
+                              : "below the starter's CE minimum " + shown(host::sim::decimalOfFloat(limits->first));
+      const std::string way = options.cePredictAll
+                                  ? "change --ce-predict or leave out --ce-predict-all"
+                                  : "change --ce-predict or give the fragment its CE (--fragment MZ:CE)";
+      return platform::Error(e.number(), e.description() + "\n" + run.MoleculeName(origin.offsetIndex) + fragment +
+                                             " gives the transition " + shown(transitions[k].Q1) + " -> " +
+                                             shown(transitions[k].Q3) + " a predicted CE of " +
+                                             shown(transitions[k].CE) + ", " + limit + ": " + way + ".");
+    }
+  }
+  return e;
+}
+
+// The run itself, TrialRun or GetAndProcess, with the reason the command line adds to its failures.
+template <class Run>
+void runExplained(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs, Run&& go) {
+  try {
+    go();
+  } catch (const platform::Error& e) {
+    throw withPredictedCe(e, run, prefs);
+  }
+}
+
 void generate(const RunOptions& o) {
   checkFragments(o);
   auto [prefs, run] = prepare(o, !o.dryRun);
   if (o.dryRun) {
     // The whole run without saving: the host's limits refuse here what the run would refuse.
-    run->TrialRun();
+    runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
     const auto& paths = run->WrittenMethods();
     const auto& counts = run->WrittenCounts();
     for (std::size_t i = 0; i < paths.size(); ++i)
@@ -352,14 +413,14 @@ void generate(const RunOptions& o) {
   // Each method is named as it is saved, so a run that fails part way has named the ones it kept.
   ConsoleProgress progress([&prefs = *prefs](int32_t count) { return countText(prefs, count); });
   run->SetProgress(&progress);
-  run->GetAndProcess();
+  runExplained(*run, *prefs, [&r = *run] { r.GetAndProcess(); });
 }
 
 void transitions(const RunOptions& o) {
   checkFragments(o);
   auto [prefs, run] = prepare(o, false);
   // Only a list the run would write is exported: every check of the run, nothing saved.
-  run->TrialRun();
+  runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
   writeTransitions(*run, *prefs, o.output);
 }
 
