@@ -473,6 +473,48 @@ TEST_F(EndToEnd, TheListGoesToStandardOutputAPipeOrADevice) {
   EXPECT_EQ(full.err, "orvalis-mrm: Disk full: /dev/full\n");
 }
 
+// A run that writes fewer methods than an earlier run of its name leaves the earlier run's
+// higher-numbered methods as they were, and names them; files of any other name are not its own.
+TEST_F(EndToEnd, OlderMethodsOfTheNameThatARunDidNotWriteAreNamed) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  auto runWithMax = [&](const char* max) { return run(orvalisMrm, replaced(mrmArgs("Run"), {"--max", max})); };
+  const Result first = runWithMax("1");  // Run.dam, Run 2.dam ... Run 10.dam
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  for (const char* other : {"Run 03.dam", "Run 1.dam", "Run 11.DAM", "Run 2 3.dam", "Runs 12.dam", "Run 13.dam.bak"})
+    home.write("methods/" + std::string(other), "not this run's\n");
+  std::filesystem::create_directory(methods + "Run 14.dam");
+  auto name = [](int n) { return "Run " + std::to_string(n) + ".dam"; };
+  const auto sixth = test::TempFolder::read(methods + name(6));
+
+  struct Case {
+    const char* what;
+    const char* max;
+    int removedFrom;  // methods from this number on are removed first; 0: none
+    std::string note;
+  };
+  const std::string o = "orvalis-mrm: note: ";
+  const std::vector<Case> cases = {
+      {"as many as before", "1", 0, ""},
+      {"five fewer", "2", 0,
+       o + "5 older methods of the name \"Run\" were not written by this run and stay as they were: Run 6.dam, "
+           "Run 7.dam, Run 8.dam and 2 more\n"},
+      {"one fewer", "2", 7,
+       o + "1 older method of the name \"Run\" was not written by this run and stays as it was: Run 6.dam\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int n = c.removedFrom; n > 0 && n <= 10; ++n) std::filesystem::remove(methods + name(n));
+    const Result r = runWithMax(c.max);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.note);
+  }
+  EXPECT_EQ(test::TempFolder::read(methods + name(6)), sixth);
+  for (const char* other : {"Run 03.dam", "Run 1.dam", "Run 11.DAM", "Run 2 3.dam", "Runs 12.dam", "Run 13.dam.bak"})
+    EXPECT_TRUE(std::filesystem::exists(methods + other)) << other;
+}
+
 // With the drug's structure, a conjugate at a carboxylic acid loses its shifted product unless
 // asked for, and the Source column says why each metabolite transition is there.
 TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -47,6 +49,9 @@ namespace {
 /// already makes one transition's cycle longer than a chromatographic peak is wide, so a longer
 /// one is a slip of the keyboard (1e4 for 1e1), never a method.
 constexpr double kMaxDwellMs = 10000;
+
+/// How many of the methods an earlier run left beside a run's own are named one by one.
+constexpr std::size_t kNamedLeftovers = 3;
 
 /// The options both commands share: each replaces one field of the dialog.
 struct RunOptions {
@@ -397,6 +402,42 @@ void runExplained(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPr
   }
 }
 
+// Methods an earlier run of the same name left with higher numbers than this run wrote stay as
+// they were (they may be wanted), where they could be taken for this run's: they are named.
+void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs) {
+  const std::size_t written = run.WrittenMethods().size();
+  std::string folder = MDialogUtils::GetPathDirectory(prefs.StarterMethod());
+  if (folder.empty()) folder = ".";
+  // The run's own pattern only: the name, a blank, a number as the run writes it, the extension.
+  const std::string head = prefs.NewMethod() + " ";
+  std::vector<std::pair<unsigned long long, std::string>> left;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() <= head.size() + kMethodExtension.size() || !file.starts_with(head) ||
+        !file.ends_with(kMethodExtension))
+      continue;
+    // Digits only, without a leading 0: "Run 03.dam" is no name the run gives.
+    const std::string_view digits =
+        std::string_view(file).substr(head.size(), file.size() - head.size() - kMethodExtension.size());
+    unsigned long long number = 0;
+    const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.front() == '0' || failed != std::errc() || stop != digits.data() + digits.size()) continue;
+    std::error_code kind;
+    if (number > written && it->is_regular_file(kind)) left.emplace_back(number, file);
+  }
+  if (left.empty()) return;
+  std::sort(left.begin(), left.end());
+  std::string names;
+  for (std::size_t i = 0; i < left.size() && i < kNamedLeftovers; ++i) names += (i ? ", " : "") + left[i].second;
+  if (left.size() > kNamedLeftovers) names += " and " + std::to_string(left.size() - kNamedLeftovers) + " more";
+  const bool one = left.size() == 1;
+  const std::string older = one ? " older method of the name \"" : " older methods of the name \"";
+  const std::string stays = one ? "\" was not written by this run and stays as it was: "
+                                : "\" were not written by this run and stay as they were: ";
+  apps::printMessage("orvalis-mrm", "note: " + std::to_string(left.size()) + older + prefs.NewMethod() + stays + names);
+}
+
 void generate(const RunOptions& o) {
   checkFragments(o);
   auto [prefs, run] = prepare(o, !o.dryRun);
@@ -414,6 +455,7 @@ void generate(const RunOptions& o) {
   ConsoleProgress progress([&prefs = *prefs](int32_t count) { return countText(prefs, count); });
   run->SetProgress(&progress);
   runExplained(*run, *prefs, [&r = *run] { r.GetAndProcess(); });
+  noteLeftovers(*run, *prefs);
 }
 
 void transitions(const RunOptions& o) {
