@@ -42,8 +42,10 @@ const plot::MapData& data() {
       }
     }
     made.points.resize(kTransitions);
-    for (std::size_t first = 0; first < made.points.size(); first += 300)
-      made.methods.push_back({"Bench " + std::to_string(first / 300 + 1), first, std::min<std::size_t>(300, made.points.size() - first)});
+    for (std::size_t i = 0; i < made.points.size(); ++i) {
+      if (i % 300 == 0) made.methods.push_back({"Bench " + std::to_string(i / 300 + 1), {}});
+      made.methods.back().points.push_back(i);
+    }
     return made;
   }();
   return d;

@@ -1,6 +1,7 @@
 #include "export/TransitionMapSvg.h"
 
 #include <map>
+#include <string>
 
 #include "plot/SvgPainter.h"
 
@@ -35,6 +36,7 @@ plot::MapData TransitionMapData(const TransitionList& list) {
                (ida ? (n == 1 ? " inclusion entry" : " inclusion entries") : (n == 1 ? " transition" : " transitions"));
   data.series.push_back(list.name);
   std::map<int32_t, int32_t> seriesOfMolecule;  // offset index -> series
+  std::map<std::string, std::size_t> methodOfFile;  // method file -> index into data.methods
   for (std::size_t i = 0; i < n; ++i) {
     const auto& r = rows[i];
     plot::MapPoint p;
@@ -51,9 +53,10 @@ plot::MapData TransitionMapData(const TransitionList& list) {
                       " \xE2\x86\x92 " + ExportNumber(r.transition.Q3) + ", CE " + ExportNumber(r.transition.CE);
     p.tip += " (" + withoutExtension(r.method) + ")";
     data.points.push_back(std::move(p));
-    if (data.methods.empty() || rows[data.methods.back().first].method != r.method)
-      data.methods.push_back({withoutExtension(r.method), i, 0});
-    ++data.methods.back().count;
+    // A method's rows need not be adjacent: molecules kept together fill the methods first-fit.
+    auto [method, added] = methodOfFile.emplace(r.method, data.methods.size());
+    if (added) data.methods.push_back({withoutExtension(r.method), {}});
+    data.methods[method->second].points.push_back(i);
   }
   return data;
 }

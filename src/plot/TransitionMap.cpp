@@ -411,7 +411,8 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
     for (std::size_t m = 0; m < data.methods.size(); ++m) {
       const auto& method = data.methods[m];
       double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-      for (std::size_t i = method.first; i < method.first + method.count && i < data.points.size(); ++i) {
+      for (const std::size_t i : method.points) {
+        if (i >= data.points.size()) continue;
         lo = std::min(lo, data.points[i].q1);
         hi = std::max(hi, data.points[i].q1);
       }
@@ -419,7 +420,7 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
       Band b;
       b.method = m;
       const double x0 = l.xOf(lo) - 3, x1 = l.xOf(hi) + 3;
-      b.label = method.name + " (" + countText(method.count) + ")";
+      b.label = method.name + " (" + countText(method.points.size()) + ")";
       const double w = estimateTextWidth(b.label, kBandLabelSize);
       b.anchor = x1 + 4 + w <= width - kMargin ? TextAnchor::Start : TextAnchor::End;
       b.labelX = b.anchor == TextAnchor::Start ? x1 + 4 : x0 - 4;

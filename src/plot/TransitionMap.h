@@ -42,11 +42,11 @@ struct MapPoint {
   std::string tip;                       ///< tooltip text
 };
 
-/// One method: a consecutive stretch of the points.
+/// One method and its points, which need not be adjacent in the list (molecules kept together
+/// fill the methods first-fit, so a later molecule may go back into an earlier method).
 struct MapMethod {
-  std::string name;        ///< shown beside its band
-  std::size_t first = 0;   ///< index of its first point
-  std::size_t count = 0;   ///< number of its points
+  std::string name;                ///< shown beside its band
+  std::vector<std::size_t> points; ///< indices into MapData::points, in list order
 };
 
 /// Everything the map shows.

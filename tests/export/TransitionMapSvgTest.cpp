@@ -47,8 +47,7 @@ TEST(TransitionMapSvgTest, MoleculesAreSeriesOriginsAreKindsMethodsAreBands) {
   EXPECT_EQ(data.points[2].tip, "Drug + glucuronidation \xE2\x86\x92 fragment 1: 472.06 \xE2\x86\x92 296.02, CE 20 (Drug 2)");
   ASSERT_EQ(data.methods.size(), 2u);
   EXPECT_EQ(data.methods[1].name, "Drug 2");
-  EXPECT_EQ(data.methods[1].first, 2u);
-  EXPECT_EQ(data.methods[1].count, 2u);
+  EXPECT_EQ(data.methods[1].points, (std::vector<std::size_t>{2, 3}));
 
   list.inclusionList = true;
   const auto ida = orvalis::TransitionMapData(list);
@@ -56,6 +55,39 @@ TEST(TransitionMapSvgTest, MoleculesAreSeriesOriginsAreKindsMethodsAreBands) {
   for (const auto& p : ida.points) {
     EXPECT_EQ(p.kind, plot::MarkKind::InclusionEntry);
     EXPECT_EQ(p.q3, p.q1);
+  }
+}
+
+TEST(TransitionMapSvgTest, AMethodIsOneBandWhereverItsRowsStand) {
+  // Molecules kept together fill the methods first-fit, so a later, smaller molecule goes back
+  // into an earlier method: the list's rows of one method need not be adjacent.
+  orvalis::TransitionList list;
+  list.name = "Drug";
+  list.rows = {row("Drug.dam", 296.02, 250.02, TransitionSource::Parent, -1, "Drug"),
+               row("Drug.dam", 296.02, 214.04, TransitionSource::Parent, -1, "Drug"),
+               row("Drug 2.dam", 472.06, 296.02, TransitionSource::ConjugateLoss, 0, "Drug + glucuronidation"),
+               row("Drug 2.dam", 472.06, 250.02, TransitionSource::CommonFragment, 0, "Drug + glucuronidation"),
+               row("Drug.dam", 312.02, 250.02, TransitionSource::CommonFragment, 1, "Drug + oxidation"),
+               row("Drug 3.dam", 488.05, 250.02, TransitionSource::CommonFragment, 2, "Drug + gluc"),
+               row("Drug 2.dam", 328.01, 250.02, TransitionSource::CommonFragment, 3, "Drug + 2 oxidation")};
+  const test::SvgDocument svg(orvalis::TransitionsAsSvg(list));
+  ASSERT_TRUE(svg.ok());
+  std::vector<std::string> labels;
+  for (const auto& t : svg.texts("bands")) labels.push_back(t.content);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Drug (3)", "Drug 2 (3)", "Drug 3 (1)"}));
+
+  // Each band covers its method's Q1 range, from the lowest to the highest, and little more.
+  const auto layout = plot::layoutTransitionMap(orvalis::TransitionMapData(list), plot::kFileWidth, plot::kFileHeight);
+  struct BandSpan {
+    double lo, hi;
+  };
+  const BandSpan spans[] = {{296.02, 312.02}, {328.01, 472.06}, {488.05, 488.05}};
+  ASSERT_EQ(layout.bands.size(), 3u);
+  for (std::size_t b = 0; b < 3; ++b) {
+    const auto& bar = layout.bands[b].bar;
+    const double lo = layout.xOf(spans[b].lo), hi = layout.xOf(spans[b].hi);
+    EXPECT_TRUE(bar.x <= lo && bar.x > lo - 6) << b << ": " << bar.x << " for " << lo;
+    EXPECT_TRUE(bar.right() >= hi && bar.right() < hi + 6) << b << ": " << bar.right() << " for " << hi;
   }
 }
 

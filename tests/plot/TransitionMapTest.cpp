@@ -34,8 +34,10 @@ MapData runLike(int offsets, int fragments, std::size_t perMethod) {
       d.points.push_back({445.25 + offset, fragment, MarkKind::CommonFragment, o, ""});
     }
   }
-  for (std::size_t first = 0; first < d.points.size(); first += perMethod)
-    d.methods.push_back({"Drug " + std::to_string(d.methods.size() + 1), first, std::min(perMethod, d.points.size() - first)});
+  for (std::size_t i = 0; i < d.points.size(); ++i) {
+    if (i % perMethod == 0) d.methods.push_back({"Drug " + std::to_string(d.methods.size() + 1), {}});
+    d.methods.back().points.push_back(i);
+  }
   return d;
 }
 

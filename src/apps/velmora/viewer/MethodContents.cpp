@@ -72,7 +72,7 @@ plot::MapData methodMapData(const AcqMethod& method, const std::string& name) {
   std::size_t ranges = 0, entries = 0;
   auto startSeries = [&](const std::string& label) {
     data.series.push_back(label);
-    data.methods.push_back({label, data.points.size(), 0});
+    data.methods.push_back({label, {}});
   };
   forEachPeriod(method, [&](int p, const host::sim::Period& period) {
     for (std::size_t e = 0; e < period.experiments.size(); ++e) {
@@ -87,8 +87,8 @@ plot::MapData methodMapData(const AcqMethod& method, const std::string& name) {
         point.series = static_cast<int32_t>(data.series.size() - 1);
         point.tip = fixedText(range->q1, 4) + " \xE2\x86\x92 " + fixedText(range->q3, 4) + ", dwell " +
                     fixedText(range->dwellTime, 2) + " ms, CE " + ceText(*range) + " (" + data.series.back() + ")";
+        data.methods.back().points.push_back(data.points.size());
         data.points.push_back(std::move(point));
-        ++data.methods.back().count;
         ++ranges;
       }
     }
@@ -102,8 +102,8 @@ plot::MapData methodMapData(const AcqMethod& method, const std::string& name) {
       point.kind = plot::MarkKind::InclusionEntry;
       point.series = static_cast<int32_t>(data.series.size() - 1);
       point.tip = fixedText(entry.mass, 4) + " (" + data.series.back() + ")";
+      data.methods.back().points.push_back(data.points.size());
       data.points.push_back(std::move(point));
-      ++data.methods.back().count;
       ++entries;
     }
   });
