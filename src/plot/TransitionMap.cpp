@@ -20,6 +20,10 @@ constexpr double kBarHeight = 6;
 constexpr double kMaxLegendFraction = 0.45;  // of the picture's width
 constexpr std::size_t kMaxLegendText = 32;   // characters of a legend name
 constexpr double kColumnGap = 14;            // between two legend columns
+// The plotted range reaches this share of the plot beyond the outermost marks on each side, so
+// that marks at the extreme Q1 and Q3 values stand clear of the axes.
+constexpr double kRangeMargin = 0.05;
+constexpr double kMinMarkGap = 5;            // mark edge to the frame, at least
 
 const Color kInk{34, 34, 34};
 const Color kAxis{60, 60, 60};
@@ -143,6 +147,9 @@ Domain domainOf(const std::vector<MapPoint>& points, bool q1) {
 }
 
 double markSizeFor(std::size_t n) { return n <= 50 ? 9 : n <= 300 ? 7 : n <= 2000 ? 5 : 4; }
+
+// Frame to the outermost marks' centres along an axis of `extent` pixels.
+double insetFor(double extent, double markSize) { return markSize / 2 + std::max(kMinMarkGap, kRangeMargin * extent); }
 
 Mark swatchMark(MarkerShape shape, double x, double y, const Color& color) {
   Mark m;
@@ -309,12 +316,12 @@ double estimateTextWidth(std::string_view utf8, double size) {
 
 double MapLayout::xOf(double q1) const {
   const double span = q1Max - q1Min;
-  return plot.x + inset + (span > 0 ? (q1 - q1Min) / span : 0.5) * (plot.w - 2 * inset);
+  return plot.x + xInset + (span > 0 ? (q1 - q1Min) / span : 0.5) * (plot.w - 2 * xInset);
 }
 
 double MapLayout::yOf(double q3) const {
   const double span = q3Max - q3Min;
-  return plot.bottom() - inset - (span > 0 ? (q3 - q3Min) / span : 0.5) * (plot.h - 2 * inset);
+  return plot.bottom() - yInset - (span > 0 ? (q3 - q3Min) / span : 0.5) * (plot.h - 2 * yInset);
 }
 
 MapLayout layoutTransitionMap(const MapData& data, double width, double height) {
@@ -322,7 +329,6 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
   l.width = width;
   l.height = height;
   const double markSize = markSizeFor(data.points.size());
-  l.inset = markSize / 2 + 5;
   const Domain dx = domainOf(data.points, true);
   const Domain dy = domainOf(data.points, false);
   l.q1Min = dx.lo;
@@ -348,8 +354,9 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
     legend = planLegend(data, plotHeight, width * kMaxLegendFraction);
     const double legendRoom = legend.entries.empty() ? 0 : legend.width + 24;
 
+    l.yInset = insetFor(plotHeight, markSize);
     // Q3 ticks: about one per three and a half lines of labels.
-    const double ySpan = (l.q3Max - l.q3Min) * plotHeight / std::max(1.0, plotHeight - 2 * l.inset);
+    const double ySpan = (l.q3Max - l.q3Min) * plotHeight / std::max(1.0, plotHeight - 2 * l.yInset);
     const auto [yStep, yDecimals] = niceStep(ySpan, plotHeight / (kLabelSize * 3.5));
     const double yLo = l.q3Min - (ySpan - (l.q3Max - l.q3Min)) / 2;
     const double yHi = yLo + ySpan;
@@ -372,8 +379,9 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
       l.yTicks.push_back(std::move(t));
     }
 
+    l.xInset = insetFor(plotWidth, markSize);
     // Q1 ticks: as many as their labels allow side by side.
-    const double xSpan = (l.q1Max - l.q1Min) * plotWidth / std::max(1.0, plotWidth - 2 * l.inset);
+    const double xSpan = (l.q1Max - l.q1Min) * plotWidth / std::max(1.0, plotWidth - 2 * l.xInset);
     const double xLo = l.q1Min - (xSpan - (l.q1Max - l.q1Min)) / 2;
     const double xHi = xLo + xSpan;
     double labelWidth = estimateTextWidth(fixedText(std::max(std::abs(xLo), std::abs(xHi)), 2), kLabelSize);

@@ -97,7 +97,7 @@ struct MapLayout {
   Rect plot;                            ///< the framed plot area
   double q1Min = 0, q1Max = 0;          ///< data range mapped inside the frame
   double q3Min = 0, q3Max = 0;
-  double inset = 0;                     ///< gap between the frame and the outermost marks
+  double xInset = 0, yInset = 0;        ///< frame to the outermost marks' centres, across and up
   std::vector<Tick> xTicks, yTicks;     ///< Q1 and Q3 ticks
   std::vector<Mark> marks;              ///< one per point, same order
   std::vector<LegendEntry> legend;      ///< the kinds present, then the series

@@ -85,6 +85,33 @@ TEST(TransitionMap, AThousandTransitionsStayReadable) {
   EXPECT_EQ(l.legend.back().text.rfind("+ ", 0), 0u) << l.legend.back().text;
 }
 
+TEST(TransitionMap, TheOutermostMarksKeepAMarginFromTheFrame) {
+  // Marks at the extreme Q1 and Q3 values must not touch the axes: the plotted range is padded
+  // on every side, in the file and in the viewer's window alike.
+  struct PictureSize {
+    double width, height;
+  };
+  for (const PictureSize s : {PictureSize{kFileWidth, kFileHeight}, PictureSize{720, 480}, PictureSize{1600, 1000}}) {
+    SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+    const MapLayout l = layoutTransitionMap(runLike(12, 4, 20), s.width, s.height);
+    ASSERT_FALSE(l.marks.empty());
+    double left = l.plot.w, right = l.plot.w, top = l.plot.h, bottom = l.plot.h;
+    for (const auto& m : l.marks) {
+      left = std::min(left, m.x - m.size / 2 - l.plot.x);
+      right = std::min(right, l.plot.right() - m.x - m.size / 2);
+      top = std::min(top, m.y - m.size / 2 - l.plot.y);
+      bottom = std::min(bottom, l.plot.bottom() - m.y - m.size / 2);
+    }
+    EXPECT_GE(left, 0.04 * l.plot.w);
+    EXPECT_GE(right, 0.04 * l.plot.w);
+    EXPECT_GE(top, 0.04 * l.plot.h);
+    EXPECT_GE(bottom, 0.04 * l.plot.h);
+    // ...and the padding is a margin, not a shrunken plot: the marks still span most of it.
+    EXPECT_LE(left + right, 0.25 * l.plot.w);
+    EXPECT_LE(top + bottom, 0.25 * l.plot.h);
+  }
+}
+
 TEST(TransitionMap, ALegendOfMoreThanTwelveLinesFoldsIntoColumns) {
   struct Case {
     int offsets;
