@@ -29,7 +29,11 @@ struct SkylineList {
 namespace skyline_detail {
 
 // Headers Skyline knows for small molecules: the names its insert window shows (English) and
-// the internal names it writes into its settings.
+// the internal names it writes into its settings. Source: ProteoWizard's
+// pwiz_tools/Skyline/Model/SmallMoleculeTransitionListReader.cs (SmallMoleculeTransitionListColumnHeaders:
+// KnownHeaders and the captions in KnownHeaderSynonyms, whose English texts are in
+// Properties/Resources.resx, PasteDlg_UpdateMoleculeType_*). Skyline refuses the whole list when
+// one header is not among them; it matches them ignoring case (this reader does not: stricter).
 inline const std::set<std::string>& knownHeaders() {
   static const std::set<std::string> names = {
       "Molecule List Name", "Precursor Name", "Product Name", "Precursor Formula", "Product Formula",
