@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/Programs.h"
@@ -200,6 +202,86 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Settings.txt")), settings);
   ASSERT_TRUE(table);
   EXPECT_EQ(test::TempFolder::read(home.file("OrvalisMRM Transformations.txt")), table);
+}
+
+// A file the user names for a command's output is never one of the run's own files, whatever name
+// reaches it (a link, a hard link, "x/../", one not there yet): refused before anything is
+// written, and every one of them stays byte for byte as it was.
+TEST_F(CommandLine, AnOutputNeverReplacesOneOfTheRunsOwnFiles) {
+  const std::string starter = home.path() + "/Projects/Default/Acquisition Methods/Example MRM.dam";
+  const std::string settings = home.file("OrvalisMRM Settings.txt");
+  const std::string table = home.file("OrvalisMRM Transformations.txt");
+  const std::string registry = home.file("registry/HKEY_CURRENT_USER.reg");
+  const std::string missingRoot = home.file("registry/HKEY_LOCAL_MACHINE.reg");
+  const std::string molfile = home.write("drug.mol", "ethanol\n  hand-written\n\n  0  0  0     0  0            999 V3000\n"
+                                                     "M  V30 BEGIN CTAB\nM  V30 COUNTS 3 2 0 0 0\nM  V30 BEGIN ATOM\n"
+                                                     "M  V30 1 C 0 0 0 0\nM  V30 2 C 1.54 0 0 0\nM  V30 3 O 2.2 1.2 0 0\n"
+                                                     "M  V30 END ATOM\nM  V30 BEGIN BOND\nM  V30 1 1 1 2\nM  V30 2 1 2 3\n"
+                                                     "M  V30 END BOND\nM  V30 END CTAB\nM  END\n");
+  fs::create_symlink(starter, home.file("link.dam"));
+  fs::create_hard_link(starter, home.file("hard.dam"));
+  fs::create_directory(home.file("x"));
+  // A run opens Orvalis' key, as the dialog does, which makes the registry's file.
+  ASSERT_EQ(run(orvalisMrm, "transitions --output " + shellQuoted(home.file("x/first.tsv"))).status, 0);
+  // A method of another run's name that is a link to the table.
+  fs::create_symlink(table, home.path() + "/Projects/Default/Acquisition Methods/Other 2.dam");
+  std::vector<std::pair<std::string, std::optional<std::string>>> kept;
+  for (const auto& path : {starter, settings, table, registry, molfile}) kept.emplace_back(path, test::TempFolder::read(path));
+
+  struct OutputCase {
+    std::string program, args;
+    int status;
+    std::string err;
+  };
+  const std::string o = "orvalis-mrm: ";
+  const std::string list = "transitions --format tsv --output ";
+  const std::string usage = "run with --help for the usage\n";
+  auto refused = [&](const std::string& option, const std::string& path, const std::string& what, const char* by) {
+    return option + ": " + path + " is " + what + ", which the " + by + " would replace: name another file\n";
+  };
+  const std::vector<OutputCase> cases = {
+      {orvalisMrm, list + shellQuoted(home.file("x/../link.dam")), 2,
+       o + refused("--output", home.file("x/../link.dam"), "the starter method", "list") + o + usage},
+      {orvalisMrm, list + shellQuoted(home.file("hard.dam")), 2,
+       o + refused("--output", home.file("hard.dam"), "the starter method", "list") + o + usage},
+      {orvalisMrm, list + shellQuoted(settings), 2, o + refused("--output", settings, "the settings file", "list") + o + usage},
+      {orvalisMrm, list + shellQuoted(table), 2, o + refused("--output", table, "the transformation table", "list") + o + usage},
+      {orvalisMrm, list + shellQuoted(registry), 2,
+       o + refused("--output", registry, "the registry file of HKEY_CURRENT_USER", "list") + o + usage},
+      {orvalisMrm, list + shellQuoted(missingRoot), 2,
+       o + refused("--output", missingRoot, "the registry file of HKEY_LOCAL_MACHINE", "list") + o + usage},
+      {orvalisMrm, "transitions --molfile " + shellQuoted(molfile) + " --output " + shellQuoted(molfile) + " --format tsv", 2,
+       o + refused("--output", molfile, "the molfile", "list") + o + usage},
+      // Standard output appended to the starter: the file named is the starter.
+      {orvalisMrm, list + "/dev/stdout >> " + shellQuoted(starter), 2,
+       o + refused("--output", "/dev/stdout", "the starter method", "list") + o + usage},
+      {orvalisMrm, "generate --name Other --max 1", 1,
+       o + "The new method 2 of 5, " + home.path() + "/Projects/Default/Acquisition Methods/Other 2.dam, would replace "
+           "the transformation table, " + table + ": choose another new method name.\n"},
+      {velmora, "method show " + shellQuoted(starter) + " --plot " + shellQuoted(home.file("link.dam")), 2,
+       "velmora: " + refused("--plot", home.file("link.dam"), "the method shown", "map") + "velmora: " + usage},
+      {velmora, "method show " + shellQuoted(starter) + " --plot " + shellQuoted(settings), 2,
+       "velmora: " + refused("--plot", settings, "the settings file", "map") + "velmora: " + usage},
+      {velmora, "method new " + shellQuoted(table) + " --force", 2,
+       "velmora: " + refused("FILE", table, "the transformation table", "method") + "velmora: " + usage},
+      {velmora, "method new " + shellQuoted(missingRoot), 2,
+       "velmora: " + refused("FILE", missingRoot, "the registry file of HKEY_LOCAL_MACHINE", "method") + "velmora: " + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto r = run(c.program, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  for (const auto& [path, bytes] : kept) {
+    ASSERT_TRUE(bytes) << path;
+    EXPECT_EQ(test::TempFolder::read(path), bytes) << path;
+  }
+  EXPECT_FALSE(fs::exists(missingRoot));
+  // Other names are written as ever.
+  EXPECT_EQ(run(orvalisMrm, list + shellQuoted(home.file("x/list.tsv"))).status, 0);
+  EXPECT_EQ(run(velmora, "method show " + shellQuoted(starter) + " --plot " + shellQuoted(home.file("x/map.svg"))).status, 0);
 }
 
 // A loss larger than a fragment would reach the host as a negative m/z, refused only while the

@@ -24,6 +24,7 @@
 #include "StructureInput.h"
 #include "TransitionsOutput.h"
 #include "WholeCount.h"
+#include "apps/KeptFiles.h"
 #include "apps/RunCommandLine.h"
 #include "apps/StandardStream.h"
 #include "common/MDialogUtils.h"
@@ -165,6 +166,7 @@ platform::Error withReason(const platform::Error& e, const orvalis::LaunchInput&
 struct PreparedRun {
   std::shared_ptr<orvalis::MProcPrefs> prefs;
   std::unique_ptr<orvalis::MVelmoraProcessing> run;
+  apps::KeptFiles kept;  // the run's own files, which nothing it writes may replace
 };
 
 // A metabolite's formula is its count times its row's formula: a count that is no whole
@@ -210,6 +212,32 @@ void checkMethodPlaces(const orvalis::MVelmoraProcessing& run) {
                           "The new method " + std::to_string(k + 1) + " of " + std::to_string(paths.size()) + ", " +
                               paths[k] + ", would take the place of " + kind +
                               ": move it away or choose another new method name.");
+  }
+}
+
+// The files a run reads or keeps: its starter, the data folder's files, a molfile, the Orvalis
+// transformations file the registry names.
+apps::KeptFiles keptFilesOf(const RunOptions& o, const orvalis::MProcPrefs& prefs) {
+  auto files = apps::dataFolderFiles();
+  files.push_back({prefs.SettingsPath(), "the settings file"});
+  files.push_back({prefs.StarterMethod(), "the starter method"});
+  if (o.structure.molfile && !apps::isStandardStream(*o.structure.molfile))
+    files.push_back({*o.structure.molfile, "the molfile"});
+  files.push_back({orvalis::OrvalisTransformationsPath(), "the Orvalis transformations file"});
+  return apps::KeptFiles(std::move(files));
+}
+
+// A method written through a link (or onto another name) of one of the run's own files would
+// replace it; the starter's own check compares paths only.
+void checkMethodsKeep(const orvalis::MVelmoraProcessing& run, const apps::KeptFiles& kept) {
+  const auto paths = run.PlannedMethodPaths();
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    const auto file = kept.find(paths[k]);
+    if (!file) continue;
+    throw platform::Error(orvalis::kLaunchCheckFailed,
+                          "The new method " + std::to_string(k + 1) + " of " + std::to_string(paths.size()) + ", " +
+                              paths[k] + ", would replace " + file->what + ", " + file->path +
+                              ": choose another new method name.");
   }
 }
 
@@ -316,8 +344,10 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   if (o.chemistry.parentFormula) checkCounts(*run);
   if (in.mrmMode) checkMasses(*run);
   checkMethodPlaces(*run);
+  auto kept = keptFilesOf(o, *prefs);
+  checkMethodsKeep(*run, kept);
   if (saveSettings) prefs->SaveSettings();
-  return {prefs, std::move(run)};
+  return {prefs, std::move(run), std::move(kept)};
 }
 
 std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
@@ -440,7 +470,7 @@ void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcP
 
 void generate(const RunOptions& o) {
   checkFragments(o);
-  auto [prefs, run] = prepare(o, !o.dryRun);
+  auto [prefs, run, kept] = prepare(o, !o.dryRun);
   if (o.dryRun) {
     // The whole run without saving: the host's limits refuse here what the run would refuse.
     runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
@@ -460,7 +490,8 @@ void generate(const RunOptions& o) {
 
 void transitions(const RunOptions& o) {
   checkFragments(o);
-  auto [prefs, run] = prepare(o, false);
+  auto [prefs, run, kept] = prepare(o, false);
+  checkTransitionsOutput(o.output, kept);
   // Only a list the run would write is exported: every check of the run, nothing saved.
   runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
   writeTransitions(*run, *prefs, o.output);

@@ -107,6 +107,13 @@ void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output) {
       ->type_name("FILE");
 }
 
+void checkTransitionsOutput(const TransitionsOutput& output, const apps::KeptFiles& kept) {
+  if (!output.file || apps::isStandardStream(*output.file)) return;
+  if (const auto file = kept.find(*output.file))
+    throw CLI::ValidationError("--output", *output.file + " is " + file->what +
+                                               ", which the list would replace: name another file");
+}
+
 void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs,
                       const TransitionsOutput& output) {
   const Destination destination = output.file ? destinationOf(*output.file) : Destination::StandardOutput;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "apps/KeptFiles.h"
 #include "apps/StandardStream.h"
 #include "HostSession.h"
 #include "MethodContents.h"
@@ -152,6 +153,9 @@ void runNew(const NewOptions& o) {
   starter.periods = o.periods;
   starter.duration = o.duration;
   readCeLimits(o.ceLimits, starter.ceMin, starter.ceMax);  // checked by the option's validator
+  // Not even --force puts a method in the place of the data folder's own files.
+  if (const auto kept = apps::KeptFiles(apps::dataFolderFiles()).find(o.file))
+    throw CLI::ValidationError("FILE", o.file + " is " + kept->what + ", which the method would replace: name another file");
   // Only a regular file "already exists" to be replaced: anything else (a folder, a FIFO) is left
   // to the save, which refuses it saying what it is, with or without --force.
   std::error_code ec;
@@ -162,6 +166,12 @@ void runNew(const NewOptions& o) {
 }
 
 void runShow(const ShowOptions& o) {
+  if (!o.plot.empty()) {
+    auto files = apps::dataFolderFiles();
+    files.push_back({o.file, "the method shown"});
+    if (const auto kept = apps::KeptFiles(std::move(files)).find(o.plot))
+      throw CLI::ValidationError("--plot", o.plot + " is " + kept->what + ", which the map would replace: name another file");
+  }
   const auto method = host::sim::loadMethodFile(o.file);
   if (!o.plot.empty()) {
     const std::string name = std::filesystem::path(o.file).stem().string();
