@@ -95,6 +95,45 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
   EXPECT_EQ(cli("add-preset phase3").status, 2);
 }
 
+// Each form of "use" from the same table (row 1 in use, rows 2 and 3 not): the "Use ?" field of
+// each row afterwards. "none --off" would read as every row in use: refused, the table as it was.
+TEST_F(TransformationsCli, UseTurnsRowsOnAndOffAsAsked) {
+  const std::vector<std::string> rows{"1\t1\t1\tO\t15.995\ta", "2\t0\t1\tH2\t2.016\tb", "3\t0\t-1\tCH2\t-14.016\tc"};
+  auto useFlags = [&] {
+    std::string flags;
+    const std::string bytes = fileBytes();
+    for (std::size_t line = bytes.find("\r\n"); line != std::string::npos && line + 2 < bytes.size();
+         line = bytes.find("\r\n", line + 2)) {
+      const std::size_t field = bytes.find('\t', line + 2) + 1;
+      flags += bytes.substr(field, bytes.find('\t', field) - field);
+    }
+    return flags;
+  };
+  struct UseCase {
+    const char* args;
+    int status;
+    const char* flags;
+  };
+  for (const UseCase& c : std::vector<UseCase>{{"use 2", 0, "110"},
+                                               {"use 1", 0, "100"},
+                                               {"use 1 --off", 0, "000"},
+                                               {"use 2 --off", 0, "100"},
+                                               {"use all", 0, "111"},
+                                               {"use all --off", 0, "000"},
+                                               {"use none", 0, "000"},
+                                               {"use none --off", 2, "100"}}) {
+    SCOPED_TRACE(c.args);
+    writeFile(rows);
+    ASSERT_EQ(useFlags(), "100");
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(useFlags(), c.flags);
+  }
+  EXPECT_EQ(cli("use none --off").out,
+            "orvalis-mrm: --off: none --off is not taken: use none (or all --off) stops using every row, use all "
+            "uses every row\norvalis-mrm: run with --help for the usage\n");
+}
+
 TEST_F(TransformationsCli, UnreadableTableFailsEveryCommandAndStaysAsItWas) {
   struct Case {
     const char* name;

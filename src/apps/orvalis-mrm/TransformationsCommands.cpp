@@ -205,11 +205,15 @@ void runAddPreset(const Options& options) {
 }
 
 void runUse(const Options& options) {
+  // "Stop using none" would mean using every row: too easily typed for the opposite.
+  if (options.useTarget == "none" && options.off)
+    throw CLI::ValidationError("--off", "none --off is not taken: use none (or all --off) stops using every row, use "
+                                        "all uses every row");
   Session session(options, Access::Change);
   auto& form = session.form();
-  if (options.useTarget == "all") {
+  if (options.useTarget == "all" && !options.off) {
     form.mnuUseAll_Click();
-  } else if (options.useTarget == "none") {
+  } else if (options.useTarget == "all" || options.useTarget == "none") {
     form.mnuNone_Click();
   } else {
     const int row = parseRow(options.useTarget, form.grid());
@@ -318,7 +322,7 @@ void addTransformationsCommands(CLI::App& app) {
                                                                : "a row number, all or none, not " + value;
           },
           ""));
-  use->add_flag("--off", options->off, "stop using the row instead");
+  use->add_flag("--off", options->off, "stop using the row (all: every row) instead");
   use->callback([options] { runUse(*options); });
 
   CLI::App* add = tr->add_subcommand("add", "Add a transformation, its mass offset computed from the formula, and save");
