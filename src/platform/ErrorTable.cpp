@@ -51,8 +51,9 @@ Error fileError(int e, const std::string& path) {
       return makeError(Failure::FileNotFound, path);
     case ENOTDIR: return makeError(Failure::PathNotFound, path);
     case EACCES:
-    case EPERM:
-    case EROFS: return makeError(Failure::PermissionDenied, path);
+    case EPERM: return makeError(Failure::PermissionDenied, path);
+    // Still a refusal to write, but no change of permissions would help: the reason is said.
+    case EROFS: return makeError(Failure::PermissionDenied, path + " (" + std::generic_category().message(e) + ")");
     case ENOSPC:
     case EDQUOT: return makeError(Failure::DiskFull, path);
     // Worded as the refusal of a FIFO or device is (FileParts' notRegular).

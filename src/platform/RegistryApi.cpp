@@ -52,13 +52,21 @@ std::optional<OpenKey> resolve(HKEY key) {
   return it->second;
 }
 
+thread_local std::string t_lastStoreFailure;
+
 long statusOf(const Error& e) {
+  try {
+    t_lastStoreFailure = e.description();
+  } catch (...) {
+    t_lastStoreFailure.clear();  // no memory for the text: the status still holds
+  }
   return e.number() == number(Failure::PermissionDenied) ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
 }
 
 }  // namespace
 
 long regCreateKeyEx(HKEY parent, const std::string& subKey, uint32_t access, HKEY* result) noexcept {
+  t_lastStoreFailure.clear();
   if (!result) return ERROR_INVALID_PARAMETER;
   const auto base = resolve(parent);
   if (!base) return ERROR_INVALID_HANDLE;
@@ -87,6 +95,7 @@ long regCreateKeyEx(HKEY parent, const std::string& subKey, uint32_t access, HKE
 }
 
 long regQueryValueEx(HKEY key, const std::string& name, uint32_t* type, void* data, uint32_t* size) noexcept {
+  t_lastStoreFailure.clear();
   const auto open = resolve(key);
   if (!open) return ERROR_INVALID_HANDLE;
   if ((open->access & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
@@ -117,6 +126,7 @@ long regQueryValueEx(HKEY key, const std::string& name, uint32_t* type, void* da
 }
 
 long regSetValueEx(HKEY key, const std::string& name, uint32_t type, const void* data, uint32_t size) noexcept {
+  t_lastStoreFailure.clear();
   const auto open = resolve(key);
   if (!open) return ERROR_INVALID_HANDLE;
   if ((open->access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
@@ -131,6 +141,8 @@ long regSetValueEx(HKEY key, const std::string& name, uint32_t type, const void*
   }
   return ERROR_SUCCESS;
 }
+
+std::string lastStoreFailure() { return t_lastStoreFailure; }
 
 long regCloseKey(HKEY key) noexcept {
   if (isRoot(key)) return ERROR_SUCCESS;

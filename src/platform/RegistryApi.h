@@ -42,6 +42,12 @@ long regSetValueEx(HKEY key, const std::string& name, uint32_t type, const void*
 /// Releases a handle; ERROR_INVALID_HANDLE for one that is not open. Roots need no closing.
 long regCloseKey(HKEY key) noexcept;
 
+/// The description of the store's failure behind the last ERROR_ACCESS_DENIED or
+/// ERROR_REGISTRY_IO_FAILED that regCreateKeyEx, regQueryValueEx or regSetValueEx answered on this
+/// thread ("Disk full: ...", "Permission denied: ... (Read-only file system)"), which the status
+/// code alone does not tell; "" when the last of those calls answered anything else.
+std::string lastStoreFailure();
+
 /// Number of handles currently open (for checks that nothing leaks).
 std::size_t openKeyCount() noexcept;
 

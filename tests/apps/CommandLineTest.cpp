@@ -284,6 +284,25 @@ TEST_F(CommandLine, AnOutputNeverReplacesOneOfTheRunsOwnFiles) {
   EXPECT_EQ(run(velmora, "method show " + shellQuoted(starter) + " --plot " + shellQuoted(home.file("x/map.svg"))).status, 0);
 }
 
+// Orvalis' key is made at the launch when it is missing; where the store cannot save it (a full
+// disk, a read-only file system, here a device in its file's place) the plug-in's message names no
+// reason, and the store's follows it.
+TEST_F(CommandLine, ARegistryKeyThatCannotBeMadeIsToldWithTheStoresReason) {
+  const std::string root = home.file("registry/HKEY_CURRENT_USER.reg");
+  fs::create_directory(home.file("registry"));
+  fs::create_symlink("/dev/full", root);
+  const std::string message = "orvalis-mrm: Cannot open registry key HKEY_CURRENT_USER -'Software\\VB and VBA Program "
+                              "Settings\\Orvalis\\Settings'.\norvalis-mrm: Path/File access error: " + root +
+                              " is a character device, not a regular file\n";
+  for (const char* command : {"generate", "transitions"}) {
+    SCOPED_TRACE(command);
+    const auto r = run(orvalisMrm, command);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message);
+  }
+}
+
 // A loss larger than a fragment would reach the host as a negative m/z, refused only while the
 // methods are written; the launch names the row and the fragment, and saves nothing.
 TEST_F(CommandLine, ATransitionBelowMz0NamesItsRowAndFragmentBeforeSaving) {

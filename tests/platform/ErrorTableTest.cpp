@@ -50,6 +50,12 @@ TEST(ErrorTable, PathFileAccessSaysWhy) {
     EXPECT_EQ(platform::fileError(errnoValue, "d").description(), description) << errnoValue;
 }
 
+// A read-only file system refuses a write as permissions do, but no change of them would help.
+TEST(ErrorTable, AReadOnlyFileSystemIsSaidAsTheReason) {
+  EXPECT_EQ(platform::fileError(EROFS, "d").description(), "Permission denied: d (Read-only file system)");
+  EXPECT_EQ(platform::fileError(EACCES, "d").description(), "Permission denied: d");
+}
+
 TEST(ErrorTable, MakeErrorAppendsTheDetail) {
   EXPECT_EQ(platform::makeError(Failure::Overflow).description(), "Overflow");
   EXPECT_EQ(platform::makeError(Failure::FileNotFound, "/a/b").description(), "File not found: /a/b");

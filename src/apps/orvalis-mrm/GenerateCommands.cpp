@@ -39,6 +39,7 @@
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/LocaleNumbers.h"
+#include "platform/RegistryApi.h"
 #include "settings/CRegistry.h"
 #include "settings/MProcPrefs.h"
 #include "transformations/TRansFrm.h"
@@ -215,15 +216,28 @@ void checkMethodPlaces(const orvalis::MVelmoraProcessing& run) {
   }
 }
 
+// The file the registry names for Orvalis. The plug-in's message for a key that cannot be opened
+// (or made) names no reason: the store's (a full disk, a read-only file system) follows on a line
+// of its own.
+std::string orvalisTransformationsPath() {
+  try {
+    return orvalis::OrvalisTransformationsPath();
+  } catch (const platform::Error& e) {
+    const std::string reason = platform::registry::lastStoreFailure();
+    if (reason.empty()) throw;
+    throw platform::Error(e.number(), e.description() + "\n" + reason);
+  }
+}
+
 // The files a run reads or keeps: its starter, the data folder's files, a molfile, the Orvalis
 // transformations file the registry names.
-apps::KeptFiles keptFilesOf(const RunOptions& o, const orvalis::MProcPrefs& prefs) {
+apps::KeptFiles keptFilesOf(const RunOptions& o, const orvalis::MProcPrefs& prefs, const std::string& orvalisFile) {
   auto files = apps::dataFolderFiles();
   files.push_back({prefs.SettingsPath(), "the settings file"});
   files.push_back({prefs.StarterMethod(), "the starter method"});
   if (o.structure.molfile && !apps::isStandardStream(*o.structure.molfile))
     files.push_back({*o.structure.molfile, "the molfile"});
-  files.push_back({orvalis::OrvalisTransformationsPath(), "the Orvalis transformations file"});
+  files.push_back({orvalisFile, "the Orvalis transformations file"});
   return apps::KeptFiles(std::move(files));
 }
 
@@ -274,7 +288,8 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
 
   // The dialog's fields as it would show them after loading.
   orvalis::LaunchInput in;
-  const bool orvalisAvailable = MDialogUtils::FileExists(orvalis::OrvalisTransformationsPath());
+  const std::string orvalisFile = orvalisTransformationsPath();
+  const bool orvalisAvailable = MDialogUtils::FileExists(orvalisFile);
   in.useOrvalis = orvalisAvailable && prefs->BUseOrvalisSettings();
   in.parentMass = shown(prefs->ParentMass());
   for (int n = 0; n < orvalis::kFragmentSlots; ++n) {
@@ -344,7 +359,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   if (o.chemistry.parentFormula) checkCounts(*run);
   if (in.mrmMode) checkMasses(*run);
   checkMethodPlaces(*run);
-  auto kept = keptFilesOf(o, *prefs);
+  auto kept = keptFilesOf(o, *prefs, orvalisFile);
   checkMethodsKeep(*run, kept);
   if (saveSettings) prefs->SaveSettings();
   return {prefs, std::move(run), std::move(kept)};
