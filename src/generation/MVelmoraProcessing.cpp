@@ -489,13 +489,16 @@ int32_t MVelmoraProcessing::LoadTransformationOffsets() {
 
   OffsetKeys seen;
   for (const double o : m_offsets) seen.insert(o);
-  for (;;) {
+  for (int32_t row = 1;; ++row) {
     // A short line simply lacks its last fields: they read as empty text.
     const platform::Fields fields = reader->ReadLine();
     if (fields.get(kUseField) == "1") {
       const double v = offsetOf(fields.get(kOffsetField));
-      if (seen.insert(v)) {
+      if (!seen.insert(v)) {
+        m_coincidentRows.push_back({row, fields.get(kNameField), v});
+      } else {
         m_offsets.push_back(v);
+        m_offsetRows.push_back(row);
         m_offsetNames.push_back(fields.get(kNameField));
         m_offsetCounts.push_back(fields.get(kCountField));
         m_offsetFormulas.push_back(fields.get(kFormulaField));

@@ -47,6 +47,14 @@ struct TransitionOrigin {
   int32_t fragmentSlot = -1;   ///< fragment slot 0..4 of an MRM run, -1 in IDA runs
 };
 
+/// A used line of the transformations file left out of the offsets: an earlier used line has
+/// the same offset at one decimal, and the run keeps the first.
+struct CoincidentRow {
+  int32_t row = 0;     ///< its line in the file, 1 for the first after the title line
+  std::string name;    ///< its name (field 6)
+  double offset = 0;   ///< its mass offset
+};
+
 class MVelmoraProcessing {
  public:
   /// Connects to the running "Velmora.application", else creates a new instance.
@@ -84,6 +92,10 @@ class MVelmoraProcessing {
   const std::vector<std::string>& OffsetCounts() const { return m_offsetCounts; }
   /// The formula (field 4) of that line, as written.
   const std::vector<std::string>& OffsetFormulas() const { return m_offsetFormulas; }
+  /// The line (1 for the first after the title line) each entry of Offsets() was read from.
+  const std::vector<int32_t>& OffsetRows() const { return m_offsetRows; }
+  /// The used lines left out because an earlier one has the same offset at one decimal, in order.
+  const std::vector<CoincidentRow>& CoincidentRows() const { return m_coincidentRows; }
 
   /// Who hears of each method as it is saved (not owned; nullptr: nobody).
   void SetProgress(GenerationProgress* progress) { m_progress = progress; }
@@ -158,6 +170,8 @@ class MVelmoraProcessing {
   std::vector<std::string> m_offsetNames;
   std::vector<std::string> m_offsetCounts;
   std::vector<std::string> m_offsetFormulas;
+  std::vector<int32_t> m_offsetRows;
+  std::vector<CoincidentRow> m_coincidentRows;
   std::vector<OffsetJudgement> m_judgements;
   /// Exact (Q1, Q3) keys of the stored transitions that can match a later one (no NaN).
   ExactPairSet m_seen;
