@@ -82,13 +82,6 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
        o + "Please specify valid starter method.\n" + o + home.path() + ": a folder, not a file\n"},
       {orvalisMrm, "generate --starter " + shellQuoted(home.file("not-a-dir/x.dam")), 1, "",
        o + "Please specify valid starter method.\n" + o + home.file("not-a-dir/x.dam") + ": a part of the path is not a folder\n"},
-      {orvalisMrm, "generate --parent abc", 1, "",
-       o + "Please specify parent mass value.\n" + o + "\"abc\": not a number (decimal separator \".\", no thousands separators)\n"},
-      {orvalisMrm, "generate --parent 1,445.2", 1, "",
-       o + "Please specify parent mass value.\n" + o + "\"1,445.2\": not a number (decimal separator \".\", no thousands separators)\n"},
-      {orvalisMrm, "generate --parent -5", 1, "", o + "Please specify parent mass value.\n" + o + "\"-5\": not above zero\n"},
-      {orvalisMrm, "transitions --parent ''", 1, "",
-       o + "Please specify parent mass value.\n" + o + "no parent m/z is set (--parent MZ gives one)\n"},
       // An option that refuses the run's plan is a check of the launch: its own message, nothing saved.
       {orvalisMrm, "generate --keep-molecules-together --max 1", 1, "",
        o + "Metabolite \"oxidation\" has 2 transitions, more than one method holds (Maximum MRMs: 1), so they cannot "
@@ -163,12 +156,6 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
        o + "--dwell: a dwell time is above 0 and at most 10000 ms, not 1e9\n" + o + "run with --help for the usage\n"},
       {orvalisMrm, "generate --max 1.5", 2, "",
        o + "--max: a whole number of transitions from 1 to 300, not 1.5\n" + o + "run with --help for the usage\n"},
-      {orvalisMrm, "generate --fragment 263.1:35 --fragment :20", 2, "",
-       o + "--fragment: a fragment needs its m/z (MZ:CE): :20\n" + o + "run with --help for the usage\n"},
-      {orvalisMrm, "generate --fragment 263.1:35 --fragment 0:30", 2, "",
-       o + "--fragment: a fragment's m/z is above 0: 0:30\n" + o + "run with --help for the usage\n"},
-      {orvalisMrm, "generate --fragment 263.1:35 --fragment -5:30", 2, "",
-       o + "--fragment: a fragment's m/z is above 0: -5:30\n" + o + "run with --help for the usage\n"},
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
        "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},
@@ -300,6 +287,150 @@ TEST_F(CommandLine, ARegistryKeyThatCannotBeMadeIsToldWithTheStoresReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, message);
+  }
+}
+
+// Every value given that is no number (or name) of its option's kind stops the command as a
+// usage error naming the option and the text, before anything is read or saved.
+TEST_F(CommandLine, AnOptionsValueOfTheWrongKindIsAUsageErrorNamingIt) {
+  const std::string path = home.file("OrvalisMRM Settings.txt");
+  const auto settings = test::TempFolder::read(path);
+  const std::string number = "is a number (decimal separator \".\", no thousands separators), not ";
+  const std::string mz = "is above 0 and at most 2000, not ";
+  const std::string name = "--name: a method name ";
+  const std::string folder = "is a file name without folder (no \"/\" or \"\\\", not \".\" or \"..\"), not ";
+  struct ValueCase {
+    std::string args, message;
+  };
+  const std::vector<ValueCase> cases = {
+      {"generate --dwell abc", "--dwell: a dwell time " + number + "abc"},
+      {"generate --dwell 20ms", "--dwell: a dwell time " + number + "20ms"},
+      {"generate --dwell ''", "--dwell: a dwell time " + number + "\"\""},
+      {"generate --max abc", "--max: a whole number of transitions from 1 to 300, not abc"},
+      {"generate --max 1e2", "--max: a whole number of transitions from 1 to 300, not 1e2"},
+      {"generate --max ' 2'", "--max: a whole number of transitions from 1 to 300, not \" 2\""},
+      {"generate --max 0", "--max: a whole number of transitions from 1 to 300, not 0"},
+      {"generate --max 99999999999", "--max: a whole number of transitions from 1 to 300, not 99999999999"},
+      {"generate --parent abc", "--parent: a parent m/z " + number + "abc"},
+      {"generate --parent 1,445.2", "--parent: a parent m/z " + number + "1,445.2"},
+      {"transitions --parent ''", "--parent: a parent m/z " + number + "\"\""},
+      {"generate --parent inf", "--parent: a parent m/z " + number + "inf"},
+      {"generate --parent -5", "--parent: a parent m/z " + mz + "-5"},
+      {"generate --parent 1e300", "--parent: a parent m/z " + mz + "1e300"},
+      {"generate --parent 2000.01", "--parent: a parent m/z " + mz + "2000.01"},
+      {"transitions --parent-formula C200H400N10O50",
+       "--parent-formula: the parent m/z 3743.91376036712 of C200H400N10O50 lies above 2000, the highest a parent m/z "
+       "may be"},
+      {"generate --fragment 263.1:35 --fragment :20", "--fragment: a fragment needs its m/z (MZ:CE), not :20"},
+      {"generate --fragment 263.1:35 --fragment 0:30", "--fragment: a fragment's m/z " + mz + "0 in 0:30"},
+      {"generate --fragment 263.1:35 --fragment -5:30", "--fragment: a fragment's m/z " + mz + "-5 in -5:30"},
+      {"generate --fragment 2100:30", "--fragment: a fragment's m/z " + mz + "2100 in 2100:30"},
+      {"generate --fragment abc:30", "--fragment: a fragment's m/z " + number + "abc in abc:30"},
+      {"generate --fragment 263.1:abc", "--fragment: a fragment's CE " + number + "abc in 263.1:abc"},
+      {"generate --fragment 263.1:", "--fragment: a fragment's CE " + number + "\"\" in 263.1:"},
+      {"generate --fragment 263.1:20:30", "--fragment: a fragment's CE " + number + "20:30 in 263.1:20:30"},
+      {"generate --fragment 263.1:1e300",
+       "--fragment: a fragment's CE is a number of single precision (at most 3.40282346638529E+38 in size), not 1e300 "
+       "in 263.1:1e300"},
+      {"generate --charge 1.5", "--charge: a charge is a whole number from -20 to 20 other than 0, not 1.5"},
+      {"generate --product-charge 0x1", "--product-charge: a charge is a whole number from -20 to 20 other than 0, not 0x1"},
+      {"generate --fragment 263.1 --ce-predict 0.3,abc",
+       "--ce-predict: SLOPE,INTERCEPT is two numbers with a point decimal (0.034,3.314), not 0.3,abc"},
+      {"generate --name ' '", name + "holds more than blanks and the extension .dam, not \" \""},
+      {"generate --name .dam", name + "holds more than blanks and the extension .dam, not .dam"},
+      {"generate --name ' Run'", name + "has no blanks at either end, not \" Run\""},
+      {"generate --name 'Run .dam'", name + "has no blanks at either end, not Run .dam"},
+      {"generate --name a/b", name + folder + "a/b"},
+      {"generate --name ..", name + folder + ".."},
+      {"generate --name \"$(printf 'a\\033b')\"", name + "holds no control character (TAB, line feed, ...), not \"a\\x1bb\""},
+      {"transitions --output ''", "--output: a file to write, or - for standard output, not \"\""},
+  };
+  const std::string o = "orvalis-mrm: ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto r = run(orvalisMrm, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, o + c.message + "\n" + o + "run with --help for the usage\n");
+  }
+  EXPECT_EQ(test::TempFolder::read(path), settings);
+  // The edges themselves are taken.
+  for (const char* args : {"--parent 2000 --fragment 263.1:35", "--fragment 2000:35 --parent 2000", "--max +3",
+                           "--name 'My Run'"}) {
+    SCOPED_TRACE(args);
+    const auto r = run(orvalisMrm, std::string("generate --dry-run ") + args);
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+}
+
+// A fragment above its parent at the same charge cannot be the parent's: the run goes on and says so.
+TEST_F(CommandLine, AFragmentAboveItsParentIsWarnedOf) {
+  const auto r = run(orvalisMrm, "transitions --parent 445.25 --fragment 263.1:35 --fragment 500:30");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\t500\t30\tparent"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "orvalis-mrm: warning: fragment 2 (m/z 500) lies above the parent m/z 445.25 at the same charge, "
+                   "where no fragment of the parent can lie\n");
+  // A doubly charged precursor's singly charged fragment may lie above it.
+  const auto doubly = run(orvalisMrm, "transitions --parent 445.25 --fragment 500:30 --charge 2 --product-charge 1");
+  EXPECT_EQ(doubly.status, 0) << doubly.err;
+  EXPECT_EQ(doubly.err, "");
+}
+
+// Used rows whose offsets are equal at one decimal give the same Q1s; the run keeps the first
+// and names each row it leaves out, once.
+TEST_F(CommandLine, RowsLeftOutForAnEqualOffsetAreNamed) {
+  ASSERT_EQ(run(orvalisMrm, "transformations add --use 1 SO3 Sulfonation").status, 0);
+  ASSERT_EQ(run(orvalisMrm, "transformations add --use 1 HPO3 Phosphorylation").status, 0);
+  ASSERT_EQ(run(orvalisMrm, "transformations add --use 1 HPO3 Phosphate").status, 0);
+  // The rows are numbered as the list numbers them.
+  auto rowOf = [&](const std::string& name) {
+    for (const auto& line : lines(run(orvalisMrm, "transformations list").out))
+      if (line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0)
+        return line.substr(0, line.find(' '));
+    return std::string("none");
+  };
+  const std::string note = "orvalis-mrm: note: row ";
+  const std::string sulfonation = " is left out: at one decimal its offset is that of row " + rowOf("Sulfonation") +
+                                  " \"Sulfonation\" (79.957), whose transitions the run keeps\n";
+  const std::string expected = note + rowOf("Phosphorylation") + " \"Phosphorylation\" (79.966)" + sulfonation + note +
+                               rowOf("Phosphate") + " \"Phosphate\" (79.966)" + sulfonation;
+  for (const char* command : {"transitions", "generate --dry-run"}) {
+    SCOPED_TRACE(command);
+    const auto r = run(orvalisMrm, command);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, expected);
+    // The list is as before: the first row's metabolite only.
+    EXPECT_NE(r.out.find("Sulfonation"), std::string::npos);
+    EXPECT_EQ(r.out.find("Phosph"), std::string::npos);
+  }
+}
+
+// Preferences saved where the decimal separator is a comma hold numbers that a point locale
+// does not read: the run names the file, the key and its text instead of the default it sees.
+TEST_F(CommandLine, ASavedNumberOfAnotherLocaleIsNamedWithItsFile) {
+  const std::string path = home.file("OrvalisMRM Settings.txt");
+  const auto original = *test::TempFolder::read(path);
+  const std::string reason = ", which is no number with this locale's decimal separator \".\" (the preferences were "
+                             "saved in another locale): give ";
+  struct SavedCase {
+    std::string line, saved, first, option;
+  };
+  const std::vector<SavedCase> cases = {
+      {"Dwell Time:\t20\r\n", "20,5", "The saved dwell time cannot be used.", "--dwell MS"},
+      {"Parent Mass:\t445.25\r\n", "445,25", "Please specify parent mass value.", "--parent MZ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    auto text = original;
+    ASSERT_NE(text.find(c.line), std::string::npos) << text;
+    text.replace(text.find(c.line), c.line.size(), c.line.substr(0, c.line.find('\t') + 1) + c.saved + "\r\n");
+    home.write("OrvalisMRM Settings.txt", text);
+    const auto r = run(orvalisMrm, "generate --dry-run");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "orvalis-mrm: " + c.first + "\norvalis-mrm: " + path + " holds \"" +
+                         c.line.substr(0, c.line.find('\t')) + "\" " + c.saved + reason + c.option +
+                         ", which the run saves, or run in the locale that saved them\n");
+    EXPECT_EQ(test::TempFolder::read(path), text);
   }
 }
 

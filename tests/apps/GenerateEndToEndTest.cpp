@@ -114,6 +114,10 @@ class EndToEnd : public ::testing::Test {
         << "4\t1\t1\tCH4\t16.031\tMethane\r\n";
   }
 
+  /// What a run with writeTransformations' table says of the row it leaves out.
+  const std::string kMethaneNote = "orvalis-mrm: note: row 4 \"Methane\" (16.031) is left out: at one decimal its "
+                                   "offset is that of row 1 \"Oxidation\" (15.995), whose transitions the run keeps\n";
+
   std::vector<std::string> mrmArgs(const std::string& name) {
     return {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20", "--fragment", "150:35",
             "--starter", methods + "mrm.dam", "--name", name, "--dwell", "15", "--max", "4"};
@@ -219,28 +223,31 @@ TEST_F(EndToEnd, BadInputFailsWithItsMessage) {
   home.write("methods/notes.dam", "these are notes, not a method\n");
   home.write("methods/tab\tin name.dam", "a file whose name holds a TAB\n");
   const auto starterBytes = test::TempFolder::read(methods + "mrm.dam");
-  const std::string control = "The new method name must not contain a control character (such as TAB, line feed or NUL).";
   struct Case {
     const char* name;
     std::vector<std::string> extra;  // an option and its values, replacing that option's values
     std::string message;
     int status = 1;
   };
-  const std::string maxMessage = "Please specify valid number of the MRM transitions per method.  min = 1, max = 300.";
+  const std::string usage = "\norvalis-mrm: run with --help for the usage";
+  const std::string maxMessage = "--max: a whole number of transitions from 1 to 300, not ";
+  const std::string controlGiven = "--name: a method name holds no control character (TAB, line feed, ...), not ";
   const std::vector<Case> cases = {
-      {"max 0", {"--max", "0"}, maxMessage},
-      {"max 301", {"--max", "301"}, maxMessage},
+      {"max 0", {"--max", "0"}, maxMessage + "0" + usage, 2},
+      {"max 301", {"--max", "301"}, maxMessage + "301" + usage, 2},
       {"CE above the limits", {"--fragment", "100:131"}, ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
       {"CE below the limits", {"--fragment", "100:4.9"}, ":GetAndProcess   Invalid CE value, min = 5.0, max = 130.0."},
       {"starter not a method", {"--starter", methods + "notes.dam"}, ":GetAndProcess   "},
       {"starter missing", {"--starter", methods + "gone.dam"}, "Please specify valid starter method."},
       {"not an MRM starter", {"--starter", methods + "full.dam"}, ":GetAndProcess   The first experiment in the starter method must be an MRM experiment."},
       {"IDA on an MRM starter", {"--ida"}, "Selected method is not an IDA experiment."},
-      {"name with a folder", {"--name", "../Escape"}, "The new method name must not contain a path separator or be '.' or '..'."},
+      {"name with a folder", {"--name", "../Escape"},
+       "--name: a method name is a file name without folder (no \"/\" or \"\\\", not \".\" or \"..\"), not ../Escape" + usage, 2},
       {"fragment without CE", {"--fragment", "100"}, "Please specify CE for Fragment 1"},
       {"name of the starter", {"--name", "mrm"}, kReplaces},
-      {"name with a line end and a key", {"--name", "Y\r\nParent Mass:\t999"}, control},
-      {"name with a TAB", {"--name", "Tab\tName"}, control},
+      {"name with a line end and a key", {"--name", "Y\r\nParent Mass:\t999"},
+       controlGiven + "\"Y\\r\\nParent Mass:\\t999\"" + usage, 2},
+      {"name with a TAB", {"--name", "Tab\tName"}, controlGiven + "\"Tab\\tName\"" + usage, 2},
       {"starter path with a TAB", {"--starter", methods + "tab\tin name.dam"}, "Please specify valid starter method."},
       // The host would refuse it only while writing, after the settings are saved.
       {"negative dwell", {"--dwell", "-5"}, "--dwell: a dwell time is above 0 and at most 10000 ms, not -5\norvalis-mrm: run with --help for the usage", 2},
@@ -470,7 +477,7 @@ TEST_F(EndToEnd, TheListGoesToStandardOutputAPipeOrADevice) {
   const Result full = run(orvalisMrm, {"transitions", "--output", "/dev/full"});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.out, "");
-  EXPECT_EQ(full.err, "orvalis-mrm: Disk full: /dev/full\n");
+  EXPECT_EQ(full.err, kMethaneNote + "orvalis-mrm: Disk full: /dev/full\n");
 }
 
 // A run that writes fewer methods than an earlier run of its name leaves the earlier run's
@@ -481,7 +488,7 @@ TEST_F(EndToEnd, OlderMethodsOfTheNameThatARunDidNotWriteAreNamed) {
   auto runWithMax = [&](const char* max) { return run(orvalisMrm, replaced(mrmArgs("Run"), {"--max", max})); };
   const Result first = runWithMax("1");  // Run.dam, Run 2.dam ... Run 10.dam
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.err, kMethaneNote);
   for (const char* other : {"Run 03.dam", "Run 1.dam", "Run 11.DAM", "Run 2 3.dam", "Runs 12.dam", "Run 13.dam.bak"})
     home.write("methods/" + std::string(other), "not this run's\n");
   std::filesystem::create_directory(methods + "Run 14.dam");
@@ -508,7 +515,7 @@ TEST_F(EndToEnd, OlderMethodsOfTheNameThatARunDidNotWriteAreNamed) {
     for (int n = c.removedFrom; n > 0 && n <= 10; ++n) std::filesystem::remove(methods + name(n));
     const Result r = runWithMax(c.max);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, c.note);
+    EXPECT_EQ(r.err, kMethaneNote + c.note);
   }
   EXPECT_EQ(test::TempFolder::read(methods + name(6)), sixth);
   for (const char* other : {"Run 03.dam", "Run 1.dam", "Run 11.DAM", "Run 2 3.dam", "Runs 12.dam", "Run 13.dam.bak"})
@@ -716,9 +723,9 @@ TEST_F(EndToEnd, SettingsAndTypedNumbersAcrossLocales) {
       std::vector<std::string> typedArgs = {"transitions", "--parent", typed};
       typedArgs.insert(typedArgs.end(), extra.begin(), extra.end());
       const Result r = run(orvalisMrm, typedArgs, false, "de_DE.UTF-8");
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, "orvalis-mrm: Please specify parent mass value.\norvalis-mrm: \"" + std::string(typed) +
-                           "\": not a number (decimal separator \",\", no thousands separators)\n");
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "orvalis-mrm: --parent: a parent m/z is a number (decimal separator \",\", no thousands "
+                       "separators), not " + std::string(typed) + "\norvalis-mrm: run with --help for the usage\n");
     }
   }
   const Result small = run(orvalisMrm, {"transitions", "--parent", "0,5", "--fragment", "0,25:25"}, false, "de_DE.UTF-8");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "OptionValues.h"
 #include "chemistry/Adduct.h"
 #include "chemistry/CollisionEnergyEquation.h"
 #include "chemistry/MoleculeFormula.h"
@@ -22,21 +23,19 @@ std::string commonAdducts() {
   return list;
 }
 
-CLI::Validator readsAs(const char* what, bool (*reads)(const std::string&)) {
+CLI::Validator readsAs(const char* rule, bool (*reads)(const std::string&)) {
   return CLI::Validator(
-      [what, reads](std::string& value) {
-        return reads(value) ? std::string() : std::string("not ") + what + ": " + value;
-      },
+      [rule, reads](std::string& value) { return reads(value) ? std::string() : rule + (", not " + shownValue(value)); },
       "");
 }
 
 CLI::Validator nonZeroCharge() {
   return CLI::Validator(
       [](std::string& value) {
-        int z = 0;
-        if (!CLI::detail::lexical_cast(value, z) || z == 0 || std::abs(z) > chemistry::kMaxCharge)
+        const auto z = wholeNumber(value);
+        if (!z || *z == 0 || std::abs(*z) > chemistry::kMaxCharge)
           return "a charge is a whole number from -" + std::to_string(chemistry::kMaxCharge) + " to " +
-                 std::to_string(chemistry::kMaxCharge) + ", not 0: " + value;
+                 std::to_string(chemistry::kMaxCharge) + " other than 0, not " + shownValue(value);
         return std::string();
       },
       "");
@@ -54,7 +53,7 @@ void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
                                   "the parent's molecular formula (neutral, e.g. C14H11Cl2NO2): gives the parent m/z "
                                   "when --parent is not given, and every molecule's formula and adduct to the exports")
                       ->type_name("FORMULA")
-                      ->check(readsAs("a formula", [](const std::string& v) {
+                      ->check(readsAs("a formula is element symbols with counts (C14H11Cl2NO2)", [](const std::string& v) {
                         return chemistry::MoleculeFormula::parse(v).has_value();
                       }));
   cmd->add_option("--adduct", o.adduct,
@@ -83,7 +82,7 @@ void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
                                   "CE = SLOPE x precursor m/z + INTERCEPT (point decimals), rounded to 0.1, for "
                                   "fragments given without a CE (--fragment MZ)")
                       ->type_name("SLOPE,INTERCEPT")
-                      ->check(readsAs("SLOPE,INTERCEPT", [](const std::string& v) {
+                      ->check(readsAs("SLOPE,INTERCEPT is two numbers with a point decimal (0.034,3.314)", [](const std::string& v) {
                         return chemistry::CollisionEnergyEquation::parse(v).has_value();
                       }));
   cmd->add_flag("--ce-predict-all", o.cePredictAll, "predict the CE of every transition, given CEs included")

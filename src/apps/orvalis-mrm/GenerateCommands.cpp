@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,11 +17,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ChemistryOptions.h"
 #include "Commands.h"
 #include "ConsoleProgress.h"
+#include "OptionValues.h"
 #include "StructureInput.h"
 #include "TransitionsOutput.h"
 #include "WholeCount.h"
@@ -42,6 +45,7 @@
 #include "platform/RegistryApi.h"
 #include "settings/CRegistry.h"
 #include "settings/MProcPrefs.h"
+#include "settings/TextFileReader.h"
 #include "transformations/TRansFrm.h"
 
 namespace orvalis_mrm {
@@ -67,9 +71,11 @@ struct RunOptions {
   bool allShifted = false;     // keep the shifted products the structure finds implausible
 };
 
+std::string shown(double v) { return platform::formatGeneral(v, platform::currentLocale()); }
+
 void addRunOptions(CLI::App* cmd, RunOptions& o) {
-  cmd->add_option("--parent", o.parent, "parent m/z (in your locale's number format)")->type_name("MZ");
-  cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE (MZ alone with --ce-predict); given once or more, replaces all five slots in order")
+  cmd->add_option("--parent", o.parent, "parent m/z (in your locale's number format), above 0 and at most " + shown(kMaxMz))->type_name("MZ");
+  cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE, MZ above 0 and at most " + shown(kMaxMz) + " (MZ alone with --ce-predict); given once or more, replaces all five slots in order")
       ->type_name("MZ:CE");
   cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode")
       ->type_name("FILE")
@@ -95,8 +101,6 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
   cmd->add_flag("--all-shifted", o.allShifted,
                 "with a structure: keep the common neutral loss (shifted product) also for conjugates at a carboxylic acid");
 }
-
-std::string shown(double v) { return platform::formatGeneral(v, platform::currentLocale()); }
 
 /// What the methods' files end with; the dialog adds it to the name.
 constexpr std::string_view kMethodExtension = ".dam";
@@ -154,11 +158,51 @@ std::string parentProblem(const std::string& text, const platform::NumberLocale&
   return "\"" + text + "\": not above zero";
 }
 
+/// The keys of the settings file whose numbers a run may find unreadable.
+constexpr const char* kDwellTimeKey = "Dwell Time:";
+constexpr const char* kParentMassKey = "Parent Mass:";
+
+// A settings file saved in a locale with another decimal separator ("20,5" read where the point
+// is the separator) holds numbers the run cannot read: the preferences then keep their defaults
+// (0), and a message about 0 would mislead. The text the file holds under `key`, when it is
+// there and no number here.
+std::optional<std::string> unreadSavedNumber(const orvalis::MProcPrefs& prefs, const char* key,
+                                             const platform::NumberLocale& locale) {
+  try {
+    if (!MDialogUtils::FileExists(prefs.SettingsPath())) return std::nullopt;
+    orvalis::TextFileReader reader;
+    reader.SetFile(prefs.SettingsPath());
+    while (reader.MoreLines()) {
+      const auto fields = reader.ReadNextLine();
+      if (fields.get(1) != key) continue;
+      const std::string& text = fields.get(2);
+      if (text.empty() || platform::isNumber(text, locale, platform::NumberForm::Stored)) return std::nullopt;
+      return text;
+    }
+  } catch (const platform::Error&) {
+    // a file that cannot be read now was read by the preferences, or left them at their defaults
+  }
+  return std::nullopt;
+}
+
+// The second line for a saved number the run cannot read: the file, the key, its text, the ways out.
+std::string unreadSavedNumberReason(const orvalis::MProcPrefs& prefs, const char* key, const std::string& text,
+                                    const char* option, const platform::NumberLocale& locale) {
+  return prefs.SettingsPath() + " holds \"" + key + "\" " + shownValue(text) +
+         ", which is no number with this locale's decimal separator \"" + std::string(1, locale.decimal) +
+         "\" (the preferences were saved in another locale): give " + option +
+         ", which the run saves, or run in the locale that saved them";
+}
+
 // The command line adds a second line to the messages that do not say what was wrong.
-platform::Error withReason(const platform::Error& e, const orvalis::LaunchInput& in,
-                           const platform::NumberLocale& locale) {
+platform::Error withReason(const platform::Error& e, const orvalis::LaunchInput& in, const orvalis::MProcPrefs& prefs,
+                           bool parentGiven, const platform::NumberLocale& locale) {
   if (e.description() == "Please specify valid starter method.")
     return platform::Error(e.number(), e.description() + "\n" + starterProblem(in.starterMethod));
+  if (e.description() == "Please specify parent mass value." && !parentGiven)
+    if (const auto text = unreadSavedNumber(prefs, kParentMassKey, locale))
+      return platform::Error(e.number(), e.description() + "\n" +
+                                             unreadSavedNumberReason(prefs, kParentMassKey, *text, "--parent MZ", locale));
   if (e.description() == "Please specify parent mass value.")
     return platform::Error(e.number(), e.description() + "\n" + parentProblem(in.parentMass, locale));
   return e;
@@ -255,26 +299,74 @@ void checkMethodsKeep(const orvalis::MVelmoraProcessing& run, const apps::KeptFi
   }
 }
 
-// The dialog reads the maximum as a number and uses its whole part; a command line user who
-// types 1.5 meant something else.
-void checkMaximum(const std::optional<std::string>& max) {
-  if (!max || max->empty()) return;
-  const bool whole = std::all_of(max->begin(), max->end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-  if (!whole && platform::isNumber(*max, platform::currentLocale(), platform::NumberForm::Typed))
-    throw CLI::ValidationError("--max", "a whole number of transitions from 1 to 300, not " + *max);
-}
+/// What a dwell time must be, for messages.
+std::string dwellRule() { return "a dwell time is above 0 and at most " + shown(kMaxDwellMs) + " ms"; }
+
+bool usableDwell(double dwell) { return std::isfinite(dwell) && dwell > 0 && dwell <= kMaxDwellMs; }
 
 // The host refuses a negative dwell time only while it writes the methods, after the settings
-// are saved, and takes 0 or any length; the dialog's check reads only that it is a number.
-void checkDwellTime(const orvalis::LaunchInput& in, bool given, const platform::NumberLocale& locale) {
-  if (!given && !in.mrmMode) return;  // an IDA run uses no dwell time
+// are saved, and takes 0 or any length; the dialog's check reads only that it is a number. A
+// dwell time given is checked with the other values given (checkGivenValues).
+void checkSavedDwellTime(const orvalis::LaunchInput& in, const orvalis::MProcPrefs& prefs,
+                         const platform::NumberLocale& locale) {
+  if (!in.mrmMode) return;  // an IDA run uses no dwell time
+  if (const auto text = unreadSavedNumber(prefs, kDwellTimeKey, locale))
+    throw platform::Error(orvalis::kLaunchCheckFailed,
+                          "The saved dwell time cannot be used.\n" +
+                              unreadSavedNumberReason(prefs, kDwellTimeKey, *text, "--dwell MS", locale));
   if (!platform::isNumber(in.dwellTime, locale, platform::NumberForm::Typed)) return;  // the dialog's message
-  const double dwell = platform::localeNumber(in.dwellTime, locale, platform::NumberForm::Typed);
-  if (std::isfinite(dwell) && dwell > 0 && dwell <= kMaxDwellMs) return;
-  const std::string rule = "a dwell time is above 0 and at most " + shown(kMaxDwellMs) + " ms";
-  if (given) throw CLI::ValidationError("--dwell", rule + ", not " + in.dwellTime);
+  if (usableDwell(platform::localeNumber(in.dwellTime, locale, platform::NumberForm::Typed))) return;
   throw platform::Error(orvalis::kLaunchCheckFailed, "The saved dwell time " + in.dwellTime + " ms cannot be used: " +
-                                                         rule + " (--dwell MS gives one).");
+                                                         dwellRule() + " (--dwell MS gives one).");
+}
+
+// A parent m/z made from --parent-formula lies within the limit a given one must keep.
+void checkParentFromFormula(const RunOptions& o, const orvalis::LaunchInput& in, const platform::NumberLocale& locale) {
+  if (o.parent || !o.chemistry.parentFormula) return;
+  if (!platform::isNumber(in.parentMass, locale, platform::NumberForm::Typed)) return;
+  if (platform::localeNumber(in.parentMass, locale, platform::NumberForm::Typed) <= kMaxMz) return;
+  throw CLI::ValidationError("--parent-formula", "the parent m/z " + in.parentMass + " of " + *o.chemistry.parentFormula +
+                                                     " lies above " + shown(kMaxMz) + ", the highest a parent m/z may be");
+}
+
+// A fragment of the parent's charge is lighter than the parent, so lies below it: one above is
+// most likely a fragment of another molecule or a typing slip. The run goes on; the user is told.
+void warnFragmentsAboveParent(const orvalis::LaunchInput& in, const orvalis::GenerationOptions& options,
+                              const platform::NumberLocale& locale) {
+  if (!in.mrmMode || std::abs(options.productCharge) != std::abs(options.charge)) return;
+  constexpr auto kTyped = platform::NumberForm::Typed;
+  if (!platform::isNumber(in.parentMass, locale, kTyped)) return;
+  const double parent = platform::localeNumber(in.parentMass, locale, kTyped);
+  for (std::size_t slot = 0; slot < in.fragmentMass.size(); ++slot) {
+    const std::string& text = in.fragmentMass[slot];
+    if (!platform::isNumber(text, locale, kTyped) || !(platform::localeNumber(text, locale, kTyped) > parent)) continue;
+    apps::printMessage("orvalis-mrm", "warning: fragment " + std::to_string(slot + 1) + " (m/z " + text +
+                                          ") lies above the parent m/z " + in.parentMass +
+                                          " at the same charge, where no fragment of the parent can lie");
+  }
+}
+
+// The list keeps the first of the used rows whose offsets are equal at one decimal (SO3 79.957
+// and HPO3 79.966 give the same Q1s): the rows left out are named, so that a missing metabolite
+// is not taken for a fault of the run.
+void noteCoincidentRows(const orvalis::MVelmoraProcessing& run) {
+  const auto& left = run.CoincidentRows();
+  if (left.empty()) return;
+  const auto& offsets = run.Offsets();
+  std::unordered_map<std::string, std::size_t> kept;
+  for (std::size_t k = 0; k < offsets.size(); ++k) kept.try_emplace(platform::formatFixed(offsets[k], 1), k);
+  const auto rowText = [](int32_t row, const std::string& name, double offset) {
+    return "row " + std::to_string(row) + (name.empty() ? std::string() : " \"" + name + "\"") + " (" +
+           platform::formatFixed(offset, 3) + ")";
+  };
+  for (const auto& r : left) {
+    const auto it = kept.find(platform::formatFixed(r.offset, 1));
+    if (it == kept.end()) continue;
+    const std::size_t k = it->second;
+    apps::printMessage("orvalis-mrm", "note: " + rowText(r.row, r.name, r.offset) + " is left out: at one decimal its "
+                                          "offset is that of " + rowText(run.OffsetRows().at(k), run.OffsetNames().at(k), offsets[k]) +
+                                          ", whose transitions the run keeps");
+  }
 }
 
 PreparedRun prepare(const RunOptions& o, bool saveSettings) {
@@ -341,11 +433,11 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   if (o.commonFragments) in.includeFragments = *o.commonFragments == "on";
   if (o.commonNL) in.includeNL = *o.commonNL == "on";
 
-  checkDwellTime(in, o.dwell.has_value(), locale);
-  checkMaximum(o.max);
+  if (!o.dwell) checkSavedDwellTime(in, *prefs, locale);
 
   auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
   options.offsetJudge = std::move(judge);
+  checkParentFromFormula(o, in, locale);
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.
   prefs->BuildInclusionList(!in.mrmMode);
@@ -353,7 +445,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   try {
     run = orvalis::CheckAndPrepareRun(in, prefs, locale, false, options);
   } catch (const platform::Error& e) {
-    throw withReason(e, in, locale);
+    throw withReason(e, in, *prefs, o.parent.has_value(), locale);
   }
   // The command line's own checks come after the dialog's, before the settings are saved.
   if (o.chemistry.parentFormula) checkCounts(*run);
@@ -361,6 +453,8 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   checkMethodPlaces(*run);
   auto kept = keptFilesOf(o, *prefs, orvalisFile);
   checkMethodsKeep(*run, kept);
+  warnFragmentsAboveParent(in, options, locale);
+  noteCoincidentRows(*run);
   if (saveSettings) prefs->SaveSettings();
   return {prefs, std::move(run), std::move(kept)};
 }
@@ -371,19 +465,65 @@ std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
   return std::to_string(count) + what + plural;
 }
 
-// A fragment slot with no m/z, or 0, is an empty slot to the run: a given fragment without one
-// would be dropped without a word. A negative m/z the host refuses only while it writes.
-void checkFragments(const RunOptions& o) {
+// What the method's files may be named: a file of the starter's folder, a name that a listing
+// shows as it is. Blanks at either end are refused rather than trimmed: they make names
+// ("Run .dam", " Run 2.dam") that look like another's, and a script that gave one would look
+// for the files under the name it gave.
+void checkName(const std::string& given) {
+  const std::string name = withoutMethodExtension(given);
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+  if (std::all_of(name.begin(), name.end(), blank))
+    refuseValue("--name", "a method name holds more than blanks and the extension .dam", given);
+  if (std::any_of(name.begin(), name.end(), control))
+    refuseValue("--name", "a method name holds no control character (TAB, line feed, ...)", given);
+  if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+    refuseValue("--name", "a method name is a file name without folder (no \"/\" or \"\\\", not \".\" or \"..\")", given);
+  if (blank(name.front()) || blank(name.back()))
+    refuseValue("--name", "a method name has no blanks at either end", given);
+}
+
+// Every number or name given is read as the run needs it before anything is read or saved: a
+// value the dialog's checks would refuse with a message that names no option, or the host would
+// take and make no method of, is a usage error naming the option and the text. A fragment slot
+// with no m/z, or 0, would be an empty slot to the run, and the given fragment dropped without a
+// word.
+void checkGivenValues(const RunOptions& o) {
+  const auto& locale = platform::currentLocale();
+  const std::string mzRange = " is above 0 and at most " + shown(kMaxMz);
+  if (o.parent) {
+    const double parent = typedNumber("--parent", "a parent m/z", *o.parent, locale);
+    if (!(parent > 0 && parent <= kMaxMz)) refuseValue("--parent", "a parent m/z" + mzRange, *o.parent);
+  }
   if (o.fragments.size() > static_cast<std::size_t>(orvalis::kFragmentSlots))
     throw CLI::ValidationError("--fragment", "at most " + std::to_string(orvalis::kFragmentSlots) + " fragments");
-  const auto& locale = platform::currentLocale();
   for (const auto& f : o.fragments) {
-    const std::string mass = f.substr(0, f.find(':'));
-    if (mass.empty()) throw CLI::ValidationError("--fragment", "a fragment needs its m/z (MZ:CE): " + f);
-    // Text that is no number gets the dialog's message in the checks.
-    if (platform::isNumber(mass, locale, platform::NumberForm::Typed) &&
-        !(platform::localeNumber(mass, locale, platform::NumberForm::Typed) > 0))
-      throw CLI::ValidationError("--fragment", "a fragment's m/z is above 0: " + f);
+    const auto colon = f.find(':');
+    const std::string mass = f.substr(0, colon);
+    if (mass.empty()) refuseValue("--fragment", "a fragment needs its m/z (MZ:CE)", f);
+    const double mz = typedNumber("--fragment", "a fragment's m/z", mass, locale, f);
+    if (!(mz > 0 && mz <= kMaxMz)) refuseValue("--fragment", "a fragment's m/z" + mzRange, mass, f);
+    if (colon == std::string::npos) continue;  // a CE predicted, or asked for by the checks
+    const std::string ceText = f.substr(colon + 1);
+    const double ce = typedNumber("--fragment", "a fragment's CE", ceText, locale, f);
+    // The instrument's limits are the host's to tell; a CE no method's parameter can hold is not.
+    if (!(std::fabs(ce) <= static_cast<double>(FLT_MAX)))
+      refuseValue("--fragment", "a fragment's CE is a number of single precision (at most " +
+                                    shown(static_cast<double>(FLT_MAX)) + " in size)",
+                  ceText, f);
+  }
+  if (o.name) checkName(*o.name);
+  if (o.dwell) {
+    const double dwell = typedNumber("--dwell", "a dwell time", *o.dwell, locale);
+    if (!usableDwell(dwell)) refuseValue("--dwell", dwellRule(), *o.dwell);
+  }
+  // The dialog reads the maximum as a number and uses its whole part; a command line user who
+  // types 1.5 meant something else.
+  if (o.max) {
+    const auto max = wholeNumber(*o.max);
+    if (!max || *max < 1 || *max > orvalis::kMaxTransitionsPerMethod)
+      refuseValue("--max", "a whole number of transitions from 1 to " +
+                               std::to_string(orvalis::kMaxTransitionsPerMethod), *o.max);
   }
 }
 
@@ -484,7 +624,7 @@ void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcP
 }
 
 void generate(const RunOptions& o) {
-  checkFragments(o);
+  checkGivenValues(o);
   auto [prefs, run, kept] = prepare(o, !o.dryRun);
   if (o.dryRun) {
     // The whole run without saving: the host's limits refuse here what the run would refuse.
@@ -504,7 +644,9 @@ void generate(const RunOptions& o) {
 }
 
 void transitions(const RunOptions& o) {
-  checkFragments(o);
+  checkGivenValues(o);
+  if (o.output.file && o.output.file->empty())
+    throw CLI::ValidationError("--output", "a file to write, or - for standard output, not \"\"");
   auto [prefs, run, kept] = prepare(o, false);
   checkTransitionsOutput(o.output, kept);
   // Only a list the run would write is exported: every check of the run, nothing saved.

@@ -1,0 +1,70 @@
+#include "OptionValues.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/Error.h"
+
+namespace orvalis_mrm {
+
+std::string shownValue(std::string_view text) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+  const bool quoted = text.empty() || blank(text.front()) || blank(text.back()) ||
+                      std::any_of(text.begin(), text.end(), control);
+  if (!quoted) return std::string(text);
+  // A control character is written as its escape, so that the message stays one line.
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (control(c)) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const auto u = static_cast<unsigned char>(c);
+      out += std::string("\\x") + kHex[u >> 4] + kHex[u & 0xF];
+    } else out += c;
+  }
+  return out + "\"";
+}
+
+void refuseValue(const std::string& option, const std::string& rule, std::string_view text, std::string_view whole) {
+  std::string message = rule + ", not " + shownValue(text);
+  if (!whole.empty()) message += " in " + shownValue(whole);
+  throw CLI::ValidationError(option, message);
+}
+
+std::string typedNumberRule(const std::string& what, const platform::NumberLocale& locale) {
+  return what + " is a number (decimal separator \"" + std::string(1, locale.decimal) + "\", no thousands separators)";
+}
+
+double typedNumber(const std::string& option, const std::string& what, std::string_view text,
+                   const platform::NumberLocale& locale, std::string_view whole) {
+  // The field's own reading takes blanks around a number; an option's value has none to lose.
+  const bool blanks = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) != 0 ||
+                                        std::isspace(static_cast<unsigned char>(text.back())) != 0);
+  if (!blanks && platform::isNumber(text, locale, platform::NumberForm::Typed)) {
+    try {
+      const double value = platform::localeNumber(text, locale, platform::NumberForm::Typed);
+      if (std::isfinite(value)) return value;
+    } catch (const platform::Error&) {
+      // beyond the range of a double ("1e999"): no number a value can hold
+    }
+  }
+  refuseValue(option, typedNumberRule(what, locale), text, whole);
+}
+
+std::optional<int> wholeNumber(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace orvalis_mrm
