@@ -56,15 +56,18 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
   ReplaceTarget target = replaceTarget(path);
   // Held before the temporary is made, so that it is never without the hold.
   const std::string folder = folderOf(target.path);
-  const int hold = holdFolder(folder);
+  const auto [hold, firstInFolder] = holdFolder(folder);
   // What killed saves of the file left goes, as with a single save; once per file, so that a file
-  // staged again keeps the batch's own earlier temporary (its hold does not keep it).
-  if (m_cleaned.insert(target.path).second) removeLeftoversOf(target.path, hold);
+  // staged again keeps the batch's own earlier temporary (its hold does not keep it). The folder
+  // is listed for its first file only: later it changes by the batch's own temporaries, and what
+  // killed saves leave there meanwhile goes with a later save.
+  if (m_cleaned.insert(target.path).second) removeLeftoversOf(target.path, hold, firstInFolder);
   std::string temp = temporaryPath(target.path);
-  // Locked while its descriptor is held, as a single save's temporary: a cleanup leaves it alone.
-  const int fd = writeTemporary(temp, target, bytes, path, m_euid);
-  // The batch's own temporary is no leftover: the next file's cleanup need not list the folder again.
-  changedHere(folder);
+  // A temporary needs no lock of its own while the batch holds its folder: no cleanup takes a
+  // temporary from a folder a batch holds, and the hold lasts until every temporary of the batch
+  // is renamed or removed (those past kHeldDescriptors, closed at once, never had another
+  // protection). Without the hold it is locked while its descriptor is held, as a single save's.
+  const int fd = writeTemporary(temp, target, bytes, path, m_euid, hold < 0);
   // Start the transfer now, so that it runs while the next files are made and the commit mostly
   // finds it done; only a hint, a file system without it still syncs at the commit.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -93,10 +96,10 @@ bool FileBatch::holds(const std::string& path) const {
   return false;
 }
 
-int FileBatch::holdFolder(const std::string& folder) {
+std::pair<int, bool> FileBatch::holdFolder(const std::string& folder) {
   const auto [at, added] = m_folders.try_emplace(folder, -1);
   if (added) at->second = holdFolderForBatch(folder);
-  return at->second;
+  return {at->second, added};
 }
 
 void FileBatch::releaseFolders() noexcept {

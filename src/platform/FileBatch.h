@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -67,8 +68,8 @@ class FileBatch {
     int fd = -1;         ///< its descriptor while held open
   };
   /// Holds the folder of a file about to be staged (FileParts' holdFolderForBatch), once; the
-  /// hold's descriptor (-1: none).
-  int holdFolder(const std::string& folder);
+  /// hold's descriptor (-1: none), and whether this was the batch's first file there.
+  std::pair<int, bool> holdFolder(const std::string& folder);
   /// Gives up every folder held.
   void releaseFolders() noexcept;
 

@@ -77,15 +77,19 @@ bool looksLikeTemporary(std::string_view name) {
 /// remove yet (too young, still locked), so that a later save of the file looks at them again.
 class LeftoverList {
  public:
-  std::vector<std::string> take(const std::string& folder, std::string_view prefix) {
+  /// `lookAgain` false: the list is taken as it is when there is one, without asking whether
+  /// the folder changed.
+  std::vector<std::string> take(const std::string& folder, std::string_view prefix, bool lookAgain) {
     std::lock_guard lock(m_mutex);
     Seen& seen = m_byFolder[folder];
-    const auto now = changeTime(folder);
-    if (!seen.listed || now != seen.changed) {
-      seen.names = list(folder);
-      seen.listed = true;
+    if (lookAgain || !seen.listed) {
+      const auto now = changeTime(folder);
+      if (!seen.listed || now != seen.changed) {
+        seen.names = list(folder);
+        seen.listed = true;
+      }
+      seen.changed = now;
     }
-    seen.changed = now;
     std::vector<std::string> own;
     std::erase_if(seen.names, [&](const std::string& name) {
       const bool mine = name.size() == prefix.size() + kRandomChars && name.compare(0, prefix.size(), prefix) == 0;
@@ -146,7 +150,7 @@ LeftoverList& leftovers() {
 /// temporary until it is in place, and a batch holds the folder until its temporaries are in
 /// place, so one that can be locked, is ours and is not brand new, in a folder no batch holds, was
 /// left by a save that was killed.
-void removeLeftovers(const std::string& folder, std::string_view prefix, int ownHold) {
+void removeLeftovers(const std::string& folder, std::string_view prefix, int ownHold, bool lookAgain) {
   const std::time_t now = std::time(nullptr);
   std::vector<std::string> later;
   std::optional<bool> batch;  // asked once, and only for a temporary that would go
@@ -154,7 +158,7 @@ void removeLeftovers(const std::string& folder, std::string_view prefix, int own
     if (!batch) batch = folderHeldByBatch(folder, ownHold);
     return *batch;
   };
-  for (std::string& name : leftovers().take(folder, prefix)) {
+  for (std::string& name : leftovers().take(folder, prefix, lookAgain)) {
     const std::string path = joined(folder, name);
     // Gone, or no temporary of this user's saves: nothing to come back for.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -188,12 +192,10 @@ std::uint32_t nameHash(std::string_view s) {
 
 namespace detail {
 
-void removeLeftoversOf(const std::string& target, int ownHold) {
+void removeLeftoversOf(const std::string& target, int ownHold, bool lookAgain) {
   const std::string name = nameOf(temporaryPath(target));
-  removeLeftovers(folderOf(target), std::string_view(name).substr(0, name.size() - kRandomChars), ownHold);
+  removeLeftovers(folderOf(target), std::string_view(name).substr(0, name.size() - kRandomChars), ownHold, lookAgain);
 }
-
-void changedHere(const std::string& folder) { leftovers().changedHere(folder); }
 
 }  // namespace detail
 
@@ -282,7 +284,7 @@ StagedReplacement::StagedReplacement(const std::string& path, std::string_view b
   removeLeftoversOf(m_target);
   long euid = -1;
   // Locked until the file is in place: a later save's cleanup leaves a locked temporary alone.
-  m_fd = writeTemporary(m_temp, target, bytes, path, euid);
+  m_fd = writeTemporary(m_temp, target, bytes, path, euid, true);
   if (::fsync(m_fd) != 0) {
     const int e = errno;
     ::close(m_fd);

@@ -101,10 +101,10 @@ std::string temporaryPath(const std::string& target) {
 }
 
 int writeTemporary(std::string& temp, const ReplaceTarget& target, std::string_view bytes, const std::string& path,
-                   long& euid) {
+                   long& euid, bool lock) {
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) throw fileError(errno, path);
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  if (lock) (void)::flock(fd, LOCK_EX | LOCK_NB);
   auto fail = [&](int e) {
     ::close(fd);
     ::unlink(temp.c_str());

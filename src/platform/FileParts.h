@@ -58,13 +58,14 @@ ReplaceTarget replaceTarget(const std::string& path);
 /// The path of the temporary beside `target`, its random part not yet filled in.
 std::string temporaryPath(const std::string& target);
 
-/// Makes the temporary `temp` (a path ending in kTempRandomPart, filled in here), locked so that
-/// no cleanup takes it for a leftover while its descriptor is open, with the permissions of the
-/// file it replaces (and, for root, its owner) or those of a new file (0666 less the umask), and
-/// writes `bytes` into it. `euid` is the writer's effective user, asked once (-1 until then).
-/// Returns the open descriptor; on failure nothing is left behind. @throw Error naming `path`.
+/// Makes the temporary `temp` (a path ending in kTempRandomPart, filled in here), with `lock`
+/// locked so that no cleanup takes it for a leftover while its descriptor is open, with the
+/// permissions of the file it replaces (and, for root, its owner) or those of a new file (0666
+/// less the umask), and writes `bytes` into it. `euid` is the writer's effective user, asked once
+/// (-1 until then). Returns the open descriptor; on failure nothing is left behind. @throw Error
+/// naming `path`.
 int writeTemporary(std::string& temp, const ReplaceTarget& target, std::string_view bytes, const std::string& path,
-                   long& euid);
+                   long& euid, bool lock);
 
 /// A batch's hold on a folder it writes temporaries into, for the batch's whole life: while any
 /// batch holds a folder, no cleanup there takes a temporary for a killed save's leftover, however
@@ -81,12 +82,11 @@ bool folderHeldByBatch(const std::string& folder, int ownHold = -1);
 
 /// Removes the temporaries that killed saves of the file `target` left beside it (FileIO.cpp): none
 /// that a save may still be writing, none in a folder that a batch holds. A batch about to stage
-/// `target` passes its own hold of the folder (`ownHold`), which does not keep its leftovers.
-void removeLeftoversOf(const std::string& target, int ownHold = -1);
-
-/// This process changed `folder` (a temporary made, a file put in place): the cleanup's list of its
-/// leftovers need not be read again for it (FileIO.cpp).
-void changedHere(const std::string& folder);
+/// `target` passes its own hold of the folder (`ownHold`), which does not keep its leftovers, and
+/// `lookAgain` false once it has cleaned in that folder: the folder is then not asked again whether
+/// it changed, and the leftovers it held when the batch first looked go; what killed saves leave
+/// there later goes with a later save of their file.
+void removeLeftoversOf(const std::string& target, int ownHold = -1, bool lookAgain = true);
 
 /// Makes what was done to the names in a folder (a rename, a removal) durable. A failure is not
 /// reported: what it would make durable is done already and cannot be undone.
