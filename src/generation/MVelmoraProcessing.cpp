@@ -141,6 +141,17 @@ double offsetOf(std::string_view field) {
   return v;
 }
 
+// Asked for every mass range of a run: the failures out of the way of the checks.
+[[noreturn, gnu::cold]] void refuseCeBeyondFloat(double ce) {
+  throw platform::makeError(platform::Failure::Overflow,
+                            "collision energy " + platform::formatGeneral(ce, platform::NumberLocale::english()));
+}
+
+[[noreturn, gnu::cold]] void refuseCeOutside(float min, float max) {
+  throw platform::Error(kCeLimitsError, "Invalid CE value, min = " + platform::formatFixed(min, 1) +
+                                            ", max = " + platform::formatFixed(max, 1) + ".");
+}
+
 // The bit pattern that == compares by: +0 and -0 are equal, so they share one key.
 uint64_t exactKey(double v) { return std::bit_cast<uint64_t>(v == 0.0 ? 0.0 : v); }
 
@@ -631,17 +642,17 @@ void MVelmoraProcessing::BuildMrmMethods() {
 }
 
 void MVelmoraProcessing::SetTransitionCE(host::HostMassRange& massRange, const double& ce) {
+  static const std::string kCe = "CE";
   int32_t index = 0;
-  auto parameter = massRange.GetParameterTable()->FindParameter("CE", index);
+  auto parameter = massRange.GetParameterTable()->FindParameter(kCe, index);
   float min = 0, max = 0;
   parameter->GetLimits(min, max);
-  if (!std::isnan(ce) && !(std::fabs(ce) <= static_cast<double>(FLT_MAX)))
-    throw platform::makeError(platform::Failure::Overflow, "collision energy " + platform::formatGeneral(ce, platform::NumberLocale::english()));
+  if (!std::isnan(ce) && !(std::fabs(ce) <= static_cast<double>(FLT_MAX))) [[unlikely]]
+    refuseCeBeyondFloat(ce);
   const auto c = static_cast<float>(ce);
   // A NaN lies within no limits.
-  if (std::isnan(c) || c < min || c > max)
-    throw platform::Error(kCeLimitsError, "Invalid CE value, min = " + platform::formatFixed(min, 1) +
-                                              ", max = " + platform::formatFixed(max, 1) + ".");
+  if (std::isnan(c) || c < min || c > max) [[unlikely]]
+    refuseCeOutside(min, max);
   parameter->SetStartValue(c);
   parameter->SetStopValue(c);
 }

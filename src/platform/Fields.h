@@ -24,8 +24,9 @@ class Fields {
     return m_values[index - 1];
   }
   /// Field `index` (1-based), or the empty text when the line has no such field.
-  std::string get(std::size_t index) const {
-    return (index >= 1 && index <= m_values.size()) ? m_values[index - 1] : std::string();
+  const std::string& get(std::size_t index) const {
+    static const std::string none;
+    return (index >= 1 && index <= m_values.size()) ? m_values[index - 1] : none;
   }
   const std::vector<std::string>& values() const noexcept { return m_values; }
   std::vector<std::string>& values() noexcept { return m_values; }

@@ -42,6 +42,11 @@ inline void requireNonNegative(double value, const char* what) {
   if (!std::isfinite(value) || value < 0) [[unlikely]] refuseValue(value, what);
 }
 
+[[noreturn, gnu::cold]] void refuseParameterValue(const Parameter& p, const char* which, float value) {
+  throw makeError(Failure::InvalidArgument, p.name + " " + which + " value " + number(value) + " outside " +
+                                                number(p.min) + " to " + number(p.max));
+}
+
 }  // namespace
 
 const char* scanTypeName(int16_t scanType) noexcept {
@@ -76,16 +81,12 @@ void Parameter::GetLimits(float& lo, float& hi) {
 }
 
 void Parameter::SetStartValue(float value) {
-  if (!(value >= min && value <= max))
-    throw makeError(Failure::InvalidArgument, name + " start value " + number(value) + " outside " + number(min) +
-                                                  " to " + number(max));
+  if (!(value >= min && value <= max)) [[unlikely]] refuseParameterValue(*this, "start", value);
   start = value;
 }
 
 void Parameter::SetStopValue(float value) {
-  if (!(value >= min && value <= max))
-    throw makeError(Failure::InvalidArgument, name + " stop value " + number(value) + " outside " + number(min) +
-                                                  " to " + number(max));
+  if (!(value >= min && value <= max)) [[unlikely]] refuseParameterValue(*this, "stop", value);
   stop = value;
 }
 
