@@ -42,7 +42,7 @@ void appendMethodText(const AcqMethod& method, std::string& out);
 std::string_view writeMethodText(const AcqMethod& method, std::string& room);
 
 /// dump()'s text of a finite double ("315.995", "300.0", "1e+16"; nlohmann's Grisu2), written at
-/// `first`, which has room for 32 characters; returns its end. A number with a short decimal form
+/// `first`, which has room for 40 characters; returns its end. A number with a short decimal form
 /// is written without running Grisu2 where its digits are sure to be the same.
 char* jsonNumberText(char* first, double value);
 

@@ -135,12 +135,41 @@ char* jsonNumberText(char* first, double value) {
     nlohmann::detail::dtoa_impl::grisu2(first, length, exponent, value);
     return nlohmann::detail::dtoa_impl::format_buffer(first, length, exponent, -4, 15);
   }
+  while (decimals > 0 && digits % 10 == 0) {
+    digits /= 10;
+    --decimals;
+  }
+  char* end = std::to_chars(first, first + 17, digits).ptr;
+  // The layouts of format_buffer that a run's numbers take, written in place: a whole number of
+  // at most 15 digits, digits around a point, and "0." with at most three zeros before them.
+  // The digits are at most 16, so a fixed move of 16 bytes shifts any of them.
+  constexpr int kMove = 16;
+  const int length = static_cast<int>(end - first);
+  const int point = length - decimals;
+  if (decimals == 0 && length <= 15) {
+    std::memcpy(end, ".0", 2);
+    return end + 2;
+  }
+  if (decimals > 0 && point > 0) {
+    char tail[kMove];
+    std::memcpy(tail, first + point, kMove);
+    first[point] = '.';
+    std::memcpy(first + point + 1, tail, kMove);
+    return end + 1;
+  }
+  if (decimals > 0 && point > -4) {
+    char all[kMove];
+    std::memcpy(all, first, kMove);
+    std::memcpy(first, "0.000", 5);
+    std::memcpy(first + 2 - point, all, kMove);
+    return first + 2 - point + length;
+  }
   int exponent = -decimals;
   while (digits % 10 == 0) {
     digits /= 10;
     ++exponent;
   }
-  char* end = std::to_chars(first, first + 17, digits).ptr;
+  end = std::to_chars(first, first + 17, digits).ptr;
   return nlohmann::detail::dtoa_impl::format_buffer(first, static_cast<int>(end - first), exponent, -4, 15);
 }
 
