@@ -32,6 +32,7 @@
 #include "platform/ErrorTable.h"
 #include "platform/FileLock.h"
 #include "platform/LocaleNumbers.h"
+#include "platform/MemoryHint.h"
 #include "platform/Toolkit.h"
 #include "platform/Variant.h"
 #include "settings/CRegistry.h"
@@ -350,6 +351,9 @@ void MVelmoraProcessing::BuildTransitionList() {
   m_seen.reserve(m_seen.size() + candidates);
   m_transitions.reserve(m_transitions.size() + candidates);
   m_origins.reserve(m_origins.size() + candidates);
+  // Filled nearly whole: their pages are mapped in one call each rather than one fault a page.
+  platform::prepareForWriting(m_transitions.data() + m_transitions.size(), candidates * sizeof(Transition));
+  platform::prepareForWriting(m_origins.data() + m_origins.size(), candidates * sizeof(TransitionOrigin));
   if (prefs().BuildInclusionList()) {
     m_currentSlot = -1;
     AddTransition(parent, parent, 0.0);
