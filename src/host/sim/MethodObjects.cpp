@@ -153,7 +153,8 @@ bool MassRange::becomeCopyOf(const MassRange& other) {
 }
 
 void Experiment::ClearMassRanges() {
-  m_spare = std::move(ranges);
+  // Swapped, so that the list keeps the room of the last spares and refills without growing.
+  m_spare.swap(ranges);
   ranges.clear();
   m_nextSpare = 0;
 }
