@@ -17,6 +17,7 @@ constexpr double kRowHeight = 16;       // one legend line
 constexpr double kSwatchSize = 9;
 constexpr double kLaneHeight = 12;      // one lane of the methods' strip
 constexpr double kBarHeight = 6;
+constexpr double kBandLabelGap = 4;     // band end to its label, or band start to a label over it
 constexpr double kMaxLegendFraction = 0.45;  // of the picture's width
 constexpr std::size_t kMaxLegendText = 32;   // characters of a legend name
 constexpr double kColumnGap = 14;            // between two legend columns
@@ -68,6 +69,7 @@ std::string fitted(const std::string& text, double size, double maxWidth) {
     while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
     if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
   }
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();  // "long…", not "long …"
   return cut.empty() ? std::string() : cut + ellipsis;
 }
 
@@ -93,6 +95,26 @@ std::string fittedMiddle(const std::string& text, double size, double maxWidth) 
   };
   while (head + tail > 0 && estimateTextWidth(joined(), size) > maxWidth) (head >= tail ? head : tail) -= 1;
   return joined();
+}
+
+// A legend name cut to at most `maxWidth`. A metabolite's name is the drug's name, " + " and the
+// transformation: the transformation is what tells the lines apart, so it stays whole and the
+// drug's name is cut at its end ("Acetaminophen (Pa… + glucuronidation"), as long as the drug keeps a
+// third of the room; any other name is cut in its middle.
+std::string fittedLegendName(const std::string& text, double size, double maxWidth) {
+  if (estimateTextWidth(text, size) <= maxWidth) return text;
+  const std::size_t split = text.rfind(" + ");
+  if (split != std::string::npos && split > 0) {
+    const std::string end = text.substr(split);
+    const double endWidth = estimateTextWidth(end, size);
+    if (endWidth <= maxWidth * 2 / 3) {
+      std::string head = text.substr(0, split);
+      while (!head.empty() && head.back() == ' ') head.pop_back();
+      head = fitted(head, size, maxWidth - endWidth);
+      if (!head.empty()) return head + end;
+    }
+  }
+  return fittedMiddle(text, size, maxWidth);
 }
 
 std::string fixedText(double v, int decimals) {
@@ -201,7 +223,7 @@ LegendPlan planLegend(const MapData& data, double maxHeight, double maxWidth) {
   const double textRoom = estimateTextWidth(std::string(kMaxLegendText, 'a'), kLabelSize);
   std::vector<double> widths;
   for (auto& line : lines) {
-    line.text = fittedMiddle(line.text, kLabelSize, textRoom);
+    line.text = fittedLegendName(line.text, kLabelSize, textRoom);
     widths.push_back(kSwatchSize + 6 + estimateTextWidth(line.text, kLabelSize));
   }
   // Width of the legend with `rows` lines a column (the first `count` lines).
@@ -271,6 +293,29 @@ const char* q3TitleOf(const std::vector<MapPoint>& points) {
                                      [](const MapPoint& p) { return p.kind == MarkKind::InclusionEntry; });
   if (entries == 0) return kQ3AxisTitle;
   return static_cast<std::size_t>(entries) == points.size() ? kInclusionAxisTitle : kMixedQ3AxisTitle;
+}
+
+// A band's label beside its band where it fits whole, right first; else on the side or over
+// the band, whichever shows most of it, shortened in the middle so that the method's number and
+// count at its end stay. Every place keeps the label inside the picture.
+void placeBandLabel(Band& b, const std::string& label, double x0, double x1, double width) {
+  const double right = width - kMargin - (x1 + kBandLabelGap);
+  const double left = x0 - kBandLabelGap - kMargin;
+  const double over = x1 - x0 - 2 * kBandLabelGap;
+  const double w = estimateTextWidth(label, kBandLabelSize);
+  enum class Place { Right, Left, Over } place = Place::Right;
+  if (w <= right) place = Place::Right;
+  else if (w <= left) place = Place::Left;
+  else if (over > right && over > left) place = Place::Over;
+  else place = right >= left ? Place::Right : Place::Left;
+  const double room = std::max(0.0, place == Place::Right ? right : place == Place::Left ? left : over);
+  b.label = w <= room ? label : fittedMiddle(label, kBandLabelSize, room);
+  if (estimateTextWidth(b.label, kBandLabelSize) > room) b.label.clear();  // not even the ellipsis fits
+  const double fittedWidth = estimateTextWidth(b.label, kBandLabelSize);
+  b.onBar = place == Place::Over;
+  b.anchor = place == Place::Left ? TextAnchor::End : TextAnchor::Start;
+  b.labelX = place == Place::Right ? x1 + kBandLabelGap : place == Place::Left ? x0 - kBandLabelGap : x0 + kBandLabelGap;
+  b.labelBox = Rect{place == Place::Left ? b.labelX - fittedWidth : b.labelX, 0, fittedWidth, kLaneHeight};
 }
 
 }  // namespace
@@ -428,12 +473,8 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
       Band b;
       b.method = m;
       const double x0 = l.xOf(lo) - 3, x1 = l.xOf(hi) + 3;
-      b.label = method.name + " (" + countText(method.points.size()) + ")";
-      const double w = estimateTextWidth(b.label, kBandLabelSize);
-      b.anchor = x1 + 4 + w <= width - kMargin ? TextAnchor::Start : TextAnchor::End;
-      b.labelX = b.anchor == TextAnchor::Start ? x1 + 4 : x0 - 4;
-      const double extentLo = b.anchor == TextAnchor::Start ? x0 : x0 - 4 - w;
-      const double extentHi = b.anchor == TextAnchor::Start ? x1 + 4 + w : x1;
+      placeBandLabel(b, method.name + " (" + countText(method.points.size()) + ")", x0, x1, width);
+      const double extentLo = std::min(x0, b.labelBox.x), extentHi = std::max(x1, b.labelBox.right());
       int lane = -1;
       for (int k = 0; k < laneLimit && lane < 0; ++k) {
         const auto& spans = taken[static_cast<std::size_t>(k)];
@@ -452,7 +493,7 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
       const double top = stripTop + lane * kLaneHeight;
       b.bar = Rect{x0, top + (kLaneHeight - kBarHeight) / 2, x1 - x0, kBarHeight};
       b.baseline = top + kLaneHeight / 2 + kBandLabelSize * 0.36;
-      b.labelBox = Rect{extentLo == x0 ? x1 + 4 : extentLo, top, w, kLaneHeight};
+      b.labelBox.y = top;
       l.bands.push_back(std::move(b));
     }
     if (pass == 0) {
@@ -507,6 +548,9 @@ void drawTransitionMap(const MapLayout& l, PlotPainter& p) {
   for (const auto& b : l.bands) {
     const Color fill = kBandFill[b.method % kBandFill.size()];
     p.rect(b.bar.x, b.bar.y, b.bar.w, b.bar.h, Color{fill.r, fill.g, fill.b, 0.7}, kNone, 0);
+    // A label over its band gets a light ground, so that it reads on the bar.
+    if (b.onBar && !b.label.empty())
+      p.rect(b.labelBox.x - 1, b.bar.y - 2, b.labelBox.w + 2, b.bar.h + 4, Color{255, 255, 255, 0.75}, kNone, 0);
     bandText.anchor = b.anchor;
     p.text(b.labelX, b.baseline, b.label, bandText);
   }

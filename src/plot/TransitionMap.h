@@ -85,10 +85,11 @@ struct Band {
   std::size_t method = 0;        ///< index into MapData::methods
   int lane = 0;                  ///< row of the strip, 0 at the top
   Rect bar;                      ///< from its lowest to its highest Q1
-  std::string label;             ///< name and count
+  std::string label;             ///< name and count, shortened in the middle when there is no room
   double labelX = 0, baseline = 0;
   TextAnchor anchor = TextAnchor::Start;
-  Rect labelBox;                 ///< the label's extent
+  Rect labelBox;                 ///< the label's extent, always inside the picture
+  bool onBar = false;            ///< no room beside the band: the label lies over it
 };
 
 /// Where everything goes in a picture of one size.

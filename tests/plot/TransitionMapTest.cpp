@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -124,6 +125,75 @@ TEST(TransitionMap, ALegendOfMoreThanTwelveLinesFoldsIntoColumns) {
     EXPECT_EQ(l.legend.size(), static_cast<std::size_t>(c.offsets + 4));
     for (const auto& e : l.legend) EXPECT_LE(e.box.bottom() - l.plot.y, kLegendRowsPerColumn * 16.0 + 0.5);
   }
+}
+
+// A run of the two preset lists whose methods carry `name` and their number ("NAME", "NAME 2",
+// ...), its series the drug and "NAME + transformation".
+MapData namedRun(const std::string& name, std::size_t perMethod) {
+  const char* transformations[] = {"oxidation",     "2 di-oxidation",  "3 tri-oxidation",  "gain of H2O",
+                                   "hydrogenation", "demethylation",   "dehydrogenation",  "sulfonation",
+                                   "methylation",   "2 di-methylation", "glucuronidation", "2 bis-glucuronide",
+                                   "gluc-sulphate", "gluc - oxidation", "GSH",             "glucose"};
+  MapData d = runLike(16, 2, perMethod);
+  d.title = name;
+  for (std::size_t m = 0; m < d.methods.size(); ++m) d.methods[m].name = name + (m ? " " + std::to_string(m + 1) : "");
+  d.series[0] = name;
+  for (std::size_t s = 1; s < d.series.size(); ++s) d.series[s] = name + " + " + transformations[s - 1];
+  return d;
+}
+
+TEST(TransitionMap, EveryBandLabelLiesInsideThePicture) {
+  struct PictureSize {
+    double width, height;
+  };
+  const std::string longName = "Acetaminophen (Paracetamol) screening method, long name";
+  for (const std::string& name : {longName, longName + longName, std::string("Drug")}) {
+    for (const PictureSize s : {PictureSize{kFileWidth, kFileHeight}, PictureSize{720, 480}, PictureSize{320, 240},
+                                PictureSize{1600, 1000}}) {
+      SCOPED_TRACE(name + " at " + std::to_string(s.width) + " x " + std::to_string(s.height));
+      const MapData data = namedRun(name, 12);
+      const MapLayout l = layoutTransitionMap(data, s.width, s.height);
+      ASSERT_FALSE(l.bands.empty());
+      std::vector<std::string> labels;
+      for (const auto& b : l.bands) {
+        // The text's extent as drawn, from where it is anchored.
+        const double w = estimateTextWidth(b.label, kBandLabelSize);
+        const double left = b.anchor == TextAnchor::End ? b.labelX - w : b.labelX;
+        EXPECT_GE(left, 0) << b.label;
+        EXPECT_LE(left + w, s.width) << b.label;
+        EXPECT_GE(b.labelBox.x, 0) << b.label;
+        EXPECT_LE(b.labelBox.right(), s.width) << b.label;
+        const std::string count = " (" + std::to_string(data.methods[b.method].points.size()) + ")";
+        if (s.width >= 720) {
+          // Shortened, a label keeps the method's number and its count at its end.
+          EXPECT_TRUE(b.label.ends_with(count)) << b.label;
+          labels.push_back(b.label);
+        }
+        if (estimateTextWidth(data.methods[b.method].name + count, kBandLabelSize) <= s.width / 3) {
+          EXPECT_EQ(b.label, data.methods[b.method].name + count);
+        }
+      }
+      std::sort(labels.begin(), labels.end());
+      EXPECT_EQ(std::adjacent_find(labels.begin(), labels.end()), labels.end()) << "two methods read alike";
+    }
+  }
+}
+
+TEST(TransitionMap, ShortenedLegendNamesKeepTheirTransformation) {
+  const std::string name = "Acetaminophen (Paracetamol) screening method, long name";
+  const MapData data = namedRun(name, 300);
+  const MapLayout l = layoutTransitionMap(data, kFileWidth, kFileHeight);
+  std::size_t metabolites = 0;
+  for (const auto& e : l.legend) {
+    if (e.text.find(" + ") == std::string::npos) continue;
+    ++metabolites;
+    // "Acetaminophen (Pa… + 2 bis-glucuronide": the start of the drug's name and the whole
+    // transformation.
+    const std::string end = e.text.substr(e.text.rfind(" + "));
+    EXPECT_TRUE(std::find(data.series.begin(), data.series.end(), name + end) != data.series.end()) << e.text;
+    EXPECT_EQ(e.text.rfind("Acetaminophen", 0), 0u) << e.text;
+  }
+  EXPECT_EQ(metabolites, data.series.size() - 1);
 }
 
 TEST(TransitionMap, OnePointAndNoPointGiveAFramedPicture) {
