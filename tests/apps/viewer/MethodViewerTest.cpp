@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <memory>
@@ -144,6 +147,31 @@ TEST(MethodViewer, ThePicturesQ3AxisSaysWhatTheMethodHolds) {
     viewer.show();
     QApplication::processEvents();
     EXPECT_EQ(viewer.map()->layout().q3Title, c.q3Title);
+  }
+}
+
+TEST(MethodViewer, EveryColumnOfItsTablesShowsAtTheDefaultSize) {
+  app();
+  // An IDA method's experiments, a long scan name among them, and enough ranges and entries
+  // for the tables' vertical scroll bars.
+  auto method = sampleMethod();
+  auto& periods = dynamic_cast<host::sim::MsMethod&>(*method->devices.at(0)).periods;
+  auto& ranges = periods.at(0)->experiments.at(1)->ranges;
+  periods.at(0)->experiments.at(1)->scanType = static_cast<int16_t>(host::sim::ScanType::EnhancedProductIon);
+  for (int i = 0; i < 60; ++i) ranges.push_back(range(1000.1234 + i, 1500.5678, 1000, 130));
+  auto& entries = dynamic_cast<host::sim::IdaCriteriaWithList&>(*dynamic_cast<host::sim::IdaPeriod&>(*periods.at(1)).ida).entries;
+  for (int i = 0; i < 60; ++i) entries.push_back({1000.1234 + i, 100000, 100000, 100000});
+  MethodViewer viewer(method, QStringLiteral("/m/Sample.dam"));
+  viewer.show();
+  auto* tabs = viewer.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  for (QTableWidget* t : {viewer.rangeTable(), viewer.inclusionTable()}) {
+    SCOPED_TRACE(t->objectName().toStdString());
+    tabs->setCurrentWidget(t);
+    QApplication::processEvents();
+    EXPECT_TRUE(t->verticalScrollBar()->isVisible());
+    EXPECT_LE(t->horizontalHeader()->length(), t->viewport()->width());
+    EXPECT_FALSE(t->horizontalScrollBar()->isVisible());
   }
 }
 

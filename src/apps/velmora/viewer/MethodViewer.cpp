@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStringList>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "MethodContents.h"
 #include "host/sim/MethodFile.h"
@@ -31,6 +34,20 @@ QTableWidget* makeTable(const QStringList& headers, QWidget* parent) {
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   return table;
+}
+
+// The window's default size, and the table's and the picture's shares of it.
+constexpr int kWindowWidth = 1180;
+constexpr int kWindowHeight = 640;
+constexpr int kTableWidth = 560;
+constexpr int kMapWidth = 620;
+
+// Width of a table that shows all its columns: the columns as wide as their contents, the frame,
+// and room for the vertical scroll bar that a long method brings.
+int fullWidth(QTableWidget& table) {
+  table.resizeColumnsToContents();
+  return table.horizontalHeader()->length() + 2 * table.frameWidth() +
+         table.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &table);
 }
 
 }  // namespace
@@ -77,10 +94,16 @@ MethodViewer::MethodViewer(std::shared_ptr<const host::sim::AcqMethod> method, c
   m_map->setData(methodMapData(*m_method, name.toStdString()));
   split->addWidget(m_tabs);
   split->addWidget(m_map);
-  // The table wide enough for its nine columns, the picture the rest.
-  split->setSizes({560, 620});
+  // The tables never narrower than their columns, the picture the rest: the last column of a
+  // table (CE) must not hide behind its scroll bar.
+  m_ranges->setMinimumWidth(fullWidth(*m_ranges));
+  m_inclusion->setMinimumWidth(fullWidth(*m_inclusion));
+  split->setChildrenCollapsible(false);
+  const int tableWidth = std::max(kTableWidth, m_tabs->minimumSizeHint().width());
+  split->setSizes({tableWidth, kMapWidth});
   layout->addWidget(split, 1);
-  resize(1180, 640);
+  resize(std::max(kWindowWidth, tableWidth + kMapWidth + split->handleWidth() + 2 * layout->contentsMargins().left()),
+         kWindowHeight);
 }
 
 MethodViewer* MethodViewer::open(const QString& path, QWidget* parent) {
