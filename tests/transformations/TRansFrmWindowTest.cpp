@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 
@@ -106,6 +107,33 @@ TEST_F(TRansFrmWindowTest, EveryCaptionFitsItsControl) {
   // Two menus, two buttons and the titles of the five columns shown.
   EXPECT_EQ(captions.size(), 9u);
   for (const auto& c : captions) EXPECT_TRUE(c.fits()) << c;
+}
+
+TEST_F(TRansFrmWindowTest, EveryColumnShowsWholeInTheFormsGrid) {
+  // The preset lists' names, and a table long enough for the vertical scroll bar.
+  for (const int extra : {0, 30}) {
+    SCOPED_TRACE(extra);
+    TRansFrmWindow w;
+    w.show();
+    w.findChild<QAction*>("mnuPhaseOne")->trigger();
+    w.findChild<QAction*>("mnuPhaseTwo")->trigger();
+    w.run([&] {
+      for (int i = 0; i < extra; ++i) w.form().grid().addRow("\t0\t1\tC6O6H8O\t192.027\tgluc - oxidation");
+    });
+    QApplication::processEvents();
+    QTableView* view = w.gridView();
+    EXPECT_EQ(view->verticalScrollBar()->isVisible(), extra > 0);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    const QHeaderView* header = view->horizontalHeader();
+    for (int c = col(Column::Use); c <= col(Column::Name); ++c)
+      EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), view->viewport()->width()) << c;
+    // The names show whole, not cut at the grid's edge.
+    const QFontMetrics font(view->font());
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
+      const QString name = w.model()->index(r, col(Column::Name)).data().toString();
+      EXPECT_LE(font.horizontalAdvance(name) + 6, header->sectionSize(col(Column::Name))) << name.toStdString();
+    }
+  }
 }
 
 TEST_F(TRansFrmWindowTest, RightPressOnTheTitleRowShowsTheSortPopup) {

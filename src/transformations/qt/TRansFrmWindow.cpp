@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <vector>
 
 #include "transformations/qt/GridModel.h"
 #include "ui/Twips.h"
@@ -67,17 +68,7 @@ TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
   m_view->verticalHeader()->setDefaultSectionSize(ui::twipsToPixels(kRowTwips));
   m_view->verticalHeader()->setSectionsClickable(false);
   m_view->verticalHeader()->setHighlightSections(false);
-  // Each column as wide as its padded title.
-  const QFontMetrics headerFont(m_view->horizontalHeader()->font());
-  const int charWidth = QFontMetrics(m_view->font()).averageCharWidth();
-  const int margins = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin) + charWidth;
-  const auto& titles = TitleTexts();
-  for (int c = 1; c < kColumnCount; ++c) {
-    const QString title = QString::fromStdString(titles[c]);
-    const int padded = charWidth * static_cast<int>(titles[c].size());
-    m_view->setColumnWidth(c, std::max(padded, headerFont.horizontalAdvance(title.trimmed())) + margins);
-  }
-  m_view->verticalHeader()->setFixedWidth(charWidth * static_cast<int>(titles[0].size()) + charWidth);
+  m_view->horizontalHeader()->setStretchLastSection(true);
   m_view->viewport()->installEventFilter(this);
   m_view->horizontalHeader()->viewport()->installEventFilter(this);
   m_view->verticalHeader()->viewport()->installEventFilter(this);
@@ -108,6 +99,7 @@ TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
 
   createActions();
   layoutControls();
+  fitColumns();
 
   if (load) run([this] { m_form.Load(); });
   else syncView();
@@ -167,6 +159,44 @@ void TRansFrmWindow::layoutControls() {
   setFixedSize(form.width(), form.height() + top);
 }
 
+void TRansFrmWindow::fitColumns() {
+  // The padded titles set the widths: each column as wide as its title drawn with its blanks.
+  // Where that is wider than the grid, every column keeps its title (leading blanks included,
+  // as the title row shows them) and the blanks' share of the rest shrinks in proportion, so
+  // that no column lies beyond the grid's edge; the last column takes what is left.
+  fitRowNumbers();
+  const QHeaderView* header = m_view->horizontalHeader();
+  const QFontMetrics font(header->font());
+  const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
+  const int room = m_view->width() - 2 * m_view->frameWidth() - m_view->verticalHeader()->width() -
+                   m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+  const auto& titles = TitleTexts();
+  std::vector<int> least(kColumnCount, 0), padded(kColumnCount, 0);
+  int leastSum = 0, blanksSum = 0;
+  for (int c = 1; c < kColumnCount; ++c) {
+    QString title = QString::fromStdString(titles[c]);
+    padded[c] = font.horizontalAdvance(title) + margins;
+    while (title.endsWith(QLatin1Char(' '))) title.chop(1);
+    least[c] = font.horizontalAdvance(title) + margins;
+    padded[c] = std::max(padded[c], least[c]);
+    leastSum += least[c];
+    blanksSum += padded[c] - least[c];
+  }
+  const double share = blanksSum == 0 ? 1.0 : std::clamp(static_cast<double>(room - leastSum) / blanksSum, 0.0, 1.0);
+  for (int c = 1; c < kColumnCount; ++c)
+    m_view->setColumnWidth(c, least[c] + static_cast<int>((padded[c] - least[c]) * share));
+}
+
+void TRansFrmWindow::fitRowNumbers() {
+  // As wide as the longest row number, three digits at least, so that the widths of the columns
+  // stay as they were laid out until the table reaches a thousand rows.
+  QHeaderView* rows = m_view->verticalHeader();
+  const int margin = rows->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, rows);
+  const QString widest = QString::number(std::max(999, m_form.grid().dataRows()));
+  const int width = QFontMetrics(rows->font()).horizontalAdvance(widest) + 2 * margin + 2;
+  if (rows->width() != width) rows->setFixedWidth(width);
+}
+
 void TRansFrmWindow::run(const std::function<void()>& handler) {
   if (m_form.editor().visible) m_form.editor().text = m_editor->text().toStdString();
   handler();
@@ -175,6 +205,7 @@ void TRansFrmWindow::run(const std::function<void()>& handler) {
 
 void TRansFrmWindow::syncView() {
   m_model->refresh();
+  fitRowNumbers();
   const CellEditor& state = m_form.editor();
   if (state.visible) {
     m_editor->setGeometry(toQRect(state.geometry));

@@ -50,6 +50,8 @@ class TRansFrmWindow : public QDialog, private TRansFrmView {
 
   void createActions();
   void layoutControls();
+  void fitColumns();
+  void fitRowNumbers();
   void syncView();
 
   TRansFrm m_form;
