@@ -1,13 +1,18 @@
 #include "generation/LaunchCheck.h"
 
+#include <climits>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 
 #include "common/MDialogUtils.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
 
 namespace orvalis {
 namespace {
@@ -45,6 +50,15 @@ double fragmentNumber(const std::string& text, int slot, const char* what, const
                           "Fragment " + std::to_string(slot + 1) + " " + what + " is not a number.");
   return platform::localeNumber(text, locale, kTyped);
 }
+
+// The longest name of a file in `folder` the file system takes; its usual 255 when it cannot tell.
+std::size_t nameLimit(const std::string& folder) {
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+/// The longest path the system takes, its terminating zero byte not counted.
+constexpr std::size_t kPathLimit = PATH_MAX - 1;
 
 }  // namespace
 
@@ -90,6 +104,45 @@ void CheckStarterKept(const std::string& starterMethod, const std::vector<std::s
     const auto landing = link ? landingPath(path) : it->second / path.substr(slash + 1);
     if (landing == starter) fail(kReplacesStarterMessage);
   }
+}
+
+void CheckMethodNamesFit(const std::string& newMethod, const std::vector<std::string>& methodPaths) {
+  // The paths share a folder and differ only in their numbers: the longest one is the one to try.
+  const auto longest = std::max_element(methodPaths.begin(), methodPaths.end(),
+                                        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  if (longest == methodPaths.end()) return;
+  const std::size_t slash = longest->rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : longest->substr(0, slash + 1);
+  const std::string file = longest->substr(folder.size());
+  // What follows the new name in the file's name (" 12.dam"), when the path is made so.
+  if (file.size() < newMethod.size() || file.compare(0, newMethod.size(), newMethod) != 0) return;
+  const std::string tail = file.substr(newMethod.size());
+  const std::size_t nameMax = nameLimit(folder);
+  // Why a name of `bytes` bytes would not fit, or nothing.
+  const auto misfit = [&](std::size_t bytes) -> std::optional<std::string> {
+    const std::string name = (bytes == newMethod.size() ? newMethod : std::string(bytes, 'x')) + tail;
+    const std::string temp = platform::temporaryNameOf(name);
+    const std::string shownFolder = folder.empty() ? std::string(".") : folder;
+    const std::string with = "with \"" + tail + "\" ";
+    const std::string limit = ", and " + shownFolder + " takes names of at most " + std::to_string(nameMax) + " bytes";
+    if (name.size() > nameMax)
+      return with + "its method file name would have " + std::to_string(name.size()) + " bytes" + limit;
+    if (temp.size() > nameMax)
+      return with + "the hidden temporary a save writes first would have " + std::to_string(temp.size()) + " bytes" + limit;
+    const std::size_t path = folder.size() + std::max(name.size(), temp.size());
+    if (path > kPathLimit)
+      return with + "the path of its method file (or of the temporary a save writes first) would have " +
+             std::to_string(path) + " bytes, more than the " + std::to_string(kPathLimit) + " the system takes";
+    return std::nullopt;
+  };
+  const auto why = misfit(newMethod.size());
+  if (!why) return;
+  std::size_t may = std::min(newMethod.size(), nameMax);
+  while (may > 0 && misfit(may)) --may;
+  const std::string say =
+      may > 0 ? "The new method name may have at most " + std::to_string(may) + " bytes."
+              : "Choose a starter in a folder with a shorter path.";
+  fail("The new method name (" + std::to_string(newMethod.size()) + " bytes) is too long: " + *why + ". " + say);
 }
 
 std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,

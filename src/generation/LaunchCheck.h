@@ -55,6 +55,13 @@ void CheckNewMethodName(const std::string& newMethod);
 /// @throw Error with kReplacesStarterMessage.
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths);
 
+/// Refuses a run whose longest method file name, or the name of the hidden temporary a save
+/// writes first, is longer than the folder takes (its name limit, 255 bytes on most file
+/// systems), or whose path of either is longer than the system takes (PATH_MAX): the host would
+/// write the methods before it and fail there. The message says how many bytes the new method
+/// name may have. @throw Error.
+void CheckMethodNamesFit(const std::string& newMethod, const std::vector<std::string>& methodPaths);
+
 /// Runs the checks in order against `prefs`, copying values as they pass, and saves the settings
 /// when all pass (unless `saveSettings` is false: a trial that must leave the file alone).
 /// The last check builds the run's transition list, which tells every name the run writes, and

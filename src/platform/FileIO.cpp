@@ -212,6 +212,8 @@ std::string companionName(const std::string& fileName, std::string_view suffix) 
   return "." + fileName.substr(0, keep) + hash + std::string(suffix);
 }
 
+std::string temporaryNameOf(const std::string& fileName) { return nameOf(detail::temporaryPath(fileName)); }
+
 std::string readRegularFile(const std::string& path, std::uintmax_t maxBytes) {
   requireWholeName(path);
   // Looked at before it is opened: opening a device or a FIFO can block or act.

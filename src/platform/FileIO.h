@@ -50,6 +50,10 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes);
 /// `fileName` fits.
 std::string companionName(const std::string& fileName, std::string_view suffix);
 
+/// The name of the hidden temporary a save of the file named `fileName` (no folder) writes first,
+/// its random part not yet filled in: a name must fit its folder as the file's own does.
+std::string temporaryNameOf(const std::string& fileName);
+
 /// The first half of replaceFileAtomically: the new bytes written to a temporary file beside the
 /// file and flushed to disk, not yet in place. Several of them let a caller put many files in
 /// place only once every one is safely on disk. The temporary file stays open (and locked, so that

@@ -685,6 +685,45 @@ TEST_F(EndToEnd, DryRunAndExportRefuseWhatTheRunRefuses) {
   }
 }
 
+// A name the folder cannot take for one of the methods is refused at the launch: before, the run
+// wrote the methods up to it, then failed, its settings saved.
+TEST_F(EndToEnd, ANameTooLongForTheFolderWritesNothing) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  std::string e126;
+  for (int i = 0; i < 126; ++i) e126 += "\xC3\xA9";
+  struct TooLong {
+    const char* what;
+    std::string name;
+    std::string says;
+  };
+  const TooLong cases[] = {
+      {"the second method's name", std::string(250, 'B'),
+       "The new method name (250 bytes) is too long: with \" 2.dam\" its method file name would have 256 bytes, and " +
+           methods + " takes names of at most 255 bytes. The new method name may have at most 249 bytes."},
+      {"126 characters of two bytes", e126,
+       "The new method name (252 bytes) is too long: with \" 2.dam\" its method file name would have 258 bytes, and " +
+           methods + " takes names of at most 255 bytes. The new method name may have at most 249 bytes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto args = replaced(mrmArgs(c.name), {"--max", "2"});
+    auto dryRun = args;
+    dryRun.push_back("--dry-run");
+    auto list = args;
+    list[0] = "transitions";
+    for (const auto& variant : {dryRun, list, args}) {
+      SCOPED_TRACE(variant[0] + " " + variant.back());
+      const Result r = run(orvalisMrm, variant);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "orvalis-mrm: " + c.says + "\n");
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(methods), {}), 1);  // the starter alone
+      EXPECT_FALSE(std::filesystem::exists(home.file("OrvalisMRM Settings.txt")));
+    }
+  }
+}
+
 // "(N inclusion entries)" counts what the saved method holds: entries the host refuses (negative
 // masses) are not in it.
 TEST_F(EndToEnd, IdaRunCountsTheEntriesTheMethodHolds) {

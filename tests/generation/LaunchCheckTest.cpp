@@ -13,6 +13,7 @@ namespace {
 
 using orvalis::CheckAndPrepareRun;
 using orvalis::CheckMaxMRM;
+using orvalis::CheckMethodNamesFit;
 using orvalis::CheckNewMethodName;
 using orvalis::LaunchInput;
 using platform::NumberLocale;
@@ -72,6 +73,62 @@ TEST(CheckNewMethodNameTest, RefusesNamesThatLeaveTheFolder) {
   for (const std::string good : {"New", "   ", "...", ".hidden", "a.b", "Méthode 2", "Метаболиты", "~ !#$%&'()+,;=@[]^_`{}"}) {
     SCOPED_TRACE(good);
     EXPECT_NO_THROW(CheckNewMethodName(good));
+  }
+}
+
+// The paths as a run of `count` methods names them: NAME.dam, NAME 2.dam, ...
+std::vector<std::string> runPaths(const std::string& folder, const std::string& name, int count) {
+  std::vector<std::string> paths{folder + name + ".dam"};
+  for (int n = 2; n <= count; ++n) paths.push_back(folder + name + " " + std::to_string(n) + ".dam");
+  return paths;
+}
+
+TEST(CheckMethodNamesFitTest, RefusesNamesAndPathsTheSystemCannotTake) {
+  const std::string here = std::filesystem::temp_directory_path().string() + "/";
+  // A folder that need not exist (its name limit then taken as 255) whose path has `bytes` bytes.
+  const auto deep = [](std::size_t bytes) {
+    std::string folder = "/";
+    while (folder.size() + 101 <= bytes) folder += std::string(100, 'd') + "/";
+    return folder + std::string(bytes - folder.size() - 1, 'e') + "/";
+  };
+  struct NameCase {
+    const char* what;
+    std::string folder, name;
+    int methods;
+    std::string says;  // empty: the run may go on
+  };
+  const std::string b250(250, 'B');
+  std::string e126;
+  for (int i = 0; i < 126; ++i) e126 += "\xC3\xA9";  // é, two bytes each
+  const std::vector<NameCase> cases = {
+      {"fits", here, "Run", 12, ""},
+      {"the first fits, the second not", here, b250, 3,
+       "The new method name (250 bytes) is too long: with \" 2.dam\" its method file name would have 256 bytes, and " +
+           here + " takes names of at most 255 bytes. The new method name may have at most 249 bytes."},
+      {"fits with its last number", here, std::string(249, 'B'), 9, ""},
+      {"the tenth method takes a digit more", here, std::string(249, 'B'), 10,
+       "The new method name (249 bytes) is too long: with \" 10.dam\" its method file name would have 256 bytes, and " +
+           here + " takes names of at most 255 bytes. The new method name may have at most 248 bytes."},
+      {"126 characters of two bytes", here, e126, 1,
+       "The new method name (252 bytes) is too long: with \".dam\" its method file name would have 256 bytes, and " +
+           here + " takes names of at most 255 bytes. The new method name may have at most 251 bytes."},
+      // The temporary, ".NAME.dam.~XXXXXX", is 13 bytes longer than the name.
+      {"a path near the limit", deep(4000), std::string(100, 'P'), 1,
+       "The new method name (100 bytes) is too long: with \".dam\" the path of its method file (or of the temporary a "
+       "save writes first) would have 4113 bytes, more than the 4095 the system takes. The new method name may have at "
+       "most 82 bytes."},
+      {"a folder beyond the limit", deep(4100), "Run", 1,
+       "The new method name (3 bytes) is too long: with \".dam\" the path of its method file (or of the temporary a "
+       "save writes first) would have 4116 bytes, more than the 4095 the system takes. Choose a starter in a folder "
+       "with a shorter path."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string got = failureOf([&] { CheckMethodNamesFit(c.name, runPaths(c.folder, c.name, c.methods)); });
+    if (c.says.empty())
+      EXPECT_EQ(got, "(no failure)");
+    else
+      EXPECT_EQ(got, c.says);
   }
 }
 

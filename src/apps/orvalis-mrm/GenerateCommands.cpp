@@ -450,6 +450,8 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   // The command line's own checks come after the dialog's, before the settings are saved.
   if (o.chemistry.parentFormula) checkCounts(*run);
   if (in.mrmMode) checkMasses(*run);
+  // The host would write the methods before the first name too long for the folder, then fail.
+  orvalis::CheckMethodNamesFit(prefs->NewMethod(), run->PlannedMethodPaths());
   checkMethodPlaces(*run);
   auto kept = keptFilesOf(o, *prefs, orvalisFile);
   checkMethodsKeep(*run, kept);
