@@ -282,6 +282,11 @@ TEST_F(TransformationsCli, SuggestAddsWhatTheStructureAllowsAndKeepsTheRowsThere
   CliRun r = cli(std::string("suggest ") + caffeine);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("kept row 2 (demethylation, -14.016): N-demethylation (3 sites)"), std::string::npos) << r.out;
+  // A kept row out of use leaves its metabolites out of every run: the line says so, and how to use it.
+  EXPECT_NE(r.out.find("kept row 1 (oxidation, 15.995): aromatic hydroxylation (1 site), not in use: `orvalis-mrm "
+                       "transformations use 1` puts it in use\nkept row 2 (demethylation, -14.016): N-demethylation "
+                       "(3 sites)\n"),
+            std::string::npos) << r.out;
   const std::string after = fileBytes();
   EXPECT_EQ(after.substr(0, kept.size()), kept);
   // The N9 nitrogen for the glucuronide; the C8 hydroxyl for the two-step rows.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Commands.h"
@@ -256,6 +257,17 @@ void runAdd(const Options& options) {
   session.save();
 }
 
+/// `text` as one word of a shell command line: quoted unless it is plain.
+std::string shellWord(const std::string& text) {
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 || std::string_view("/._-+,:=@%").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 /// The rows the drug's structure allows, added in use; rows already there stay as they are.
 void runSuggest(const Options& options) {
   // The structure first: an unreadable one leaves the table untouched.
@@ -274,12 +286,19 @@ void runSuggest(const Options& options) {
   for (std::size_t i = 0; i < places.size(); ++i) {
     const auto& place = places[i];
     const std::string& held = grid.text(place.row, col(Column::Name));
-    if (place.added)
+    if (place.added) {
       std::cout << "added row " << place.row << ": " << entries[i].name << " (" << place.offset << ")\n";
-    else if (held == entries[i].name)
-      std::cout << "kept row " << place.row << ": " << held << " (" << place.offset << ")\n";
+      continue;
+    }
+    if (held == entries[i].name)
+      std::cout << "kept row " << place.row << ": " << held << " (" << place.offset << ")";
     else
-      std::cout << "kept row " << place.row << " (" << held << ", " << place.offset << "): " << entries[i].name << '\n';
+      std::cout << "kept row " << place.row << " (" << held << ", " << place.offset << "): " << entries[i].name;
+    // A kept row stays as it was: one out of use leaves its metabolites out of the run.
+    if (grid.cell(place.row, col(Column::Use)).picture != orvalis::Picture::Check)
+      std::cout << ", not in use: `orvalis-mrm transformations" << (options.file.empty() ? "" : " --file " + shellWord(options.file))
+                << " use " << place.row << "` puts it in use";
+    std::cout << '\n';
   }
   // Every row there already: the file stays as it is, its time included.
   if (std::none_of(places.begin(), places.end(), [](const orvalis::EntryPlace& p) { return p.added; })) {
