@@ -724,6 +724,42 @@ TEST_F(EndToEnd, ANameTooLongForTheFolderWritesNothing) {
   }
 }
 
+// A starter of the other mode: the message names the starter, what it is and what to give.
+TEST_F(EndToEnd, AStarterOfTheOtherModeIsNamed) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  newStarter("ida.dam", {"--scan", "ida"});
+  newStarter("q1.dam", {"--scan", "q1"});
+  const std::vector<std::string> ida = {"generate", "--ida", "--internal", "--parent", "300", "--name", "X", "--starter"};
+  const auto mrm = replaced(mrmArgs("X"), {"--starter"});
+  struct OtherMode {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::string notIda = "orvalis-mrm: Selected method is not an IDA experiment.\norvalis-mrm: ";
+  const std::string notMrm =
+      "orvalis-mrm: :GetAndProcess   The first experiment in the starter method must be an MRM experiment.\norvalis-mrm: ";
+  const std::string toIda = ": give an IDA starter (velmora method new FILE --scan ida) with --starter";
+  const std::string toMrm = ": give an MRM starter (velmora method new FILE --scan mrm) with --starter";
+  const OtherMode cases[] = {
+      {ida, notIda + methods + "mrm.dam: its first experiment's scan type is MRM, with no IDA criteria" + toIda +
+                ", or --mrm to build MRM methods from this one\n"},
+      {ida, notIda + methods + "q1.dam: its first experiment's scan type is Q1 scan, with no IDA criteria" + toIda + "\n"},
+      {mrm, notMrm + methods + "ida.dam: its first experiment's scan type is Enhanced MS (an IDA period)" + toMrm +
+                ", or --ida to build an IDA method from this one\n"},
+      {mrm, notMrm + methods + "q1.dam: its first experiment's scan type is Q1 scan, with no IDA criteria" + toMrm + "\n"},
+  };
+  const std::string starters[] = {"mrm.dam", "q1.dam", "ida.dam", "q1.dam"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(starters[i]);
+    auto args = cases[i].args;
+    if (args.back() == "--starter") args.push_back(methods + starters[i]);
+    else args.insert(args.end(), {"--starter", methods + starters[i]});
+    const Result r = run(orvalisMrm, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, cases[i].says);
+  }
+}
+
 // "(N inclusion entries)" counts what the saved method holds: entries the host refuses (negative
 // masses) are not in it.
 TEST_F(EndToEnd, IdaRunCountsTheEntriesTheMethodHolds) {

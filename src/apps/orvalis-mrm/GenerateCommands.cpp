@@ -39,6 +39,7 @@
 #include "host/HostExperiment.h"
 #include "host/HostPeriod.h"
 #include "host/sim/MethodFile.h"
+#include "host/sim/MethodObjects.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/LocaleNumbers.h"
@@ -194,9 +195,46 @@ std::string unreadSavedNumberReason(const orvalis::MProcPrefs& prefs, const char
          ", which the run saves, or run in the locale that saved them";
 }
 
+/// The dialog's message for an IDA run from a starter without IDA criteria.
+constexpr const char* kNotIdaMessage = "Selected method is not an IDA experiment.";
+/// The run's message for an MRM run from a starter whose first experiment is no MRM experiment.
+constexpr const char* kNotMrmMessage = "The first experiment in the starter method must be an MRM experiment.";
+
+// What the starter is and what to give instead, for a run of the other mode; empty when the
+// starter cannot be read (the run says why).
+std::string starterModeReason(const std::string& path, bool mrmRun) {
+  std::shared_ptr<host::sim::AcqMethod> method;
+  try {
+    method = host::sim::loadMethodFile(path);
+  } catch (const platform::Error&) {
+    return {};
+  }
+  for (const auto& device : method->devices) {
+    const auto ms = std::dynamic_pointer_cast<host::sim::MsMethod>(device);
+    if (!ms || ms->periods.empty() || ms->periods.front()->experiments.empty()) continue;
+    const auto& period = ms->periods.front();
+    auto* ida = dynamic_cast<host::sim::IdaPeriod*>(period.get());
+    const bool isIda = ida && ida->HasIdaCriteria() != 0;
+    const int16_t scan = period->experiments.front()->scanType;
+    const char* name = host::sim::scanTypeName(scan);
+    const std::string kind = (name ? std::string(name) : "scan type " + std::to_string(scan)) +
+                             (isIda ? " (an IDA period)" : ", with no IDA criteria");
+    const std::string wanted = mrmRun ? "an MRM starter (velmora method new FILE --scan mrm)"
+                                      : "an IDA starter (velmora method new FILE --scan ida)";
+    std::string other;
+    if (mrmRun && isIda) other = ", or --ida to build an IDA method from this one";
+    if (!mrmRun && scan == host::kScanTypeMrm) other = ", or --mrm to build MRM methods from this one";
+    return path + ": its first experiment's scan type is " + kind + ": give " + wanted + " with --starter" + other;
+  }
+  return {};
+}
+
 // The command line adds a second line to the messages that do not say what was wrong.
 platform::Error withReason(const platform::Error& e, const orvalis::LaunchInput& in, const orvalis::MProcPrefs& prefs,
                            bool parentGiven, const platform::NumberLocale& locale) {
+  if (e.description() == kNotIdaMessage)
+    if (const auto reason = starterModeReason(in.starterMethod, false); !reason.empty())
+      return platform::Error(e.number(), e.description() + "\n" + reason);
   if (e.description() == "Please specify valid starter method.")
     return platform::Error(e.number(), e.description() + "\n" + starterProblem(in.starterMethod));
   if (e.description() == "Please specify parent mass value." && !parentGiven)
@@ -544,6 +582,9 @@ std::optional<std::pair<float, float>> starterCeLimits(const std::string& path) 
 platform::Error withPredictedCe(const platform::Error& e, const orvalis::MVelmoraProcessing& run,
                                 const orvalis::MProcPrefs& prefs) {
   const auto& options = run.Options();
+  if (e.description() == std::string(orvalis::kGetAndProcessPrefix) + kNotMrmMessage)
+    if (const auto reason = starterModeReason(prefs.StarterMethod(), true); !reason.empty())
+      return platform::Error(e.number(), e.description() + "\n" + reason);
   const std::string ceLimits = std::string(orvalis::kGetAndProcessPrefix) + "Invalid CE value";
   if (!options.cePredict || e.description().rfind(ceLimits, 0) != 0) return e;
   const auto limits = starterCeLimits(prefs.StarterMethod());
