@@ -84,6 +84,8 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
   // A count that is no whole number is refused before the editor sees it: a usage error.
   for (const Case& c : std::vector<Case>{{"add 1 Xx unknown", 1, "The formula Xx is not a valid formula."},
                                          {"add abc O letters", 2, "COUNT: a count is a whole number"},
+                                         {"add --use 1 '' x", 2, "FORMULA: a row needs its formula, not \"\""},
+                                         {"add --use 1 O ''", 2, "NAME: a row needs its name, not \"\""},
                                          {"use 5", 1, "there is no row 5"},
                                          {"use 1.5", 2, "ROW: a row number, all or none, not 1.5"},
                                          {"use first", 2, "ROW: a row number, all or none, not first"}}) {

@@ -235,6 +235,9 @@ void typeInto(Session& session, int row, Column column, const std::string& text)
 }
 
 void runAdd(const Options& options) {
+  // The editor's message for an empty field names none of them; nothing is loaded or saved.
+  if (options.formula.empty()) throw CLI::ValidationError("FORMULA", "a row needs its formula, not \"\"");
+  if (options.name.empty()) throw CLI::ValidationError("NAME", "a row needs its name, not \"\"");
   Session session(options, Access::Change);
   auto& form = session.form();
   auto& grid = form.grid();
