@@ -23,6 +23,7 @@ constexpr int kEmptyFile = 44;
 constexpr int kInvalidFormula = 10;
 constexpr int kIncompleteTable = 123;
 constexpr int kCalculatorOption = 1;  // the host's monoisotopic masses
+constexpr int kAverageOption = 0;     // its average masses (standard atomic weights)
 constexpr int kEditorHeightTwips = 285;
 constexpr int kOffsetDecimals = 3;
 
@@ -265,7 +266,7 @@ void TRansFrm::StartCellEdit() {
   ++m_editor.focusRequests;
 }
 
-double TRansFrm::FormulaMass(const std::string& formula) {
+double TRansFrm::FormulaMass(const std::string& formula, bool average) {
   std::shared_ptr<host::FormulaMassCalculator> calculator;
   double total = 0;
   std::size_t start = 0;
@@ -282,7 +283,7 @@ double TRansFrm::FormulaMass(const std::string& formula) {
     }
     if (chemical.empty()) continue;
     if (!calculator) calculator = makeCalculator();
-    double mass = calculator->CalculateMass(chemical, kCalculatorOption);
+    double mass = calculator->CalculateMass(chemical, average ? kAverageOption : kCalculatorOption);
     if (mass == 0) throw platform::Error(kInvalidFormula, "The formula " + chemical + " is not a valid formula.");
     total += multiplier * mass;
   }

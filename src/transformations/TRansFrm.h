@@ -168,8 +168,9 @@ class TRansFrm {
   std::vector<EntryPlace> AddEntries(const std::vector<TableEntry>& entries, bool used);
 
   /// The mass of a formula by the editor's grammar (parts at "+", "n*" multipliers).
+  /// `average`: standard atomic weights instead of the editor's monoisotopic masses.
   /// @throw Error 10 for a part the calculator rejects, 6 for a multiplier beyond 16 bits.
-  static double FormulaMass(const std::string& formula);
+  static double FormulaMass(const std::string& formula, bool average = false);
 
   Grid& grid() noexcept { return m_grid; }
   const Grid& grid() const noexcept { return m_grid; }

@@ -16,7 +16,6 @@
 #include "HostSession.h"
 #include "MethodContents.h"
 #include "MethodViewer.h"
-#include "host/FormulaMassCalculator.h"
 #include "host/sim/MethodFile.h"
 #include "host/sim/StarterMethod.h"
 #include "platform/ComponentModel.h"
@@ -24,6 +23,7 @@
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "plot/SvgPainter.h"
+#include "transformations/TRansFrm.h"
 
 namespace velmora {
 namespace {
@@ -195,22 +195,25 @@ void runView(const std::string& file) {
 }
 
 void runMass(const MassOptions& o) {
-  auto calc = platform::com::queryFace<host::FormulaMassCalculator>(
-      platform::com::createInstance(host::kFormulaMassCalculatorProgId));
-  // Every formula that reads gets its mass; the others are named after them.
+  // Every formula that reads gets its mass, by the grammar of the transformation table ("2*O",
+  // "CH2+O"); the others are named after them, with the calculator's reason.
   std::ostringstream out;
   std::vector<std::string> unread;
   for (const auto& formula : o.formulas) {
-    const double mass = calc->CalculateMass(formula, o.average ? 0 : 1);
-    if (mass == 0)
-      unread.push_back(formula);
-    else
+    try {
+      const double mass = orvalis::TRansFrm::FormulaMass(formula, o.average);
+      if (mass == 0 && formula.find_first_not_of(" +") == std::string::npos) throw platform::Error(0, "it is empty");
       out << formula << '\t' << fixed(mass, 6) << '\n';
+    } catch (const platform::Error& e) {
+      // The reason names the part of a formula of several that the calculator refused.
+      const bool whole = e.description() == "The formula " + formula + " is not a valid formula.";
+      unread.push_back("cannot read the formula \"" + formula + "\"" + (whole ? "" : ": " + e.description()));
+    }
   }
   std::cout << out.str() << std::flush;
   if (unread.empty()) return;
   std::string message;
-  for (const auto& formula : unread) message += (message.empty() ? "" : "\n") + ("cannot read the formula \"" + formula + "\"");
+  for (const auto& line : unread) message += (message.empty() ? "" : "\n") + line;
   throw platform::Error(platform::number(platform::Failure::InvalidArgument), message);
 }
 
