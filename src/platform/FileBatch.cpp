@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/CommitJournal.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "platform/FileParts.h"
@@ -61,7 +62,11 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
   // staged again keeps the batch's own earlier temporary (its hold does not keep it). The folder
   // is listed for its first file only: later it changes by the batch's own temporaries, and what
   // killed saves leave there meanwhile goes with a later save.
-  if (m_cleaned.insert(target.path).second) removeLeftoversOf(target.path, hold, firstInFolder);
+  // A commit an earlier batch began here and did not finish is completed first; while a record
+  // of one is left, its temporaries may be what it still has to place, so none is cleaned up.
+  if (firstInFolder && completeCutShortCommits(folder, hold)) m_recorded.insert(folder);
+  if (m_cleaned.insert(target.path).second && !m_recorded.count(folder))
+    removeLeftoversOf(target.path, hold, firstInFolder);
   std::string temp = temporaryPath(target.path);
   // A temporary needs no lock of its own while the batch holds its folder: no cleanup takes a
   // temporary from a folder a batch holds, and the hold lasts until every temporary of the batch
@@ -107,6 +112,7 @@ void FileBatch::releaseFolders() noexcept {
     if (fd >= 0) ::close(fd);
   m_folders.clear();
   m_cleaned.clear();
+  m_recorded.clear();
 }
 
 void FileBatch::sync() {
@@ -157,6 +163,21 @@ void FileBatch::sync() {
 void FileBatch::commit() {
   m_placed = 0;
   sync();
+  // Before the first rename, a durable record of them all: a commit cut short part way is
+  // completed by the next save in the folder, so the files end all old or all new. One file is
+  // renamed whole or not at all and needs none.
+  CommitJournal journal;
+  if (m_staged.size() > 1) {
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    pairs.reserve(m_staged.size());
+    for (const Staged& s : m_staged) pairs.emplace_back(s.temp, s.target);
+    try {
+      journal.begin(pairs);
+    } catch (...) {
+      abandon();
+      throw;
+    }
+  }
   std::set<std::string> folders;
   // One flush per folder makes the renames durable.
   auto flushFolders = [&folders] {
@@ -170,6 +191,7 @@ void FileBatch::commit() {
       m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
       abandon();
       flushFolders();
+      journal.end();
       throw fileError(e, path);
     }
     ++m_placed;
@@ -179,6 +201,7 @@ void FileBatch::commit() {
   m_synced = 0;
   releaseFolders();
   flushFolders();
+  journal.end();
 }
 
 void FileBatch::abandon() noexcept {

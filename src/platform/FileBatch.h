@@ -1,7 +1,9 @@
 #pragma once
 // Replaces many whole files with about one wait for the disk instead of one per file: each file's
 // bytes go to its own temporary file at once, and one commit makes them all durable before it
-// renames any of them. Whatever stops the process, every file is whole and old or whole and new.
+// renames any of them. Whatever stops the process, every file is whole and old or whole and new;
+// a commit cut short among its renames is completed by the next save or batch in the folder
+// (CommitJournal.h), so that the batch's files end all old or all new.
 // While the batch lives it holds each folder it writes into, so that no save's cleanup takes its
 // temporaries for a killed save's leftovers; a killed batch's go with the next save or batch of
 // each file.
@@ -26,6 +28,7 @@ class FileBatch {
   FileBatch& operator=(const FileBatch&) = delete;
 
   /// Writes `bytes` to a new temporary file beside `path` and starts writing it out to the disk;
+  /// first in a folder, completes there what an earlier batch's commit, cut short, left to place;
   /// `path` itself is left alone until commit(). As replaceFileAtomically: a symbolic link's
   /// target is what gets replaced, an existing file keeps its permissions (and, for root, its
   /// owner), a folder or a read-only file is refused; the temporaries that killed saves or batches
@@ -44,10 +47,11 @@ class FileBatch {
   /// nothing is renamed, the temporary files are removed. @throw Error naming the file.
   void sync();
 
-  /// Syncs what is not synced yet, then renames each file over its file in the order staged, then
-  /// flushes each folder once; the batch is empty afterwards. When a file cannot be made durable
-  /// nothing is renamed; when a rename fails, the files before it are in place and the others stay
-  /// old. Temporary files are removed either way. @throw Error naming the file.
+  /// Syncs what is not synced yet, writes the durable record of the renames (more than one file),
+  /// then renames each file over its file in the order staged, then flushes each folder once and
+  /// removes the record; the batch is empty afterwards. When a file or the record cannot be made
+  /// durable nothing is renamed; when a rename fails, the files before it are in place and the
+  /// others stay old. Temporary files are removed either way. @throw Error naming the file.
   void commit();
   /// The number of files the last commit put in place, in the order staged (also after a failure).
   std::size_t placed() const noexcept { return m_placed; }
@@ -76,6 +80,7 @@ class FileBatch {
   std::vector<Staged> m_staged;
   std::map<std::string, int> m_folders;  ///< each folder written into, and its hold's descriptor (-1: none)
   std::set<std::string> m_cleaned;       ///< the files whose leftovers went since the batch began
+  std::set<std::string> m_recorded;      ///< folders where a record of an unfinished commit is left
   std::size_t m_synced = 0;              ///< the staged files synced already, the first ones
   std::size_t m_held = 0;
   std::size_t m_placed = 0;

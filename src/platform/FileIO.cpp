@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/CommitJournal.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileParts.h"
 
@@ -283,7 +284,9 @@ StagedReplacement::StagedReplacement(const std::string& path, std::string_view b
   const ReplaceTarget target = replaceTarget(path);
   m_target = target.path;
   m_temp = detail::temporaryPath(m_target);
-  removeLeftoversOf(m_target);
+  // An unfinished commit of a batch here is completed first; its temporaries stay while a record
+  // of one is left.
+  if (!completeCutShortCommits(folderOf(m_target))) removeLeftoversOf(m_target);
   long euid = -1;
   // Locked until the file is in place: a later save's cleanup leaves a locked temporary alone.
   m_fd = writeTemporary(m_temp, target, bytes, path, euid, true);

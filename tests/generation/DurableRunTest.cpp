@@ -1,10 +1,11 @@
 // A real run through the host stand-in, stopped hard at random points: every method file must
 // read as a method and hold either the bytes of the run before or those of this run, never a mix
-// or a part; a run that fails part way still puts the methods saved before the failure; and a
+// or a part, and after the next save in the folder the run's methods are all old or all new; a run that fails part way still puts the methods saved before the failure; and a
 // commit that fails names only the methods it put in place.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,17 +78,22 @@ class DurableRun : public ::testing::Test {
   std::shared_ptr<MProcPrefs> prefs;
 };
 
+// Every other round is killed as soon as the first method is renamed, in the middle of the commit;
+// after the next save in the folder (any file) the run's methods are all old or all new.
 TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
-  transformations(300);  // 3,005 transitions: 11 methods
+  transformations(300);  // 3,005 transitions
+  prefs->MaxMRM(60);     // 51 methods
   const auto before = run(10);
   const auto started = Clock::now();
   const auto after = run(20);
   const auto full = Clock::now() - started;
-  ASSERT_EQ(before.size(), 11u);
+  ASSERT_EQ(before.size(), 51u);
   ASSERT_EQ(after.size(), before.size());
+  const std::string first = methods + "Run.dam";
+  ASSERT_EQ(before.count(first), 1u);
 
   std::mt19937 rng(2024);
-  int killedPartWay = 0, sawOld = 0, sawNew = 0;
+  int killedPartWay = 0, sawOld = 0, sawNew = 0, mixed = 0;
   // 25 rounds, or fewer (at least 8) when a slow build has used its few seconds.
   constexpr int kRounds = 25, kFewestRounds = 8;
   constexpr auto kEnough = std::chrono::seconds(3);
@@ -108,14 +114,31 @@ TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
       }
       ::_exit(0);
     }
-    // Anywhere from the start to a little past the end of a whole run.
-    std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(full).count() * 6 / 5);
-    std::this_thread::sleep_for(std::chrono::microseconds(at(rng)));
+    if (round % 2 == 1) {
+      // Renamed: the first method's name reaches another file.
+      struct stat old {};
+      ASSERT_EQ(::stat(first.c_str(), &old), 0);
+      for (struct stat now {}; ::waitpid(child, nullptr, WNOHANG) == 0;)
+        if (::stat(first.c_str(), &now) == 0 && now.st_ino != old.st_ino) break;
+    } else {
+      // Anywhere from the start to a little past the end of a whole run.
+      std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(full).count() * 6 / 5);
+      std::this_thread::sleep_for(std::chrono::microseconds(at(rng)));
+    }
     ::kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFSIGNALED(status)) ++killedPartWay;
-    else ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    const pid_t waited = ::waitpid(child, &status, 0);
+    if (waited == child && WIFSIGNALED(status)) {
+      ++killedPartWay;
+    } else if (waited == child) {
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    }
+    int oldBefore = 0;
+    for (const auto& [path, old] : before) oldBefore += platform::readWholeFile(path) == old ? 1 : 0;
+    if (oldBefore > 0 && oldBefore < static_cast<int>(before.size())) ++mixed;
+    // The next save in the folder completes a commit cut short.
+    platform::replaceFileAtomically(methods + "next.txt", "next");
+    int oldAfter = 0;
     for (const auto& [path, old] : before) {
       const std::string bytes = platform::readWholeFile(path);
       EXPECT_NO_THROW(host::sim::parseMethod(bytes, path)) << "round " << round << ": " << path;
@@ -123,15 +146,20 @@ TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
       EXPECT_TRUE(isOld || isNew) << "round " << round << ": " << path << " is neither";
       sawOld += isOld ? 1 : 0;
       sawNew += isNew ? 1 : 0;
+      oldAfter += isOld ? 1 : 0;
     }
+    EXPECT_TRUE(oldAfter == 0 || oldAfter == static_cast<int>(before.size()))
+        << "round " << round << ": " << oldAfter << " of " << before.size() << " methods old";
   }
   // The kills landed at different points: some runs were stopped, some files stayed old.
   EXPECT_GT(killedPartWay, 0);
   EXPECT_GT(sawOld, 0);
+  EXPECT_GT(mixed, 0);  // some in the middle of the commit
   RecordProperty("rounds", round);
   RecordProperty("killed part way", killedPartWay);
   RecordProperty("files old", sawOld);
   RecordProperty("files new", sawNew);
+  RecordProperty("mixed before the next save", mixed);
 }
 
 TEST_F(DurableRun, AFailedRunPutsTheMethodsSavedBeforeTheFailure) {

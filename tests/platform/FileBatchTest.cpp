@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CommitJournal.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -218,6 +220,154 @@ TEST(FileBatch, TemporariesOfALiveBatchStayThoseOfAKilledOneGo) {
     }
     EXPECT_EQ(contents(dir.path()),
               (std::vector<std::pair<std::string, std::string>>{{"a.dam", "saved alone"}, {"b.dam", "saved alone"}}));
+  }
+}
+
+// What the saves of a program heard of earlier commits in their folders.
+struct HeardCommits {
+  HeardCommits() {
+    platform::setCommitNoteListener([this](const platform::CommitNote& n) { notes.push_back(n); });
+  }
+  ~HeardCommits() { platform::setCommitNoteListener({}); }
+  HeardCommits(const HeardCommits&) = delete;
+  HeardCommits& operator=(const HeardCommits&) = delete;
+  std::size_t placed() const {
+    std::size_t n = 0;
+    for (const auto& note : notes) n += note.placed;
+    return n;
+  }
+  std::vector<platform::CommitNote> notes;
+};
+
+// A batch killed while it renames its files leaves some new and some old; the next save in that
+// folder, a single one or a batch of other files, places the rest before anything else, says how
+// many, and leaves no temporary and no record behind.
+TEST(FileBatch, ACommitCutShortIsCompletedByTheNextSaveInItsFolder) {
+  constexpr int kFiles = 600;
+  constexpr int kRounds = 6;
+  TempFolder dir;
+  auto path = [&](int i) { return dir.file("m" + std::to_string(i)); };
+  int cutShort = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove(entry.path());
+    for (int i = 0; i < kFiles; ++i) dir.write("m" + std::to_string(i), "old " + std::to_string(i));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        platform::FileBatch batch;
+        for (int i = 0; i < kFiles; ++i) batch.stage(path(i), "new " + std::to_string(i));
+        batch.commit();
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    // Killed as soon as the first file is renamed.
+    while (TempFolder::read(path(0)) != "new 0" && ::waitpid(child, nullptr, WNOHANG) == 0) {
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    int newBefore = 0;
+    for (int i = 0; i < kFiles; ++i) newBefore += TempFolder::read(path(i)) == "new " + std::to_string(i) ? 1 : 0;
+    if (newBefore < kFiles) ++cutShort;
+
+    HeardCommits heard;
+    if (round % 2 == 0) {
+      platform::replaceFileAtomically(dir.file("other"), "other");
+    } else {
+      platform::FileBatch next;
+      next.stage(dir.file("other"), "other");
+      next.stage(dir.file("another"), "other");
+      next.commit();
+    }
+    EXPECT_EQ(heard.placed(), static_cast<std::size_t>(kFiles - newBefore));
+    for (const auto& note : heard.notes) EXPECT_EQ(note.folder, dir.path());
+    for (int i = 0; i < kFiles; ++i) ASSERT_EQ(TempFolder::read(path(i)), "new " + std::to_string(i));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+  EXPECT_GT(cutShort, 0);  // the kills landed among the renames
+}
+
+/// A record of a commit as a batch writes it: temporary and target names, in order.
+std::string commitRecord(const std::vector<std::pair<std::string, std::string>>& pairs, bool whole = true) {
+  std::string bytes = "orvalis commit record 1\n";
+  for (const auto& [temp, target] : pairs) bytes += temp + '\0' + target + '\0';
+  return whole ? bytes + "end\n" : bytes;
+}
+
+// Records made by hand are outside input: a commit is completed only from a whole record of a
+// dead writer that names temporaries of files of its own folder; anything else is left as it is,
+// said once, with every file and temporary as they were.
+TEST(FileBatch, ARecordIsCompletedOnlyWhenWholeItsOwnAndItsWriterGone) {
+  const std::string tempA = ".a.dam.~AAAAAA", tempB = ".b.dam.~BBBBBB", record = ".orv-commit.~RRRRRR";
+  enum class Left { Nothing, Record, Told };
+  struct RecordCase {
+    const char* name;
+    std::string record;
+    bool tempAGone;      // the first file was placed before the kill
+    bool locked;         // its writer still holds it
+    Left left;
+    std::size_t placed;
+  };
+  const RecordCase cases[] = {
+      {"whole", commitRecord({{tempA, "a.dam"}, {tempB, "b.dam"}}), false, false, Left::Nothing, 2},
+      {"the first already placed", commitRecord({{tempA, "a.dam"}, {tempB, "b.dam"}}), true, false, Left::Nothing, 1},
+      {"a target with a folder", commitRecord({{tempA, "a.dam"}, {".b.dam.~BBBBBB", "sub/../b.dam"}}), false, false,
+       Left::Told, 0},
+      {"a target outside the folder", commitRecord({{tempA, "a.dam"}, {"..", ".."}}), false, false, Left::Told, 0},
+      {"a temporary of another file", commitRecord({{tempB, "a.dam"}}), false, false, Left::Told, 0},
+      {"a file that is no temporary", commitRecord({{"a.dam", "b.dam"}}), false, false, Left::Told, 0},
+      {"no record at all", "a.dam\nb.dam\n", false, false, Left::Told, 0},
+      {"its writer at work", commitRecord({{tempA, "a.dam"}, {tempB, "b.dam"}}), false, true, Left::Record, 0},
+      {"cut short while written", commitRecord({{tempA, "a.dam"}}, false), false, false, Left::Nothing, 0},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    fs::create_directory(dir.file("sub"));
+    dir.write("a.dam", c.tempAGone ? "new a" : "old a");
+    dir.write("b.dam", "old b");
+    if (!c.tempAGone) dir.write(tempA, "new a");
+    dir.write(tempB, "new b");
+    dir.write(record, c.record);
+    backdateAll(dir.path());  // a killed run's, not a save at work
+    const int writer = c.locked ? ::open(dir.file(record).c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (c.locked) {
+      ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    }
+    const auto before = contents(dir.path());
+
+    HeardCommits heard;
+    platform::replaceFileAtomically(dir.file("other"), "other");
+    std::vector<std::pair<std::string, std::string>> expected = before;
+    if (c.placed > 0) {
+      expected = {{"a.dam", "new a"}, {"b.dam", "new b"}};
+    } else if (c.left == Left::Nothing) {
+      std::erase_if(expected, [&](const auto& file) { return file.first == record; });
+    }
+    expected.emplace_back("other", "other");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(contents(dir.path()), expected);
+    EXPECT_EQ(heard.placed(), c.placed);
+    const bool told = std::any_of(heard.notes.begin(), heard.notes.end(), [&](const platform::CommitNote& n) {
+      return n.record == dir.file(record) && !n.problem.empty();
+    });
+    EXPECT_EQ(told, c.left == Left::Told);
+
+    if (c.locked) {
+      // Its writer gone, the next save completes it.
+      ::close(writer);
+      platform::FileBatch next;
+      next.stage(dir.file("other"), "again");
+      next.stage(dir.file("another"), "again");
+      next.commit();
+      EXPECT_EQ(heard.placed(), 2u);
+      EXPECT_EQ(contents(dir.path()), (std::vector<std::pair<std::string, std::string>>{
+                                          {"a.dam", "new a"}, {"another", "again"}, {"b.dam", "new b"}, {"other", "again"}}));
+    }
   }
 }
 

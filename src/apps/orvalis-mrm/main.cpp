@@ -3,12 +3,15 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/CheckedOutput.h"
+#include "apps/CommitNotes.h"
 #include "apps/RunCommandLine.h"
 #include "Commands.h"
 #include "host/sim/Components.h"
 
 int main(int argc, char** argv) {
   host::sim::registerComponents();
+  // A save that completes what an earlier run, cut short, left of its methods says so.
+  apps::tellCommitNotes("orvalis-mrm");
 
   CLI::App app{"orvalis-mrm: MRM and IDA methods for a drug and its metabolites"};
   apps::setCommonDefaults(app, "orvalis-mrm");

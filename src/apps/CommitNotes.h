@@ -1,0 +1,34 @@
+#pragma once
+// What both programs say on standard error when a save finds that an earlier run, cut short,
+// had begun placing its methods in a folder: the rest placed now, or its record left as it is.
+
+#include <string>
+#include <string_view>
+
+#include "apps/RunCommandLine.h"
+#include "platform/CommitJournal.h"
+
+namespace apps {
+
+/// The line said when a save placed the methods an earlier, cut-short run had left to place.
+inline std::string completedCommitText(const platform::CommitNote& note) {
+  const std::string methods = note.placed == 1 ? " method" : " methods";
+  return "completed the placing of " + std::to_string(note.placed) + methods +
+         " that an earlier run, cut short, had begun in " + note.folder;
+}
+
+/// The line said when a record of an earlier run's placing is left as it is.
+inline std::string leftRecordText(const platform::CommitNote& note) {
+  return "note: " + note.record + ", the record of an earlier run's placing of methods, is left as it is: " +
+         note.problem + ". Look at the methods in " + note.folder + ", then remove it.";
+}
+
+/// From now on, `program` tells each such note once, when it happens.
+inline void tellCommitNotes(std::string_view program) {
+  platform::setCommitNoteListener([name = std::string(program)](const platform::CommitNote& note) {
+    if (note.placed > 0) printMessage(name, completedCommitText(note));
+    if (!note.record.empty()) printMessage(name, leftRecordText(note));
+  });
+}
+
+}  // namespace apps

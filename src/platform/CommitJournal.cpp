@@ -1,0 +1,289 @@
+#include "platform/CommitJournal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
+#include "platform/FileParts.h"
+
+namespace platform {
+namespace {
+
+using namespace detail;
+
+/// The first line of a record; the version of its layout is its last word.
+constexpr std::string_view kHeader = "orvalis commit record 1\n";
+/// What ends a whole record: a record without it was cut short while it was written, before any
+/// rename.
+constexpr std::string_view kTrailer = "end\n";
+/// The largest record read: 100,000 pairs of the longest names fit.
+constexpr std::size_t kMaxRecordBytes = 64u * 1024u * 1024u;
+/// A record younger than this without its end may be one its writer has just made and not yet
+/// locked (seconds, as for a save's temporaries).
+constexpr std::time_t kYoungRecord = 2;
+
+std::mutex& listenerMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::function<void(const CommitNote&)>& listener() {
+  static std::function<void(const CommitNote&)> l;
+  return l;
+}
+
+void tell(const CommitNote& note) {
+  std::lock_guard lock(listenerMutex());
+  if (listener()) listener()(note);
+}
+
+bool isRandomChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+bool endsRandom(std::string_view name, std::size_t from) {
+  const std::size_t n = kTempRandomPart.size();
+  if (name.size() != from + n) return false;
+  for (char c : name.substr(from))
+    if (!isRandomChar(c)) return false;
+  return true;
+}
+
+bool isRecordName(std::string_view name) {
+  return name.starts_with(kCommitRecordPrefix) && endsRandom(name, kCommitRecordPrefix.size());
+}
+
+/// Why `name` may not be a target of a record: only a file of the record's own folder.
+std::string badTarget(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return "it names \"" + name + "\", which is no file of its folder";
+  return {};
+}
+
+/// Why `temp` may not be put over `target`: only a temporary that a save of `target` makes.
+std::string badTemporary(const std::string& temp, const std::string& target) {
+  const std::string form = companionName(target, kTempSuffix);
+  const std::size_t stem = form.size() - kTempRandomPart.size();
+  if (temp.find('/') != std::string::npos || temp.compare(0, stem, form, 0, stem) != 0 || !endsRandom(temp, stem))
+    return "it names \"" + temp + "\" for \"" + target + "\", which is no temporary of that file";
+  return {};
+}
+
+int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+int syncFolder(const std::string& folder) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return errno;
+  const int e = ::fsync(dir) == 0 ? 0 : errno;
+  ::close(dir);
+  return e;
+}
+
+/// The whole bytes of an open record, or nullopt-like failure: the errno of a failed read.
+int readAll(int fd, std::size_t size, std::string& out) {
+  out.resize(size);
+  std::size_t used = 0;
+  while (used < size) {
+    const ssize_t n = ::read(fd, out.data() + used, size - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  out.resize(used);
+  return 0;
+}
+
+/// What became of one record.
+struct Outcome {
+  std::size_t placed = 0;
+  bool left = false;     ///< the record is still there
+  std::string problem;   ///< told: why it is left as it is
+};
+
+/// Left before anything was renamed.
+Outcome leftWith(std::string problem) { return {0, true, std::move(problem) + "; nothing was placed from it"}; }
+
+/// Completes one record of `folder`, unless its writer is alive or it is not ours to complete.
+Outcome complete(const std::string& folder, const std::string& path, std::time_t now, uid_t euid) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};  // completed by another save meanwhile
+    if (errno == ELOOP) return leftWith("it is a symbolic link");
+    return leftWith(fileError(errno, path).description());
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return leftWith(fileError(errno, path).description());
+  if (!S_ISREG(st.st_mode)) return leftWith(std::string("it is ") + kindOf(st.st_mode));
+  // Another user's run: theirs to complete, and its files are not ours to rename.
+  if (st.st_uid != euid) return {0, true, {}};
+  // Its writer still holds it: a commit at work.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {0, true, {}};
+  // Still the record under that name, not one removed by a save that completed it meanwhile.
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) return {};
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxRecordBytes)
+    return leftWith("it is larger than any record this program writes");
+  std::string bytes;
+  if (const int e = readAll(fd, static_cast<std::size_t>(st.st_size), bytes))
+    return leftWith(fileError(e, path).description());
+
+  // Cut short while it was written: no rename had begun. Gone once it cannot be its writer's
+  // newest, not yet locked, file.
+  const bool headerSoFar = kHeader.starts_with(bytes) || bytes.starts_with(kHeader);
+  if (headerSoFar && !(bytes.size() >= kHeader.size() + kTrailer.size() && bytes.ends_with(kTrailer))) {
+    if (now - st.st_mtime < kYoungRecord) return {0, true, {}};
+    ::unlink(path.c_str());
+    return {};
+  }
+  if (!headerSoFar) return leftWith("it is no record of a commit this program writes");
+
+  // Every name is checked before anything is renamed: a record is outside input.
+  std::string_view body(bytes);
+  body = body.substr(kHeader.size(), body.size() - kHeader.size() - kTrailer.size());
+  std::vector<std::pair<std::string, std::string>> pairs;
+  while (!body.empty()) {
+    const std::size_t a = body.find('\0');
+    const std::size_t b = a == std::string_view::npos ? a : body.find('\0', a + 1);
+    if (b == std::string_view::npos) return leftWith("it is no record of a commit this program writes");
+    std::string temp(body.substr(0, a)), target(body.substr(a + 1, b - a - 1));
+    body.remove_prefix(b + 1);
+    if (std::string why = badTarget(target); !why.empty()) return leftWith(why);
+    if (std::string why = badTemporary(temp, target); !why.empty()) return leftWith(why);
+    pairs.emplace_back(std::move(temp), std::move(target));
+  }
+  // A temporary that is gone was placed already; one that is there must be a file of ours.
+  std::vector<bool> there(pairs.size(), false);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    struct stat t {};
+    const std::string temp = joined(folder, pairs[i].first);
+    if (::lstat(temp.c_str(), &t) != 0) {
+      if (errno == ENOENT) continue;
+      return leftWith(fileError(errno, temp).description());
+    }
+    if (!S_ISREG(t.st_mode) || t.st_uid != euid) return leftWith("\"" + pairs[i].first + "\" is no temporary of ours");
+    there[i] = true;
+  }
+  Outcome done;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (!there[i]) continue;
+    const std::string temp = joined(folder, pairs[i].first), target = joined(folder, pairs[i].second);
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+      if (errno == ENOENT) continue;
+      const Error e = fileError(errno, target);
+      syncFolder(folder);
+      return {done.placed, true,
+              "placing " + pairs[i].second + " failed (" + e.description() + "), the files after it were not placed"};
+    }
+    ++done.placed;
+  }
+  // The renames durable before the record goes: a record left by a crash now only names
+  // temporaries that are gone.
+  syncFolder(folder);
+  ::unlink(path.c_str());
+  return done;
+}
+
+}  // namespace
+
+void setCommitNoteListener(std::function<void(const CommitNote&)> l) {
+  std::lock_guard lock(listenerMutex());
+  listener() = std::move(l);
+}
+
+namespace detail {
+
+CommitJournal::~CommitJournal() { end(); }
+
+void CommitJournal::begin(const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+  // One record per folder, in the order the folders first come.
+  std::vector<std::pair<std::string, std::string>> byFolder;
+  for (const auto& [temp, target] : pairs) {
+    const std::string folder = folderOf(std::string(target));
+    auto at = byFolder.begin();
+    while (at != byFolder.end() && at->first != folder) ++at;
+    if (at == byFolder.end()) {
+      byFolder.emplace_back(folder, std::string(kHeader));
+      at = byFolder.end() - 1;
+    }
+    at->second.append(nameOf(std::string(temp))).push_back('\0');
+    at->second.append(nameOf(std::string(target))).push_back('\0');
+  }
+  for (auto& [folder, bytes] : byFolder) {
+    bytes.append(kTrailer);
+    std::string path = joined(folder, std::string(kCommitRecordPrefix) + std::string(kTempRandomPart));
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+      const int e = errno;
+      end();
+      throw fileError(e, path);
+    }
+    m_records.push_back({path, fd});
+    // Locked at once and for the whole commit: a record that can be locked has lost its writer.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    int e = writeAll(fd, bytes);
+    if (!e && ::fsync(fd) != 0) e = errno;
+    // Its name, and those of the temporaries it names, durable with the folder.
+    if (!e) e = syncFolder(folder);
+    if (e) {
+      end();
+      throw fileError(e, path);
+    }
+  }
+}
+
+void CommitJournal::end() noexcept {
+  // No flush of the folder: a record that a crash brings back names only temporaries that are
+  // gone, and the next save removes it.
+  for (const Record& r : m_records) {
+    ::unlink(r.path.c_str());
+    ::close(r.fd);
+  }
+  m_records.clear();
+}
+
+bool completeCutShortCommits(const std::string& folder, int ownHold) {
+  std::vector<std::string> records;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir))
+      if (isRecordName(entry->d_name)) records.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
+  if (records.empty()) return false;
+  // Held while the records are completed: no cleanup takes their temporaries for leftovers.
+  const int hold = ownHold >= 0 ? ownHold : holdFolderForBatch(folder);
+  const std::time_t now = std::time(nullptr);
+  const uid_t euid = ::geteuid();
+  bool left = false;
+  CommitNote completed;
+  completed.folder = folder;
+  for (const std::string& name : records) {
+    const std::string path = joined(folder, name);
+    Outcome o = complete(folder, path, now, euid);
+    completed.placed += o.placed;
+    left = left || o.left;
+    if (!o.problem.empty()) tell(CommitNote{folder, 0, path, std::move(o.problem)});
+  }
+  if (hold >= 0 && hold != ownHold) (void)closeReporting(hold);
+  if (completed.placed > 0) tell(completed);
+  return left;
+}
+
+}  // namespace detail
+}  // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+// The record a commit of many files keeps beside them while it renames them, and its completion:
+// a commit cut short (the process killed, the machine stopped) is finished by the next save or
+// batch in that folder, so that every commit's set of files ends all old or all new.
+//
+// The record is a hidden file ".orv-commit.~XXXXXX" in each folder the commit renames in: the
+// temporary and target names of that folder, in order. It is written and made durable before the
+// first rename, locked by its writer for the whole commit, and removed after the last rename is
+// durable. A record that can be locked has lost its writer.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+/// What a save found of earlier, cut-short commits in its folder, for the program to tell.
+struct CommitNote {
+  std::string folder;   ///< the folder
+  std::size_t placed = 0;  ///< the files an earlier commit had left to place, placed now
+  std::string record;   ///< a record left as it is (empty: none)
+  std::string problem;  ///< why it was left (with `record`)
+};
+
+/// Who hears of each completed commit and each record left as it is, once, in the saving thread;
+/// nobody by default. Replaces the listener before (an empty function: nobody).
+void setCommitNoteListener(std::function<void(const CommitNote&)> listener);
+
+namespace detail {
+
+/// The name form of a record: kCommitRecordPrefix and the six characters mkstemp fills in.
+inline constexpr std::string_view kCommitRecordPrefix = ".orv-commit.~";
+
+/// The records of one commit, one per folder, from before its first rename until after its last.
+class CommitJournal {
+ public:
+  CommitJournal() = default;
+  /// Removes the records (end()).
+  ~CommitJournal();
+  CommitJournal(const CommitJournal&) = delete;
+  CommitJournal& operator=(const CommitJournal&) = delete;
+
+  /// Writes the record of each folder that `pairs` (temporary, target: full paths, both in one
+  /// folder) rename in, in their order, locked, and makes it durable with its folder. The
+  /// temporaries must be durable already. @throw Error naming a record that cannot be made whole;
+  /// those made before it are removed.
+  void begin(const std::vector<std::pair<std::string_view, std::string_view>>& pairs);
+
+  /// Removes the records: the renames are durable, or nothing is left to rename.
+  void end() noexcept;
+
+ private:
+  struct Record {
+    std::string path;
+    int fd = -1;
+  };
+  std::vector<Record> m_records;
+};
+
+/// Completes in `folder` every commit whose writer is gone, before the caller does anything else
+/// there: each temporary its record names that still exists is renamed into place, in order, the
+/// folder made durable and the record removed. A record still locked (its writer at work), of
+/// another user, or that names anything but a temporary of a file of its own folder is left as
+/// it is (the last told to the listener). `ownHold`: the caller's hold of the folder
+/// (holdFolderForBatch), else one is taken while records are completed, so that no cleanup takes
+/// their temporaries meanwhile. Returns whether a record is left in the folder: then no cleanup
+/// of leftovers may run there, since their temporaries may be what a record still has to place.
+bool completeCutShortCommits(const std::string& folder, int ownHold = -1);
+
+}  // namespace detail
+}  // namespace platform
