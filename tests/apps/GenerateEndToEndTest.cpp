@@ -522,6 +522,53 @@ TEST_F(EndToEnd, OlderMethodsOfTheNameThatARunDidNotWriteAreNamed) {
     EXPECT_TRUE(std::filesystem::exists(methods + other)) << other;
 }
 
+// A run killed while it placed its methods left a record of the renames beside them: the next
+// program that saves into that folder, whatever it saves, places the rest first and says so once;
+// a record that names anything but a temporary of a file of its folder is left, and said.
+TEST_F(EndToEnd, TheNextSaveInAFolderCompletesARunCutShortAndSaysSo) {
+  newStarter("mrm.dam", {"--scan", "mrm"});
+  writeTransformations();
+  const std::string folder = methods.substr(0, methods.size() - 1);
+  struct CutShortCase {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string secondTarget;  // the record's second target
+    std::string said;
+  };
+  std::vector<std::string> listArgs = replaced(mrmArgs("Run"), {"--output", methods + "list.tsv"});
+  listArgs.front() = "transitions";
+  const std::string placed = "completed the placing of 2 methods that an earlier run, cut short, had begun in " + folder;
+  const std::vector<CutShortCase> cases = {
+      {"generate", orvalisMrm, mrmArgs("Run"), "Old 2.dam", "orvalis-mrm: " + placed + "\n"},
+      {"transitions --output", orvalisMrm, listArgs, "Old 2.dam", "orvalis-mrm: " + placed + "\n"},
+      {"velmora method new", velmora, {"method", "new", methods + "new.dam"}, "Old 2.dam", "velmora: " + placed + "\n"},
+      {"a record naming another folder", orvalisMrm, mrmArgs("Run"), "../Old 2.dam",
+       "orvalis-mrm: note: " + folder + "/.orv-commit.~RRRRRR, the record of an earlier run's placing of methods, is "
+       "left as it is: it names \"../Old 2.dam\", which is no file of its folder; nothing was placed from it. Look at "
+       "the methods in " + folder + ", then remove it.\n"},
+  };
+  for (const CutShortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    home.write("methods/Old.dam", "old 1");
+    home.write("methods/Old 2.dam", "old 2");
+    home.write("methods/.Old.dam.~AAAAAA", "new 1");
+    home.write("methods/.Old 2.dam.~BBBBBB", "new 2");
+    home.write("methods/.orv-commit.~RRRRRR", std::string("orvalis commit record 1\n.Old.dam.~AAAAAA") + '\0' +
+                                                  "Old.dam" + '\0' + ".Old 2.dam.~BBBBBB" + '\0' + c.secondTarget +
+                                                  '\0' + "end\n");
+    const Result r = run(c.program, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.said);
+    const bool done = c.said.find(placed) != std::string::npos;
+    EXPECT_EQ(test::TempFolder::read(methods + "Old.dam"), done ? "new 1" : "old 1");
+    EXPECT_EQ(test::TempFolder::read(methods + "Old 2.dam"), done ? "new 2" : "old 2");
+    EXPECT_EQ(std::filesystem::exists(methods + ".orv-commit.~RRRRRR"), !done);
+    for (const char* left : {".orv-commit.~RRRRRR", ".Old.dam.~AAAAAA", ".Old 2.dam.~BBBBBB"})
+      std::filesystem::remove(methods + left);
+  }
+}
+
 // With the drug's structure, a conjugate at a carboxylic acid loses its shifted product unless
 // asked for, and the Source column says why each metabolite transition is there.
 TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {
