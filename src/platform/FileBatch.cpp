@@ -58,13 +58,13 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
   // Held before the temporary is made, so that it is never without the hold.
   const std::string folder = folderOf(target.path);
   const auto [hold, firstInFolder] = holdFolder(folder);
+  // A commit an earlier batch began here and did not finish is completed first; while a record
+  // of one is left, its temporaries may be what it still has to place, so none is cleaned up.
+  if (firstInFolder && completeCutShortCommits(folder, hold)) m_recorded.insert(folder);
   // What killed saves of the file left goes, as with a single save; once per file, so that a file
   // staged again keeps the batch's own earlier temporary (its hold does not keep it). The folder
   // is listed for its first file only: later it changes by the batch's own temporaries, and what
   // killed saves leave there meanwhile goes with a later save.
-  // A commit an earlier batch began here and did not finish is completed first; while a record
-  // of one is left, its temporaries may be what it still has to place, so none is cleaned up.
-  if (firstInFolder && completeCutShortCommits(folder, hold)) m_recorded.insert(folder);
   if (m_cleaned.insert(target.path).second && !m_recorded.count(folder))
     removeLeftoversOf(target.path, hold, firstInFolder);
   std::string temp = temporaryPath(target.path);

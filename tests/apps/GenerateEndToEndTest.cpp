@@ -559,8 +559,12 @@ TEST_F(EndToEnd, TheNextSaveInAFolderCompletesARunCutShortAndSaysSo) {
                                                   '\0' + "end\n");
     const Result r = run(c.program, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, c.said);
+    // Said once, whatever else the run says (the table's notes).
+    std::size_t times = 0;
+    for (auto at = r.err.find(c.said); at != std::string::npos; at = r.err.find(c.said, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << r.err;
     const bool done = c.said.find(placed) != std::string::npos;
+    EXPECT_EQ(r.err.find("completed the placing") != std::string::npos, done) << r.err;
     EXPECT_EQ(test::TempFolder::read(methods + "Old.dam"), done ? "new 1" : "old 1");
     EXPECT_EQ(test::TempFolder::read(methods + "Old 2.dam"), done ? "new 2" : "old 2");
     EXPECT_EQ(std::filesystem::exists(methods + ".orv-commit.~RRRRRR"), !done);
