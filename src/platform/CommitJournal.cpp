@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -80,15 +79,17 @@ std::string badTemporary(const std::string& temp, const std::string& target) {
 
 int closeReporting(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
+/// The errno of a failed flush of a folder's names; a folder that may be written but not read
+/// cannot be opened to flush, and is written as before.
 int syncFolder(const std::string& folder) {
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return errno;
+  if (dir < 0) return 0;
   const int e = ::fsync(dir) == 0 ? 0 : errno;
   ::close(dir);
   return e;
 }
 
-/// The whole bytes of an open record, or nullopt-like failure: the errno of a failed read.
+/// Reads the bytes of an open record into `out`; the errno of a failed read, or 0.
 int readAll(int fd, std::size_t size, std::string& out) {
   out.resize(size);
   std::size_t used = 0;
@@ -146,7 +147,10 @@ Outcome complete(const std::string& folder, const std::string& path, std::time_t
   // Cut short while it was written: no rename had begun. Gone once it cannot be its writer's
   // newest, not yet locked, file.
   const bool headerSoFar = kHeader.starts_with(bytes) || bytes.starts_with(kHeader);
-  if (headerSoFar && !(bytes.size() >= kHeader.size() + kTrailer.size() && bytes.ends_with(kTrailer))) {
+  const std::size_t bare = kHeader.size() + kTrailer.size();
+  const bool whole = bytes.size() >= bare && bytes.ends_with(kTrailer) &&
+                     (bytes.size() == bare || bytes[bytes.size() - kTrailer.size() - 1] == '\0');
+  if (headerSoFar && !whole) {
     if (now - st.st_mtime < kYoungRecord) return {0, true, {}};
     ::unlink(path.c_str());
     return {};
