@@ -5,9 +5,15 @@
 
 namespace orvalis_mrm {
 
-/// generate, transitions (GenerateCommands.cpp).
-void addGenerateCommands(CLI::App& app);
-/// transformations list / add-preset / use / add (TransformationsCommands.cpp).
+/// generate (GenerateCommands.cpp).
+void addGenerateCommand(CLI::App& app);
+/// transitions (GenerateCommands.cpp).
+void addTransitionsCommand(CLI::App& app);
+/// transformations list / add-preset / use / add / suggest (TransformationsCommands.cpp).
 void addTransformationsCommands(CLI::App& app);
+
+/// Adds the commands the arguments may run: the one the first argument names, or all of them
+/// (help of the program, no command, a mistyped one, or a word that names another command).
+void addCommands(CLI::App& app, int argc, char** argv);
 
 }  // namespace orvalis_mrm

@@ -699,7 +699,7 @@ void transitions(const RunOptions& o) {
 
 }  // namespace
 
-void addGenerateCommands(CLI::App& app) {
+void addGenerateCommand(CLI::App& app) {
   auto genOptions = std::make_shared<RunOptions>();
   auto* gen = app.add_subcommand("generate",
                                  "check the saved preferences (with the options given) as \"Make Methods\" does, save "
@@ -707,7 +707,9 @@ void addGenerateCommands(CLI::App& app) {
   addRunOptions(gen, *genOptions);
   gen->add_flag("--dry-run", genOptions->dryRun, "run the checks and print what would be written; write nothing");
   gen->callback([genOptions] { generate(*genOptions); });
+}
 
+void addTransitionsCommand(CLI::App& app) {
   auto listOptions = std::make_shared<RunOptions>();
   auto* list = app.add_subcommand("transitions",
                                   "print the transition list a run would write, or write it to a file (the same checks; the "

@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
   app.callback([&app] {
     if (app.get_subcommands().empty()) throw CLI::RequiredError("A subcommand");
   });
-  orvalis_mrm::addGenerateCommands(app);
-  orvalis_mrm::addTransformationsCommands(app);
+  orvalis_mrm::addCommands(app, argc, argv);
 
   // Every command's output, help included, is checked once it is all written.
   apps::CheckedOutput output;
