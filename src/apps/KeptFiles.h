@@ -67,9 +67,14 @@ class KeptFiles {
   /// path once links, "." and ".." are resolved as far as it exists.
   std::optional<KeptFile> find(const std::string& output) const {
     struct stat st {};
-    if (::stat(output.c_str(), &st) == 0) {
+    return find(output, ::stat(output.c_str(), &st) == 0 ? &st : nullptr);
+  }
+
+  /// The same with what `stat` of `output` said, taken beforehand: null where it failed.
+  std::optional<KeptFile> find(const std::string& output, const struct stat* st) const {
+    if (st) {
       for (const auto& e : m_entries)
-        if (e.id && e.id->first == st.st_dev && e.id->second == st.st_ino) return e.file;
+        if (e.id && e.id->first == st->st_dev && e.id->second == st->st_ino) return e.file;
       return std::nullopt;
     }
     // A missing output can only be a missing kept file of the same last name: the folders are

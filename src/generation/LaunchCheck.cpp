@@ -90,17 +90,22 @@ void CheckNewMethodName(const std::string& newMethod) {
 }
 
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths) {
+  CheckStarterKept(starterMethod, methodPaths, LookAtPaths(methodPaths));
+}
+
+void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths,
+                      const std::vector<PathLook>& looks) {
   const auto starter = landingPath(starterMethod);
   // A run's methods share one folder: resolve each folder once, and a name itself only where it
   // is a link, so that a run of thousands of methods costs one look at each name.
   std::unordered_map<std::string, std::filesystem::path> folders;
-  for (const auto& path : methodPaths) {
+  for (std::size_t k = 0; k < methodPaths.size(); ++k) {
+    const std::string& path = methodPaths[k];
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     auto [it, added] = folders.try_emplace(folder);
     if (added) it->second = landingPath(folder);
-    std::error_code ec;
-    const bool link = std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
+    const bool link = looks.at(k).link;
     const auto landing = link ? landingPath(path) : it->second / path.substr(slash + 1);
     if (landing == starter) fail(kReplacesStarterMessage);
   }

@@ -484,8 +484,16 @@ void MVelmoraProcessing::CheckRunKeepsStarter() {
   // The paths follow from these three; a run checked at its launch is not looked at again.
   if (m_starterKept == check) return;
   m_starterKept.reset();
-  CheckStarterKept(check.starter, PlannedMethodPaths());
+  const auto paths = PlannedMethodPaths();
+  m_plannedLooks = LookAtPaths(paths);
+  CheckStarterKept(check.starter, paths, m_plannedLooks);
   m_starterKept = std::move(check);
+}
+
+std::vector<PathLook> MVelmoraProcessing::PlannedMethodLooks() const {
+  const StarterCheck check{prefs().StarterMethod(), prefs().NewMethod(), static_cast<std::size_t>(methodCount())};
+  if (m_starterKept == check) return m_plannedLooks;
+  return LookAtPaths(PlannedMethodPaths());
 }
 
 int32_t MVelmoraProcessing::LoadTransformationOffsets() {

@@ -13,6 +13,7 @@
 #include "generation/ExactPairSet.h"
 #include "generation/GenerationOptions.h"
 #include "generation/MethodPlan.h"
+#include "generation/PathLook.h"
 #include "generation/GenerationProgress.h"
 #include "host/HostAcqMethod.h"
 #include "host/HostApplication.h"
@@ -120,6 +121,9 @@ class MVelmoraProcessing {
   /// LaunchCheck.h). Looks once for one starter, new name and number of methods: GetAndProcess
   /// after the launch check does not look again. @throw Error as CheckStarterKept and PlanMethods.
   void CheckRunKeepsStarter();
+  /// The look at each of PlannedMethodPaths (in their order): the one CheckRunKeepsStarter took
+  /// for the same starter, name and number of methods, else a new one. @throw Error as PlanMethods.
+  std::vector<PathLook> PlannedMethodLooks() const;
 
   /// What this run adds to the plug-in's generation (set before the run; default: nothing).
   void SetOptions(const GenerationOptions& options) {
@@ -198,6 +202,7 @@ class MVelmoraProcessing {
     bool operator==(const StarterCheck&) const = default;
   };
   std::optional<StarterCheck> m_starterKept;
+  std::vector<PathLook> m_plannedLooks;  ///< of the paths m_starterKept was found for
   /// The builders save what they build (false in a trial run).
   bool m_save = true;
 

@@ -285,12 +285,11 @@ void checkMasses(const orvalis::MVelmoraProcessing& run) {
 // A folder (or FIFO, device) where a method of the run goes makes the run fail once earlier
 // methods are in place, leaving methods of two runs; refused before anything is saved, so that
 // --dry-run and transitions fail as the run would.
-void checkMethodPlaces(const orvalis::MVelmoraProcessing& run) {
-  const auto paths = run.PlannedMethodPaths();
+void checkMethodPlaces(const std::vector<std::string>& paths, const std::vector<orvalis::PathLook>& looks) {
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    struct stat st {};
-    if (::stat(paths[k].c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
-    const char* kind = S_ISDIR(st.st_mode) ? "a folder" : "no regular file";
+    const auto& look = looks.at(k);
+    if (!look.resolves || S_ISREG(look.landing.st_mode)) continue;
+    const char* kind = S_ISDIR(look.landing.st_mode) ? "a folder" : "no regular file";
     throw platform::Error(orvalis::kLaunchCheckFailed,
                           "The new method " + std::to_string(k + 1) + " of " + std::to_string(paths.size()) + ", " +
                               paths[k] + ", would take the place of " + kind +
@@ -325,10 +324,11 @@ apps::KeptFiles keptFilesOf(const RunOptions& o, const orvalis::MProcPrefs& pref
 
 // A method written through a link (or onto another name) of one of the run's own files would
 // replace it; the starter's own check compares paths only.
-void checkMethodsKeep(const orvalis::MVelmoraProcessing& run, const apps::KeptFiles& kept) {
-  const auto paths = run.PlannedMethodPaths();
+void checkMethodsKeep(const std::vector<std::string>& paths, const std::vector<orvalis::PathLook>& looks,
+                      const apps::KeptFiles& kept) {
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    const auto file = kept.find(paths[k]);
+    const auto& look = looks.at(k);
+    const auto file = kept.find(paths[k], look.resolves ? &look.landing : nullptr);
     if (!file) continue;
     throw platform::Error(orvalis::kLaunchCheckFailed,
                           "The new method " + std::to_string(k + 1) + " of " + std::to_string(paths.size()) + ", " +
@@ -489,10 +489,14 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   if (o.chemistry.parentFormula) checkCounts(*run);
   if (in.mrmMode) checkMasses(*run);
   // The host would write the methods before the first name too long for the folder, then fail.
-  orvalis::CheckMethodNamesFit(prefs->NewMethod(), run->PlannedMethodPaths());
-  checkMethodPlaces(*run);
+  // One look at each planned method, the launch's, serves the checks of its place and of the
+  // files the run keeps.
+  const auto paths = run->PlannedMethodPaths();
+  const auto looks = run->PlannedMethodLooks();
+  orvalis::CheckMethodNamesFit(prefs->NewMethod(), paths);
+  checkMethodPlaces(paths, looks);
   auto kept = keptFilesOf(o, *prefs, orvalisFile);
-  checkMethodsKeep(*run, kept);
+  checkMethodsKeep(paths, looks, kept);
   warnFragmentsAboveParent(in, options, locale);
   noteCoincidentRows(*run);
   if (saveSettings) prefs->SaveSettings();
