@@ -96,17 +96,22 @@ void CheckStarterKept(const std::string& starterMethod, const std::vector<std::s
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths,
                       const std::vector<PathLook>& looks) {
   const auto starter = landingPath(starterMethod);
+  const std::string starterName = starter.filename().string();
   // A run's methods share one folder: resolve each folder once, and a name itself only where it
   // is a link, so that a run of thousands of methods costs one look at each name.
   std::unordered_map<std::string, std::filesystem::path> folders;
   for (std::size_t k = 0; k < methodPaths.size(); ++k) {
     const std::string& path = methodPaths[k];
     const auto slash = path.rfind('/');
+    const bool link = looks.at(k).link;
+    // A name that is no link lands in its folder under itself: only the starter's own name can
+    // land on it, and the paths of the other names need not be made and compared.
+    const std::string name = path.substr(slash + 1);
+    if (!link && name != starterName) continue;
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     auto [it, added] = folders.try_emplace(folder);
     if (added) it->second = landingPath(folder);
-    const bool link = looks.at(k).link;
-    const auto landing = link ? landingPath(path) : it->second / path.substr(slash + 1);
+    const auto landing = link ? landingPath(path) : it->second / name;
     if (landing == starter) fail(kReplacesStarterMessage);
   }
 }
