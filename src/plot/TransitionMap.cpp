@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "plot/DejaVuSansWidths.h"
+
 namespace plot {
 namespace {
 
@@ -42,7 +44,8 @@ constexpr std::array<std::array<uint8_t, 3>, 18> kPalette = {{
     {255, 152, 150}, {197, 176, 213}, {196, 156, 148}, {247, 182, 210}, {219, 219, 141}, {158, 218, 229},
 }};
 
-// Advance widths of DejaVu Sans in ems, rounded up.
+// Advance widths of DejaVu Sans in ems, in groups rounded up: the wide side of hinted and
+// fallback fonts alike.
 double charWidth(unsigned char c) {
   if (c >= '0' && c <= '9') return 0.64;
   switch (c) {
@@ -59,12 +62,56 @@ double charWidth(unsigned char c) {
   return 0.8;
 }
 
+// U+FFFD, which the SVG shows for a byte that starts no character and for a control character;
+// as wide as in DejaVu Sans Bold.
+constexpr double kReplacementEms = 1.12;
+// A character no table knows is drawn by a fallback font: CJK and most other scripts take an em.
+constexpr double kUnknownEms = 1.0;
+
+// One character's width in ems, never less than its advance in DejaVu Sans.
+double charEms(char32_t c, bool bold) {
+  if (c < 0x20 || c == 0xFFFD) return kReplacementEms;
+  const double regular = dejaVuSansAdvance(c, false);
+  if (regular < 0) return kUnknownEms;
+  if (c < 0x80) {
+    // The groups, where a glyph is no wider; its bold as much wider again as the font draws it.
+    const double grouped = std::max(charWidth(static_cast<unsigned char>(c)), regular);
+    return bold && regular > 0 ? grouped * dejaVuSansAdvance(c, true) / regular : grouped;
+  }
+  return bold ? dejaVuSansAdvance(c, true) : regular;
+}
+
+// The next character of `text` at `i`, moving `i` past it; a byte that starts no valid UTF-8
+// character is U+FFFD, as the SVG writes it.
+char32_t nextChar(std::string_view text, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  const std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+  bool ok = len > 0 && i + len <= text.size();
+  char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+  for (std::size_t k = 1; ok && k < len; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    ok = (next & 0xC0) == 0x80;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  ok = ok && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+  if (!ok) {
+    ++i;
+    return 0xFFFD;
+  }
+  i += len;
+  return cp;
+}
+
 // A text cut to at most `maxWidth`, ending in an ellipsis when cut (on a UTF-8 boundary).
-std::string fitted(const std::string& text, double size, double maxWidth) {
-  if (estimateTextWidth(text, size) <= maxWidth) return text;
+std::string fitted(const std::string& text, double size, double maxWidth, bool bold = false) {
+  if (estimateTextWidth(text, size, bold) <= maxWidth) return text;
   const std::string ellipsis = "\xE2\x80\xA6";
   std::string cut = text;
-  while (!cut.empty() && estimateTextWidth(cut + ellipsis, size) > maxWidth) {
+  while (!cut.empty() && estimateTextWidth(cut + ellipsis, size, bold) > maxWidth) {
     cut.pop_back();
     while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
     if (!cut.empty() && static_cast<unsigned char>(cut.back()) >= 0xC0) cut.pop_back();
@@ -350,12 +397,9 @@ Color seriesColor(int32_t series) noexcept {
   return Color{c[0], c[1], c[2]};
 }
 
-double estimateTextWidth(std::string_view utf8, double size) {
+double estimateTextWidth(std::string_view utf8, double size, bool bold) {
   double ems = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) == 0x80) continue;  // continuation byte of a character counted already
-    ems += c < 0x80 ? charWidth(c) : 1.0;
-  }
+  for (std::size_t i = 0; i < utf8.size();) ems += charEms(nextChar(utf8, i), bold);
   return ems * size;
 }
 
@@ -381,8 +425,9 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
   l.q3Min = dy.lo;
   l.q3Max = dy.hi;
 
-  l.title = fitted(data.title, kTitleSize, width - 2 * kMargin);
-  l.q3Title = fitted(q3TitleOf(data.points), kLabelSize, width - 2 * kMargin);
+  // Both are drawn bold.
+  l.title = fitted(data.title, kTitleSize, width - 2 * kMargin, true);
+  l.q3Title = fitted(q3TitleOf(data.points), kLabelSize, width - 2 * kMargin, true);
   l.titleBaseline = kMargin + kTitleSize;
   const double stripTop = l.titleBaseline + 10;
   const double bottomRoom = kTickLength + kTickGap + kLabelSize + 8 + kLabelSize + kMargin;  // x labels and axis title
@@ -503,7 +548,7 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
   }
   if (l.methodsNotShown) {
     l.note = "+ " + std::to_string(l.methodsNotShown) + " more methods not shown";
-    l.title = fitted(data.title, kTitleSize, width - 2 * kMargin - estimateTextWidth(l.note, kBandLabelSize) - 16);
+    l.title = fitted(data.title, kTitleSize, width - 2 * kMargin - estimateTextWidth(l.note, kBandLabelSize) - 16, true);
   }
 
   // Marks, in list order.

@@ -132,9 +132,9 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height);
 /// Draws a layout: background, grid, bands, marks, axes, legend, title.
 void drawTransitionMap(const MapLayout& layout, PlotPainter& painter);
 
-/// Width of a text in the picture's font (DejaVu Sans), on the wide side, so that what the layout
-/// keeps apart stays apart in every back end.
-double estimateTextWidth(std::string_view utf8, double size);
+/// Width of a text in the picture's font (DejaVu Sans, or its bold), on the wide side, so that what
+/// the layout keeps apart stays apart in every back end.
+double estimateTextWidth(std::string_view utf8, double size, bool bold = false);
 /// The colour of a series: index 0 near-black (the parent), then a palette of distinct hues.
 Color seriesColor(int32_t series) noexcept;
 /// The picture's font, for the back ends.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/DejaVuSansWidths.h"
 #include "plot/SvgPainter.h"
 #include "plot/TransitionMap.h"
 #include "support/SvgDocument.h"
@@ -194,6 +195,62 @@ TEST(TransitionMap, ShortenedLegendNamesKeepTheirTransformation) {
     EXPECT_EQ(e.text.rfind("Acetaminophen", 0), 0u) << e.text;
   }
   EXPECT_EQ(metabolites, data.series.size() - 1);
+}
+
+// A text's width from the font's own advances, character by character.
+double fontWidth(const std::u32string& text, double size, bool bold) {
+  double ems = 0;
+  for (const char32_t c : text) ems += dejaVuSansAdvance(c, bold);
+  return ems * size;
+}
+
+TEST(TransitionMap, TheBoldTitlesStayInsideThePicture) {
+  const std::u32string longName =
+      U"Diclofenac Method Development Batch 2027 for the hepatocyte incubation study, second site, plasma "
+      U"and urine, positive mode";
+  std::string utf8;
+  for (const char32_t c : longName) utf8 += static_cast<char>(c);
+  MapData data = namedRun(utf8, 300);
+  for (const double width : {kFileWidth, 720.0}) {
+    const MapLayout l = layoutTransitionMap(data, width, kFileHeight);
+    ASSERT_TRUE(l.title.ends_with("\xE2\x80\xA6")) << l.title;
+    std::u32string drawn(l.title.begin(), l.title.end() - 3);
+    drawn += U'\u2026';
+    EXPECT_LE(12 + fontWidth(drawn, kTitleSize, true), width - 12) << l.title;
+  }
+}
+
+TEST(TransitionMap, LettersOfOtherScriptsCountAsWideAsTheyAre) {
+  struct ScriptCase {
+    const char* text;   // UTF-8
+    const char* latin;  // its transliteration
+  };
+  for (const bool bold : {false, true}) {
+    for (const ScriptCase c : {ScriptCase{"\xD0\x9C\xD0\xB5\xD1\x82\xD0\xBE\xD0\xB4 \xD0\x94\xD0\xB8\xD0\xBA\xD0\xBB\xD0\xBE\xD1\x84\xD0\xB5\xD0\xBD\xD0\xB0\xD0\xBA", "Metod Diklofenak"},
+                               ScriptCase{"\xCE\x94\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBF\xCF\x86\xCE\xB1\xCE\xB9\xCE\xBD\xCE\xAC\xCE\xBA\xCE\xB7", "Diklofainaki"},
+                               ScriptCase{"Parac\xC3\xA9tamol \xC3\x9C\xC5\x82\xC3\xB8", "Paracetamol Ulo"}}) {
+      SCOPED_TRACE(std::string(c.text) + (bold ? " bold" : ""));
+      EXPECT_LE(estimateTextWidth(c.text, 10, bold), 1.15 * estimateTextWidth(c.latin, 10, bold));
+    }
+    // Never under the font's own advances, which exceed an em for some letters.
+    for (const std::u32string& text : {std::u32string(U"\u00C6\u0152\u0416\u0429\u03A9\u2030\u2031"),
+                                      std::u32string(U"!%@OQgmW")}) {
+      std::string utf8;
+      for (const char32_t c : text) {
+        if (c < 0x80) utf8 += static_cast<char>(c);
+        else if (c < 0x800) utf8 += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        else utf8 += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      }
+      EXPECT_GE(estimateTextWidth(utf8, 10, bold), fontWidth(text, 10, bold));
+    }
+  }
+  // CJK takes an em a character.
+  EXPECT_DOUBLE_EQ(estimateTextWidth("\xE4\xB8\xAD\xE6\x96\x87", 10), 20);
+  // A name that fits whole is drawn whole, in any script.
+  MapData data = runLike(1, 1, 300);
+  data.series = {"\xD0\x9C\xD0\xB5\xD1\x82\xD0\xBE\xD0\xB4 \xD0\x94\xD0\xB8\xD0\xBA\xD0\xBB\xD0\xBE\xD1\x84\xD0\xB5\xD0\xBD\xD0\xB0\xD0\xBA + oxidation", "x"};
+  const MapLayout l = layoutTransitionMap(data, kFileWidth, kFileHeight);
+  EXPECT_TRUE(std::any_of(l.legend.begin(), l.legend.end(), [&](const LegendEntry& e) { return e.text == data.series[0]; }));
 }
 
 TEST(TransitionMap, OnePointAndNoPointGiveAFramedPicture) {
