@@ -547,7 +547,8 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
     }
   }
   if (l.methodsNotShown) {
-    l.note = "+ " + std::to_string(l.methodsNotShown) + " more methods not shown";
+    l.note = "+ " + std::to_string(l.methodsNotShown) + (l.methodsNotShown == 1 ? " more method" : " more methods") +
+             " not shown";
     l.title = fitted(data.title, kTitleSize, width - 2 * kMargin - estimateTextWidth(l.note, kBandLabelSize) - 16, true);
   }
 

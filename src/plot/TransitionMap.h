@@ -107,7 +107,7 @@ struct MapLayout {
   std::size_t methodsNotShown = 0;      ///< methods beyond the strip's lanes
   std::string title;                    ///< shortened to fit
   std::string q3Title;                  ///< the Q3 axis's title, after the kinds of the marks
-  std::string note;                     ///< "+ N methods not shown", or empty
+  std::string note;                     ///< "+ N more methods not shown", or empty
   double titleBaseline = 0;
 
   /// x of a Q1 value and y of a Q3 value.

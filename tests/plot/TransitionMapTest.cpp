@@ -253,6 +253,25 @@ TEST(TransitionMap, LettersOfOtherScriptsCountAsWideAsTheyAre) {
   EXPECT_TRUE(std::any_of(l.legend.begin(), l.legend.end(), [&](const LegendEntry& e) { return e.text == data.series[0]; }));
 }
 
+TEST(TransitionMap, TheNoteCountsTheMethodsBeyondTheStrip) {
+  struct NoteCase {
+    std::size_t methods;
+    const char* note;
+  };
+  // Every method spans the whole Q1 range, so each takes a lane of its own.
+  for (const NoteCase c : {NoteCase{8, ""}, NoteCase{9, "+ 1 more method not shown"},
+                           NoteCase{10, "+ 2 more methods not shown"}}) {
+    MapData d;
+    d.series = {"drug"};
+    for (std::size_t m = 0; m < c.methods; ++m) {
+      d.points.push_back({100, 80, MarkKind::Parent, 0, ""});
+      d.points.push_back({500, 90, MarkKind::Parent, 0, ""});
+      d.methods.push_back({"Drug " + std::to_string(m + 1), {2 * m, 2 * m + 1}});
+    }
+    EXPECT_EQ(layoutTransitionMap(d, kFileWidth, kFileHeight).note, c.note) << c.methods;
+  }
+}
+
 TEST(TransitionMap, OnePointAndNoPointGiveAFramedPicture) {
   MapData one;
   one.title = "one";
