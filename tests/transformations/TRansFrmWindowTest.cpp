@@ -127,11 +127,13 @@ TEST_F(TRansFrmWindowTest, EveryColumnShowsWholeInTheFormsGrid) {
     const QHeaderView* header = view->horizontalHeader();
     for (int c = col(Column::Use); c <= col(Column::Name); ++c)
       EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), view->viewport()->width()) << c;
-    // The names show whole, not cut at the grid's edge.
+    // The formulas, offsets and names show whole, not cut at the grid's edge ('C10H15N3O…').
     const QFontMetrics font(view->font());
-    for (int r = 0; r < w.model()->rowCount(); ++r) {
-      const QString name = w.model()->index(r, col(Column::Name)).data().toString();
-      EXPECT_LE(font.horizontalAdvance(name) + 6, header->sectionSize(col(Column::Name))) << name.toStdString();
+    for (const Column c : {Column::Formula, Column::MassOffset, Column::Name}) {
+      for (int r = 0; r < w.model()->rowCount(); ++r) {
+        const QString text = w.model()->index(r, col(c)).data().toString();
+        EXPECT_LE(font.horizontalAdvance(text) + 6, header->sectionSize(col(c))) << text.toStdString();
+      }
     }
   }
 }

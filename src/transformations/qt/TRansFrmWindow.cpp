@@ -99,7 +99,6 @@ TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
 
   createActions();
   layoutControls();
-  fitColumns();
 
   if (load) run([this] { m_form.Load(); });
   else syncView();
@@ -160,31 +159,48 @@ void TRansFrmWindow::layoutControls() {
 }
 
 void TRansFrmWindow::fitColumns() {
-  // The padded titles set the widths: each column as wide as its title drawn with its blanks.
-  // Where that is wider than the grid, every column keeps its title (leading blanks included,
-  // as the title row shows them) and the blanks' share of the rest shrinks in proportion, so
-  // that no column lies beyond the grid's edge; the last column takes what is left.
+  // Each column at least as wide as its title (leading blanks included, as the title row shows
+  // them); then, as far as the grid has room, as wide as its widest cell, so that a formula shows
+  // whole; then as wide as its title with its trailing blanks. Where the grid has not the room
+  // for a step, every column takes the same share of it, so that no column lies beyond the grid's
+  // edge. The last column, the names, takes what is left; its blanks ask for nothing.
   fitRowNumbers();
   const QHeaderView* header = m_view->horizontalHeader();
-  const QFontMetrics font(header->font());
+  const QFontMetrics titleFont(header->font());
+  const QFontMetrics cellFont(m_view->font());
   const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
-  const int room = m_view->width() - 2 * m_view->frameWidth() - m_view->verticalHeader()->width() -
-                   m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+  // The item view's text margin on each side, and a pixel for the grid line.
+  const int cellMargins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 1;
+  int room = m_view->width() - 2 * m_view->frameWidth() - m_view->verticalHeader()->width() -
+             m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
   const auto& titles = TitleTexts();
-  std::vector<int> least(kColumnCount, 0), padded(kColumnCount, 0);
-  int leastSum = 0, blanksSum = 0;
+  const int last = kColumnCount - 1;
+  std::vector<int> widths(kColumnCount, 0), cells(kColumnCount, 0), padded(kColumnCount, 0);
   for (int c = 1; c < kColumnCount; ++c) {
     QString title = QString::fromStdString(titles[c]);
-    padded[c] = font.horizontalAdvance(title) + margins;
+    padded[c] = c == last ? 0 : titleFont.horizontalAdvance(title) + margins;
     while (title.endsWith(QLatin1Char(' '))) title.chop(1);
-    least[c] = font.horizontalAdvance(title) + margins;
-    padded[c] = std::max(padded[c], least[c]);
-    leastSum += least[c];
-    blanksSum += padded[c] - least[c];
+    widths[c] = titleFont.horizontalAdvance(title) + margins;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+      cells[c] = std::max(cells[c], cellFont.horizontalAdvance(m_model->index(r, c).data().toString()) + cellMargins);
+    room -= widths[c];
   }
-  const double share = blanksSum == 0 ? 1.0 : std::clamp(static_cast<double>(room - leastSum) / blanksSum, 0.0, 1.0);
+  // Grows every column towards `target` by the same share of what it lacks, as far as `room` goes.
+  auto grow = [&](const std::vector<int>& target) {
+    int lacking = 0;
+    for (int c = 1; c < kColumnCount; ++c) lacking += std::max(0, target[c] - widths[c]);
+    if (lacking == 0 || room <= 0) return;
+    const double share = std::min(1.0, static_cast<double>(room) / lacking);
+    for (int c = 1; c < kColumnCount; ++c) {
+      const int more = static_cast<int>(std::max(0, target[c] - widths[c]) * share);
+      widths[c] += more;
+      room -= more;
+    }
+  };
+  grow(cells);
+  grow(padded);
   for (int c = 1; c < kColumnCount; ++c)
-    m_view->setColumnWidth(c, least[c] + static_cast<int>((padded[c] - least[c]) * share));
+    if (m_view->columnWidth(c) != widths[c]) m_view->setColumnWidth(c, widths[c]);
 }
 
 void TRansFrmWindow::fitRowNumbers() {
@@ -205,8 +221,11 @@ void TRansFrmWindow::run(const std::function<void()>& handler) {
 
 void TRansFrmWindow::syncView() {
   m_model->refresh();
-  fitRowNumbers();
   const CellEditor& state = m_form.editor();
+  // The in-cell editor lies where the form placed it over a cell: the columns keep their widths
+  // while it is open.
+  if (state.visible) fitRowNumbers();
+  else fitColumns();
   if (state.visible) {
     m_editor->setGeometry(toQRect(state.geometry));
     if (m_editor->text().toStdString() != state.text) m_editor->setText(QString::fromStdString(state.text));
