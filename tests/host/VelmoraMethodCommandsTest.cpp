@@ -83,6 +83,12 @@ TEST_F(VelmoraCommands, ExitStatusAndOutputOfEachCommand) {
       {"mass '2*O' 'CH2+O' 'C6H8O6+-1*H2O'", 0, "2*O\t31.989829\nCH2+O\t30.010565\nC6H8O6+-1*H2O\t158.021523\n"},
       {"mass --average '2*O'", 0, "2*O\t31.998000\n"},
       {"mass 'CH2+D2O'", 1, "cannot read the formula \"CH2+D2O\": The formula D2O is not a valid formula.\n"},
+      // A multiplier the editor would round, or one without its formula, is no mass anybody wrote.
+      {"mass '1.5*O'", 1, "cannot read the formula \"1.5*O\": the part \"1.5*O\" has the multiplier \"1.5\", not a whole number from -32768 to 32767\n"},
+      {"mass 'CH2+-0.5*O'", 1, "cannot read the formula \"CH2+-0.5*O\": the part \"-0.5*O\" has the multiplier \"-0.5\", not"},
+      {"mass '*O'", 1, "cannot read the formula \"*O\": the part \"*O\" has the multiplier \"\", not"},
+      {"mass '2*'", 1, "cannot read the formula \"2*\": the part \"2*\" has a multiplier but no formula\n"},
+      {"mass '0*O' 'CH2+0*O'", 0, "0*O\t0.000000\nCH2+0*O\t14.015650\n"},
       {"mass", 2, ""},
   };
   for (const auto& c : cases) {

@@ -86,6 +86,14 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
                                          {"add abc O letters", 2, "COUNT: a count is a whole number"},
                                          {"add --use 1 '' x", 2, "FORMULA: a row needs its formula, not \"\""},
                                          {"add --use 1 O ''", 2, "NAME: a row needs its name, not \"\""},
+                                         {"add 1 O ' '", 2, "NAME: a row needs its name, not \" \""},
+                                         {"add 1 ' ' X", 2, "FORMULA: a row needs its formula, not \" \""},
+                                         {"add 1 O \"$(printf '\\302\\240')\"", 2, "NAME: a row needs its name, not \"\xC2\xA0\""},
+                                         // A multiplier the editor would round, or one without its formula.
+                                         {"add 1 '1.5*O' half", 2, "FORMULA: the part \"1.5*O\" has the multiplier \"1.5\", not a whole number from -32768 to 32767"},
+                                         {"add 1 'CH2+-0.5*O' half", 2, "FORMULA: the part \"-0.5*O\" has the multiplier \"-0.5\", not a whole number"},
+                                         {"add 1 '40000*O' big", 2, "FORMULA: the part \"40000*O\" has the multiplier \"40000\", not a whole number"},
+                                         {"add 1 'O+2*' none", 2, "FORMULA: the part \"2*\" has a multiplier but no formula"},
                                          {"use 5", 1, "there is no row 5"},
                                          {"use 1.5", 2, "ROW: a row number, all or none, not 1.5"},
                                          {"use first", 2, "ROW: a row number, all or none, not first"}}) {

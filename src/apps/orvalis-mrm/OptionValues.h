@@ -3,6 +3,7 @@
 // the kind its option takes (no number, a fraction for a whole number, out of range, trailing
 // text, empty) is a usage error naming the option and the text given, never a dialog message.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,20 @@ namespace orvalis_mrm {
 /// 44525 for 445.25), which would make every offset vanish in the m/z written.
 inline constexpr double kMaxMz = 2000;
 
+/// The bytes of the blank that `text` starts (ends) with, 0 for none: an ASCII space, TAB, line
+/// end, or a Unicode blank in UTF-8 (U+00A0, U+2000 to U+200A, U+202F, U+205F, U+3000, and
+/// U+FEFF at the start), which looks like none or like a space and which a byte-wise test misses.
+std::size_t leadingBlank(std::string_view text);
+std::size_t trailingBlank(std::string_view text);
+/// Whether `text` starts or ends with a blank; whether it is empty or holds nothing else.
+bool blankEnds(std::string_view text);
+bool onlyBlanks(std::string_view text);
+
 /// The text as a message shows it: as given, or in double quotes when it is empty or has blanks
 /// at either end ("", " 2").
 std::string shownValue(std::string_view text);
+/// The text in double quotes, control characters as escapes ("Run .dam").
+std::string quotedValue(std::string_view text);
 
 /// A refusal of `text` given to `option`: "OPTION: RULE, not TEXT" (and " in WHOLE" when the text
 /// is a part of the option's value), exit status 2.

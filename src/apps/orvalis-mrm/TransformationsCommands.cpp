@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Commands.h"
+#include "OptionValues.h"
 #include "StructureInput.h"
 #include "WholeCount.h"
+#include "apps/FormulaParts.h"
 #include "apps/StandardStream.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
@@ -235,9 +237,13 @@ void typeInto(Session& session, int row, Column column, const std::string& text)
 }
 
 void runAdd(const Options& options) {
-  // The editor's message for an empty field names none of them; nothing is loaded or saved.
-  if (options.formula.empty()) throw CLI::ValidationError("FORMULA", "a row needs its formula, not \"\"");
-  if (options.name.empty()) throw CLI::ValidationError("NAME", "a row needs its name, not \"\"");
+  // The editor's message for an empty field names none of them, and it takes a name of blanks
+  // as a name; nothing is loaded or saved.
+  if (onlyBlanks(options.formula)) throw CLI::ValidationError("FORMULA", "a row needs its formula, not " + shownValue(options.formula));
+  if (onlyBlanks(options.name)) throw CLI::ValidationError("NAME", "a row needs its name, not " + shownValue(options.name));
+  // A multiplier the editor would round ("1.5*O") saves the mass offset of another formula.
+  if (const std::string problem = apps::formulaPartProblem(options.formula); !problem.empty())
+    throw CLI::ValidationError("FORMULA", problem);
   Session session(options, Access::Change);
   auto& form = session.form();
   auto& grid = form.grid();

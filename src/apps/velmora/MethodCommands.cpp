@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "apps/FormulaParts.h"
 #include "apps/KeptFiles.h"
 #include "apps/StandardStream.h"
 #include "HostSession.h"
@@ -200,6 +201,11 @@ void runMass(const MassOptions& o) {
   std::ostringstream out;
   std::vector<std::string> unread;
   for (const auto& formula : o.formulas) {
+    // A multiplier the editor would round, or one with no formula, gives a mass nobody wrote.
+    if (const std::string problem = apps::formulaPartProblem(formula); !problem.empty()) {
+      unread.push_back("cannot read the formula \"" + formula + "\": " + problem);
+      continue;
+    }
     try {
       const double mass = orvalis::TRansFrm::FormulaMass(formula, o.average);
       if (mass == 0 && formula.find_first_not_of(" +") == std::string::npos) throw platform::Error(0, "it is empty");
@@ -277,7 +283,8 @@ void addMethodCommands(CLI::App& app) {
 
   auto massOpts = std::make_shared<MassOptions>();
   auto* mass = app.add_subcommand("mass", "Monoisotopic (or average) masses of chemical formulas");
-  mass->add_option("FORMULA", massOpts->formulas, "Formulas such as C6H8O6 or Ca(OH)2")->required();
+  mass->add_option("FORMULA", massOpts->formulas, "Formulas as in the transformation table (C6H8O6, 2*O, CH2+O): parts joined by +, each "
+                                                     "optionally n*formula, n a whole number")->required();
   mass->add_flag("--average", massOpts->average, "Average masses (standard atomic weights)");
   mass->callback([massOpts] { runMass(*massOpts); });
 }
