@@ -515,16 +515,16 @@ std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
 // for the files under the name it gave.
 void checkName(const std::string& given) {
   const std::string name = withoutMethodExtension(given);
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
-  if (std::all_of(name.begin(), name.end(), blank))
+  if (onlyBlanks(name))
     refuseValue("--name", "a method name holds more than blanks and the extension .dam", given);
   if (std::any_of(name.begin(), name.end(), control))
     refuseValue("--name", "a method name holds no control character (TAB, line feed, ...)", given);
   if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
     refuseValue("--name", "a method name is a file name without folder (no \"/\" or \"\\\", not \".\" or \"..\")", given);
-  if (blank(name.front()) || blank(name.back()))
-    refuseValue("--name", "a method name has no blanks at either end", given);
+  // Quoted, as the blank may lie before the extension ("Run .dam").
+  if (blankEnds(name))
+    throw CLI::ValidationError("--name", "a method name has no blanks at either end, not " + quotedValue(given));
 }
 
 // Every number or name given is read as the run needs it before anything is read or saved: a
