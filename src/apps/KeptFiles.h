@@ -38,9 +38,12 @@ inline std::vector<KeptFile> dataFolderFiles() {
     files.push_back({base + orvalis::kSettingsFileName, "the settings file"});
     files.push_back({base + orvalis::kTransformationsFileName, "the transformation table"});
     using platform::registry::Root;
-    for (const Root root : {Root::ClassesRoot, Root::CurrentUser, Root::LocalMachine})
-      files.push_back({platform::registry::rootFilePath(home + "registry", root),
-                       "the registry file of " + platform::registry::rootName(root)});
+    for (const Root root : {Root::ClassesRoot, Root::CurrentUser, Root::LocalMachine}) {
+      const std::string file = platform::registry::rootFilePath(home + "registry", root);
+      files.push_back({file, "the registry file of " + platform::registry::rootName(root)});
+      // Its lock, beside it: replaced, it would no longer keep two writers apart.
+      files.push_back({file + ".lock", "the registry lock of " + platform::registry::rootName(root)});
+    }
   } catch (const platform::Error&) {
   }
   return files;

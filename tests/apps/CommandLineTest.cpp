@@ -213,7 +213,9 @@ TEST_F(CommandLine, AnOutputNeverReplacesOneOfTheRunsOwnFiles) {
   // A method of another run's name that is a link to the table.
   fs::create_symlink(table, home.path() + "/Projects/Default/Acquisition Methods/Other 2.dam");
   std::vector<std::pair<std::string, std::optional<std::string>>> kept;
-  for (const auto& path : {starter, settings, table, registry, molfile}) kept.emplace_back(path, test::TempFolder::read(path));
+  const std::string registryLock = registry + ".lock";
+  for (const auto& path : {starter, settings, table, registry, registryLock, molfile})
+    kept.emplace_back(path, test::TempFolder::read(path));
 
   struct OutputCase {
     std::string program, args;
@@ -253,6 +255,10 @@ TEST_F(CommandLine, AnOutputNeverReplacesOneOfTheRunsOwnFiles) {
        "velmora: " + refused("FILE", table, "the transformation table", "method") + "velmora: " + usage},
       {velmora, "method new " + shellQuoted(missingRoot), 2,
        "velmora: " + refused("FILE", missingRoot, "the registry file of HKEY_LOCAL_MACHINE", "method") + "velmora: " + usage},
+      {velmora, "method new " + shellQuoted(registryLock) + " --force", 2,
+       "velmora: " + refused("FILE", registryLock, "the registry lock of HKEY_CURRENT_USER", "method") + "velmora: " + usage},
+      {orvalisMrm, list + shellQuoted(missingRoot + ".lock"), 2,
+       o + refused("--output", missingRoot + ".lock", "the registry lock of HKEY_LOCAL_MACHINE", "list") + o + usage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -266,6 +272,7 @@ TEST_F(CommandLine, AnOutputNeverReplacesOneOfTheRunsOwnFiles) {
     EXPECT_EQ(test::TempFolder::read(path), bytes) << path;
   }
   EXPECT_FALSE(fs::exists(missingRoot));
+  EXPECT_FALSE(fs::exists(missingRoot + ".lock"));
   // Other names are written as ever.
   EXPECT_EQ(run(orvalisMrm, list + shellQuoted(home.file("x/list.tsv"))).status, 0);
   EXPECT_EQ(run(velmora, "method show " + shellQuoted(starter) + " --plot " + shellQuoted(home.file("x/map.svg"))).status, 0);

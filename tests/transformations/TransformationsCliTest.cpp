@@ -84,6 +84,7 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
   // A count that is no whole number is refused before the editor sees it: a usage error.
   for (const Case& c : std::vector<Case>{{"add 1 Xx unknown", 1, "The formula Xx is not a valid formula."},
                                          {"add abc O letters", 2, "COUNT: a count is a whole number"},
+                                         {"add 0 O zero", 2, "COUNT: a count is a whole number from -32768 to 32767, not 0\n"},
                                          {"add --use 1 '' x", 2, "FORMULA: a row needs its formula, not \"\""},
                                          {"add --use 1 O ''", 2, "NAME: a row needs its name, not \"\""},
                                          {"add 1 O ' '", 2, "NAME: a row needs its name, not \" \""},
@@ -107,6 +108,25 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
 
 // Each form of "use" from the same table (row 1 in use, rows 2 and 3 not): the "Use ?" field of
 // each row afterwards. "none --off" would read as every row in use: refused, the table as it was.
+// A table that is missing or has no rows is named as such, not as one with information missing.
+TEST_F(TransformationsCli, UseOnATableWithoutRowsSaysSo) {
+  const std::string missing = home.path() + "/new.txt";
+  const std::string empty = home.folder().write("empty.txt", "");
+  struct UseCase {
+    std::string args, message;
+  };
+  for (const UseCase& c : std::vector<UseCase>{
+           {"--file '" + missing + "' use all --off", "there is no table " + missing + ": no rows to use\n"},
+           {"--file '" + missing + "' use 1", "there is no table " + missing + ": no rows to use\n"},
+           {"--file '" + empty + "' use all", "the table " + empty + " has no rows to use\n"}}) {
+    CliRun r = cli(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.out, "orvalis-mrm: " + c.message) << c.args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+}
+
 TEST_F(TransformationsCli, UseTurnsRowsOnAndOffAsAsked) {
   const std::vector<std::string> rows{"1\t1\t1\tO\t15.995\ta", "2\t0\t1\tH2\t2.016\tb", "3\t0\t-1\tCH2\t-14.016\tc"};
   auto useFlags = [&] {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -171,6 +172,13 @@ void printTable(const orvalis::Grid& grid) {
   }
 }
 
+/// Whether the form holds the one empty row of a table that is missing or has no rows.
+bool noRows(const orvalis::Grid& grid) {
+  bool empty = grid.dataRows() == 1;
+  for (int c = col(Column::Use); empty && c < orvalis::kColumnCount; ++c) empty = grid.text(1, c).empty();
+  return empty;
+}
+
 int parseRow(const std::string& text, const orvalis::Grid& grid) {
   int row = 0;
   std::size_t used = 0;
@@ -214,6 +222,13 @@ void runUse(const Options& options) {
                                         "all uses every row");
   Session session(options, Access::Change);
   auto& form = session.form();
+  // The editor would refuse to save its empty row as a table with "information" missing.
+  if (noRows(form.grid())) {
+    const std::string& path = form.filePath();
+    throw platform::Error(platform::number(platform::Failure::OutOfRange),
+                          std::filesystem::exists(path) ? "the table " + path + " has no rows to use"
+                                                        : "there is no table " + path + ": no rows to use");
+  }
   if (options.useTarget == "all" && !options.off) {
     form.mnuUseAll_Click();
   } else if (options.useTarget == "all" || options.useTarget == "none") {
@@ -247,8 +262,7 @@ void runAdd(const Options& options) {
   Session session(options, Access::Change);
   auto& form = session.form();
   auto& grid = form.grid();
-  bool newTable = grid.dataRows() == 1;
-  for (int c = col(Column::Use); newTable && c < orvalis::kColumnCount; ++c) newTable = grid.text(1, c).empty();
+  const bool newTable = noRows(grid);
   int row = 1;
   if (!newTable) {
     // A new last row, as "&Insert Row" fills one.
@@ -358,7 +372,10 @@ void addTransformationsCommands(CLI::App& app) {
       ->required()
       ->check(CLI::Validator(
           [](std::string& value) {
-            return wholeCount(value) ? std::string() : "a count is " + kWholeCountRule + ": " + value;
+            if (wholeCount(value)) return std::string();
+            // The rule's own "not 0" names a 0 already.
+            const std::string rule = "a count is " + kWholeCountRule;
+            return value == "0" ? rule : rule + ": " + shownValue(value);
           },
           ""));
   add->add_option("FORMULA", options->formula, "formula: parts joined by +, each optionally n*formula")->required();
