@@ -501,6 +501,14 @@ TEST_F(CommandLine, ASavedDwellTimeTheRunCannotUseIsRefusedBeforeSaving) {
     const auto given = run(orvalisMrm, "generate --dry-run --dwell 5");
     EXPECT_EQ(given.status, 0) << given.err;
   }
+  // No settings file: nothing was saved, and the message says so.
+  fs::remove(path);
+  const auto r = run(orvalisMrm, "generate");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvalis-mrm: The saved dwell time 0 ms cannot be used: a dwell time is above 0 and at most 10000 ms "
+                   "(--dwell MS gives one).\norvalis-mrm: No settings are saved yet (" + path +
+                       " is not there): --dwell MS gives the run its dwell time.\n");
+  EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(CommandLine, ANameWithTheMethodExtensionMeansTheNameWithout) {

@@ -354,8 +354,14 @@ void checkSavedDwellTime(const orvalis::LaunchInput& in, const orvalis::MProcPre
                               unreadSavedNumberReason(prefs, kDwellTimeKey, *text, "--dwell MS", locale));
   if (!platform::isNumber(in.dwellTime, locale, platform::NumberForm::Typed)) return;  // the dialog's message
   if (usableDwell(platform::localeNumber(in.dwellTime, locale, platform::NumberForm::Typed))) return;
+  // In a fresh data folder the "saved" time is the dialog's empty default: nothing was saved.
+  std::error_code ec;
+  const std::string unsaved = std::filesystem::exists(prefs.SettingsPath(), ec) || ec
+                                  ? std::string()
+                                  : "\nNo settings are saved yet (" + prefs.SettingsPath() +
+                                        " is not there): --dwell MS gives the run its dwell time.";
   throw platform::Error(orvalis::kLaunchCheckFailed, "The saved dwell time " + in.dwellTime + " ms cannot be used: " +
-                                                         dwellRule() + " (--dwell MS gives one).");
+                                                         dwellRule() + " (--dwell MS gives one)." + unsaved);
 }
 
 // A parent m/z made from --parent-formula lies within the limit a given one must keep.
