@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "apps/OutputFile.h"
 #include "apps/RunCommandLine.h"
 #include "apps/StandardStream.h"
 #include "export/TransitionFormat.h"
@@ -39,57 +40,14 @@ std::optional<double> starterDeclusteringPotential(const std::string& path) {
   return std::nullopt;
 }
 
-/// Where --output sends the list.
-enum class Destination {
-  StandardOutput,  ///< "-", or the very file standard output goes to (/dev/stdout)
-  Stream,          ///< a FIFO or character device: written straight, nothing to replace
-  File,            ///< replaced whole; a folder or other kind is refused by the replace
-};
-
-Destination destinationOf(const std::string& path) {
-  if (apps::isStandardStream(path)) return Destination::StandardOutput;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Destination::File;
-  // Through standard output, so that no "wrote" line lands in the list and an append (>>) stays one.
-  struct stat out {};
-  if (::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino)
-    return Destination::StandardOutput;
-  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return Destination::Stream;
-  return Destination::File;
-}
-
-orvalis::TransitionFormat chosenFormat(const TransitionsOutput& output, Destination destination) {
+orvalis::TransitionFormat chosenFormat(const TransitionsOutput& output, apps::OutputDestination destination) {
   if (output.format) return *orvalis::TransitionFormatNamed(*output.format);
   if (!output.file) return orvalis::TransitionFormat::Tsv;
   if (auto format = orvalis::TransitionFormatOfFile(*output.file)) return *format;
   // A pipe has no extension (/dev/fd/63): it gets what standard output gets.
-  if (destination != Destination::File) return orvalis::TransitionFormat::Tsv;
+  if (destination != apps::OutputDestination::File) return orvalis::TransitionFormat::Tsv;
   throw CLI::ValidationError("--output", "the extension of " + *output.file +
                                              " names no format (.tsv, .csv, .TraML or .svg): give --format");
-}
-
-// A FIFO or device cannot take a temporary renamed over it, and a stream is never left half a
-// file: the bytes go straight in. A regular file put there since it was looked at is replaced whole.
-void writeToStream(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw platform::fileError(errno, path);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
-    ::close(fd);
-    platform::replaceFileAtomically(path, bytes);
-    return;
-  }
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      throw platform::fileError(e, path);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) throw platform::fileError(errno, path);
 }
 
 }  // namespace
@@ -116,16 +74,16 @@ void checkTransitionsOutput(const TransitionsOutput& output, const apps::KeptFil
 
 void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MProcPrefs& prefs,
                       const TransitionsOutput& output) {
-  const Destination destination = output.file ? destinationOf(*output.file) : Destination::StandardOutput;
+  const apps::OutputDestination destination = output.file ? apps::outputDestinationOf(*output.file) : apps::OutputDestination::StandardOutput;
   const auto format = chosenFormat(output, destination);
   const auto list = orvalis::DescribeTransitions(run, prefs, starterDeclusteringPotential(prefs.StarterMethod()));
   const std::string text = orvalis::WriteTransitions(list, format);
   switch (destination) {
-    case Destination::StandardOutput:
+    case apps::OutputDestination::StandardOutput:
       std::cout << text;
       return;
-    case Destination::Stream: writeToStream(*output.file, text); break;
-    case Destination::File: platform::replaceFileAtomically(*output.file, text); break;
+    case apps::OutputDestination::Stream: apps::writeToStream(*output.file, text); break;
+    case apps::OutputDestination::File: platform::replaceFileAtomically(*output.file, text); break;
   }
   std::cout << "wrote " << *output.file << "\n";
 }

@@ -13,6 +13,7 @@
 #include "Commands.h"
 #include "apps/FormulaParts.h"
 #include "apps/KeptFiles.h"
+#include "apps/OutputFile.h"
 #include "apps/StandardStream.h"
 #include "HostSession.h"
 #include "MethodContents.h"
@@ -176,8 +177,13 @@ void runShow(const ShowOptions& o) {
   const auto method = host::sim::loadMethodFile(o.file);
   if (!o.plot.empty()) {
     const std::string name = std::filesystem::path(o.file).stem().string();
-    platform::replaceFileAtomically(o.plot, plot::transitionMapSvg(methodMapData(*method, name), plot::kFileWidth,
-                                                                   plot::kFileHeight));
+    const std::string svg = plot::transitionMapSvg(methodMapData(*method, name), plot::kFileWidth, plot::kFileHeight);
+    // Standard output itself, a pipe or a device takes the map straight, as orvalis-mrm's --output does.
+    switch (apps::outputDestinationOf(o.plot)) {
+      case apps::OutputDestination::StandardOutput: std::cout << svg; break;
+      case apps::OutputDestination::Stream: apps::writeToStream(o.plot, svg); break;
+      case apps::OutputDestination::File: platform::replaceFileAtomically(o.plot, svg); break;
+    }
   }
   if (o.json)
     std::cout << host::sim::methodToJsonText(*method);

@@ -1,0 +1,65 @@
+#pragma once
+// An output file a command names (orvalis-mrm's --output, velmora's --plot): standard output
+// itself, a FIFO or device (a pipe, /dev/stdout) written straight, or a file replaced whole. Both
+// programs use it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "apps/StandardStream.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
+
+namespace apps {
+
+/// Where an output file option sends its bytes.
+enum class OutputDestination {
+  StandardOutput,  ///< "-", or the very file standard output goes to (/dev/stdout)
+  Stream,          ///< a FIFO or character device: written straight, nothing to replace
+  File,            ///< replaced whole; a folder or other kind is refused by the replace
+};
+
+inline OutputDestination outputDestinationOf(const std::string& path) {
+  if (apps::isStandardStream(path)) return OutputDestination::StandardOutput;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return OutputDestination::File;
+  // Through standard output, so that no "wrote" line lands in the output and an append (>>) stays one.
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino)
+    return OutputDestination::StandardOutput;
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) return OutputDestination::Stream;
+  return OutputDestination::File;
+}
+
+// A FIFO or device cannot take a temporary renamed over it, and a stream is never left half a
+// file: the bytes go straight in. A regular file put there since it was looked at is replaced whole.
+inline void writeToStream(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw platform::fileError(errno, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    platform::replaceFileAtomically(path, bytes);
+    return;
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      throw platform::fileError(e, path);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && errno != EINTR) throw platform::fileError(errno, path);
+}
+
+}  // namespace apps
