@@ -143,6 +143,70 @@ TEST(FileBatch, FailuresLeaveFilesWholeAndNoTemporaries) {
   EXPECT_EQ(TempFolder::read(dir.file("b.dam/inside")), "kept");
 }
 
+// A batch's file keeps the mode (and, as root, the owner) of the file it replaces whatever the
+// umask, a new one gets 0666 less the umask; a read-only file, the writer's own included, is
+// refused and kept.
+TEST(FileBatch, FilesKeepTheirPermissionsAndOwnerNewOnesGetTheUmasks) {
+  struct ModeCase {
+    const char* name;
+    int oldMode;  // -1: no file yet
+    mode_t mask;
+    mode_t expected;
+  };
+  const ModeCase cases[] = {
+      {"kept.dam", 0640, 022, 0640},   {"open.dam", 0666, 022, 0666}, {"private.dam", 0600, 077, 0600},
+      {"setgid.dam", 02664, 002, 02664}, {"new.dam", -1, 022, 0644},  {"new-strict.dam", -1, 027, 0640},
+  };
+  TempFolder dir;
+  const bool root = ::geteuid() == 0;
+  for (const ModeCase& c : cases) {
+    const std::string path = dir.file(c.name);
+    if (c.oldMode >= 0) {
+      dir.write(c.name, "old");
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+      if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+      }
+    }
+    const mode_t before = ::umask(c.mask);
+    platform::FileBatch batch;
+    batch.stage(path, "new");
+    batch.commit();
+    ::umask(before);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected) << c.name;
+    if (root && c.oldMode >= 0) {
+      EXPECT_EQ(st.st_uid * 100000 + st.st_gid, 65534u * 100000 + 65534u) << c.name;
+    }
+    EXPECT_EQ(TempFolder::read(path), "new") << c.name;
+  }
+
+  // Owned by the writer (nobody, when the test runs as root): with the write bit it is replaced,
+  // without it refused.
+  TempFolder shared;
+  ::chmod(shared.path().c_str(), 0777);
+  const std::string writable = shared.write("writable.dam", "old");
+  const std::string readOnly = shared.write("read-only.dam", "keep");
+  ::chmod(readOnly.c_str(), 0444);
+  if (root) {
+    ASSERT_EQ(::chown(writable.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(readOnly.c_str(), 65534, 65534), 0);
+  }
+  auto stageAndCommit = [](const std::string& path) {
+    platform::FileBatch batch;
+    batch.stage(path, "new");
+    batch.commit();
+  };
+  const test::Outcome own = test::runWithoutPrivileges([&] { stageAndCommit(writable); });
+  if (!own.ran) GTEST_SKIP() << "cannot run as an ordinary user here";
+  EXPECT_EQ(own.errorNumber, 0);
+  EXPECT_EQ(TempFolder::read(writable), "new");
+  EXPECT_EQ(test::runWithoutPrivileges([&] { stageAndCommit(readOnly); }).errorNumber, 70);
+  EXPECT_EQ(TempFolder::read(readOnly), "keep");
+  EXPECT_EQ(contents(shared.path()).size(), 2u);
+}
+
 // More files than the batch keeps descriptors for: the rest are opened again to be synced.
 TEST(FileBatch, LargeBatchesCommitWhole) {
   TempFolder dir;
