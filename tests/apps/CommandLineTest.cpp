@@ -276,6 +276,14 @@ TEST_F(CommandLine, AnOutputNeverReplacesOneOfTheRunsOwnFiles) {
   // Other names are written as ever.
   EXPECT_EQ(run(orvalisMrm, list + shellQuoted(home.file("x/list.tsv"))).status, 0);
   EXPECT_EQ(run(velmora, "method show " + shellQuoted(starter) + " --plot " + shellQuoted(home.file("x/map.svg"))).status, 0);
+  // A refusal stands alone: no note of the run (here a row left out beside oxidation) comes first.
+  ASSERT_EQ(run(orvalisMrm, "transformations add --use 1 CH4 Methane").status, 0);
+  const auto noted = run(orvalisMrm, list + shellQuoted(home.file("x/noted.tsv")));
+  ASSERT_EQ(noted.status, 0) << noted.err;
+  ASSERT_NE(noted.err.find("note: "), std::string::npos) << noted.err;
+  const auto alone = run(orvalisMrm, list + shellQuoted(settings));
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err, o + refused("--output", settings, "the settings file", "list") + o + usage);
 }
 
 // Orvalis' key is made at the launch when it is missing; where the store cannot save it (a full

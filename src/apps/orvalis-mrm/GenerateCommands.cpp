@@ -413,7 +413,9 @@ void noteCoincidentRows(const orvalis::MVelmoraProcessing& run) {
   }
 }
 
-PreparedRun prepare(const RunOptions& o, bool saveSettings) {
+// `output`: the list's file, if the run writes one; it is checked with the run's own files,
+// before any warning or note, so that a refusal stands alone.
+PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOutput* output = nullptr) {
   // The structure first: an unreadable one stops the run before anything is checked or saved.
   orvalis::OffsetJudge judge;
   if (o.structure.given()) judge = structureJudge(o.structure, o.allShifted);
@@ -503,6 +505,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings) {
   checkMethodPlaces(paths, looks);
   auto kept = keptFilesOf(o, *prefs, orvalisFile);
   checkMethodsKeep(paths, looks, kept);
+  if (output) checkTransitionsOutput(*output, kept);
   warnFragmentsAboveParent(in, options, locale);
   noteCoincidentRows(*run);
   if (saveSettings) prefs->SaveSettings();
@@ -700,8 +703,7 @@ void transitions(const RunOptions& o) {
   checkGivenValues(o);
   if (o.output.file && o.output.file->empty())
     throw CLI::ValidationError("--output", "a file to write, or - for standard output, not \"\"");
-  auto [prefs, run, kept] = prepare(o, false);
-  checkTransitionsOutput(o.output, kept);
+  auto [prefs, run, kept] = prepare(o, false, &o.output);
   // Only a list the run would write is exported: every check of the run, nothing saved.
   runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
   writeTransitions(*run, *prefs, o.output);
