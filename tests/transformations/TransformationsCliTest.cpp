@@ -355,6 +355,8 @@ TEST_F(TransformationsCli, SuggestPhasesAndRefusals) {
   const std::string before = fileBytes();
   const std::string empty = home.folder().write("empty.mol", "");
   const std::string blank = home.folder().write("blank.mol", "  \t ");
+  const std::string oneLine = home.folder().write("one-line.mol", "CCO");
+  const std::string threeLines = home.folder().write("three-lines.mol", "a\nb\nc");
   struct Case {
     std::string args;
     int status;
@@ -368,6 +370,12 @@ TEST_F(TransformationsCli, SuggestPhasesAndRefusals) {
            {"suggest --molfile '" + blank + "'", 1,
             "orvalis-mrm: the molfile could not be read: " + blank + " holds nothing but blanks\n"},
            {"suggest --molfile - < /dev/null", 1, "orvalis-mrm: the molfile could not be read: standard input is empty\n"},
+           {"suggest --molfile '" + oneLine + "'", 1,
+            "orvalis-mrm: the molfile could not be read: " + oneLine +
+                " has 1 line, and a molfile has three header lines before its counts line\n"},
+           {"suggest --molfile - < '" + threeLines + "'", 1,
+            "orvalis-mrm: the molfile could not be read: standard input has 3 lines, and a molfile has three header "
+            "lines before its counts line\n"},
            {"suggest", 2, "--smiles or --molfile is required"},
            {"suggest --smiles CC --molfile x.mol", 2, "excludes"},
        }) {

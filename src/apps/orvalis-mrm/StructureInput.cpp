@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -87,6 +88,13 @@ std::string readMolfile(const std::string& path) {
     throw platform::Error(platform::number(platform::Failure::InvalidArgument),
                           "the molfile could not be read: " + (piped ? std::string(kStandardInputName) : path) +
                               (text.empty() ? " is empty" : " holds nothing but blanks"));
+  // Nor does it say why from a text too short to hold the counts line, the fourth.
+  const auto lines = std::count(text.begin(), text.end(), '\n') + (text.back() == '\n' ? 0 : 1);
+  if (lines < 4)
+    throw platform::Error(platform::number(platform::Failure::InvalidArgument),
+                          "the molfile could not be read: " + (piped ? std::string(kStandardInputName) : path) +
+                              " has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                              ", and a molfile has three header lines before its counts line");
   return text;
 }
 
