@@ -42,6 +42,17 @@ bool parentFolderExists(const std::string& path) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+/// The first part of `path` (a folder it names, or itself) that is there but no folder, if any.
+std::string firstNonFolder(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    struct stat st {};
+    if (::stat(part.c_str(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode)) return part;
+    if (slash == std::string::npos) return {};
+  }
+}
+
 }  // namespace
 
 Error fileError(int e, const std::string& path) {
@@ -49,7 +60,13 @@ Error fileError(int e, const std::string& path) {
     case ENOENT:
       if (!parentFolderExists(path)) return makeError(Failure::PathNotFound, path);
       return makeError(Failure::FileNotFound, path);
-    case ENOTDIR: return makeError(Failure::PathNotFound, path);
+    // A file where a folder of the path should be: which one is said, as no folder is missing.
+    case ENOTDIR: {
+      const std::string part = firstNonFolder(path);
+      if (part.empty()) return makeError(Failure::PathNotFound, path);
+      return makeError(Failure::PathNotFound, path + " (" + (part == path ? std::string("it") : part) +
+                                                  " is a file, not a folder)");
+    }
     case EACCES:
     case EPERM: return makeError(Failure::PermissionDenied, path);
     // Still a refusal to write, but no change of permissions would help: the reason is said.

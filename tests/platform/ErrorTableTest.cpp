@@ -50,6 +50,16 @@ TEST(ErrorTable, PathFileAccessSaysWhy) {
     EXPECT_EQ(platform::fileError(errnoValue, "d").description(), description) << errnoValue;
 }
 
+// A file where the path needs a folder: the number says only that the path is not found.
+TEST(ErrorTable, AFileWhereAFolderShouldBeIsNamed) {
+  test::TempFolder dir;
+  const std::string file = dir.write("registry", "x");
+  EXPECT_EQ(platform::fileError(ENOTDIR, file + "/HKEY_CURRENT_USER.reg").description(),
+            "Path not found: " + file + "/HKEY_CURRENT_USER.reg (" + file + " is a file, not a folder)");
+  EXPECT_EQ(platform::fileError(ENOTDIR, file).description(), "Path not found: " + file + " (it is a file, not a folder)");
+  EXPECT_EQ(platform::fileError(ENOTDIR, dir.file("gone/x")).description(), "Path not found: " + dir.file("gone/x"));
+}
+
 // A read-only file system refuses a write as permissions do, but no change of them would help.
 TEST(ErrorTable, AReadOnlyFileSystemIsSaidAsTheReason) {
   EXPECT_EQ(platform::fileError(EROFS, "d").description(), "Permission denied: d (Read-only file system)");
