@@ -242,4 +242,14 @@ bool formulaTerms(std::string_view formula, std::vector<FormulaTerm>& terms) {
   return parse(formula, sink);
 }
 
+std::string_view unknownElementSymbol(std::string_view formula) noexcept {
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    if (!isUpper(formula[i])) continue;
+    const std::size_t length = i + 1 < formula.size() && isLower(formula[i + 1]) ? 2 : 1;
+    const int lower = length == 2 ? formula[i + 1] - 'a' + 1 : 0;
+    if (kSymbols.number[formula[i] - 'A'][lower] == 0) return formula.substr(i, length);
+  }
+  return {};
+}
+
 }  // namespace chemistry

@@ -49,4 +49,8 @@ struct FormulaTerm {
 /// The terms of a formula in text order; false (and `terms` unspecified) when it is not a formula.
 bool formulaTerms(std::string_view formula, std::vector<FormulaTerm>& terms);
 
+/// The first element symbol of `formula`, read as the formula grammar reads one (a capital and at
+/// most one small letter), that names no element ("D" of "D2O"); empty when every one names one.
+std::string_view unknownElementSymbol(std::string_view formula) noexcept;
+
 }  // namespace chemistry

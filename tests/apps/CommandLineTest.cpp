@@ -158,7 +158,8 @@ TEST_F(CommandLine, MessagesSayWhatWasWrongOneLineEach) {
        o + "--max: a whole number of transitions from 1 to 300, not 1.5\n" + o + "run with --help for the usage\n"},
       // The good formulas are printed, each bad one named.
       {velmora, "mass H2O X7 C6H12O6 Qq", 1, "H2O\t18.010565\nC6H12O6\t180.063388\n",
-       "velmora: cannot read the formula \"X7\"\nvelmora: cannot read the formula \"Qq\"\n"},
+       "velmora: cannot read the formula \"X7\" (\"X\" names no element)\nvelmora: cannot read the formula \"Qq\" "
+       "(\"Qq\" names no element)\n"},
       // A mistyped command is named; none at all is asked for.
       {orvalisMrm, "generat", 2, "",
        o + "The following argument was not expected: generat\n" + o + "run with --help for the usage\n"},

@@ -123,6 +123,15 @@ TEST(FormulaMass, GrammarTable) {
   }
 }
 
+// Read as the grammar reads symbols: a capital and at most one small letter.
+TEST(FormulaMass, TheFirstSymbolThatNamesNoElementIsFound) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"D2O", "D"}, {"C6H5Xx", "Xx"}, {"Ca(OH)2Qq", "Qq"}, {"Cq", "Cq"}, {"C6H12O6", ""}, {"Ca(OH)2", ""},
+      {"h2o", ""}, {"", ""},
+  };
+  for (const auto& [formula, symbol] : rows) EXPECT_EQ(unknownElementSymbol(formula), symbol) << formula;
+}
+
 TEST(FormulaMass, NestingIsBoundedWithoutBlowingTheStack) {
   const auto nested = [](int depth) { return std::string(depth, '(') + "H" + std::string(depth, ')'); };
   EXPECT_DOUBLE_EQ(formulaMass(nested(kMaxFormulaNesting), MassKind::Monoisotopic), kH);

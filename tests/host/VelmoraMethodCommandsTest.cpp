@@ -82,7 +82,9 @@ TEST_F(VelmoraCommands, ExitStatusAndOutputOfEachCommand) {
       // The transformation table's grammar: a multiplier "n*", parts joined by "+".
       {"mass '2*O' 'CH2+O' 'C6H8O6+-1*H2O'", 0, "2*O\t31.989829\nCH2+O\t30.010565\nC6H8O6+-1*H2O\t158.021523\n"},
       {"mass --average '2*O'", 0, "2*O\t31.998000\n"},
-      {"mass 'CH2+D2O'", 1, "cannot read the formula \"CH2+D2O\": The formula D2O is not a valid formula.\n"},
+      {"mass 'CH2+D2O'", 1,
+       "cannot read the formula \"CH2+D2O\": The formula D2O is not a valid formula. (\"D\" names no element)\n"},
+      {"mass D2O", 1, "cannot read the formula \"D2O\" (\"D\" names no element)\n"},
       // A multiplier the editor would round, or one without its formula, is no mass anybody wrote.
       {"mass '1.5*O'", 1, "cannot read the formula \"1.5*O\": the part \"1.5*O\" has the multiplier \"1.5\", not a whole number from -32768 to 32767\n"},
       {"mass 'CH2+-0.5*O'", 1, "cannot read the formula \"CH2+-0.5*O\": the part \"-0.5*O\" has the multiplier \"-0.5\", not"},

@@ -15,6 +15,7 @@
 #include "apps/KeptFiles.h"
 #include "apps/OutputFile.h"
 #include "apps/StandardStream.h"
+#include "chemistry/Elements.h"
 #include "HostSession.h"
 #include "MethodContents.h"
 #include "MethodViewer.h"
@@ -219,7 +220,11 @@ void runMass(const MassOptions& o) {
     } catch (const platform::Error& e) {
       // The reason names the part of a formula of several that the calculator refused.
       const bool whole = e.description() == "The formula " + formula + " is not a valid formula.";
-      unread.push_back("cannot read the formula \"" + formula + "\"" + (whole ? "" : ": " + e.description()));
+      std::string why = whole ? "" : ": " + e.description();
+      // The calculator answers 0 alone; an unknown symbol is the commonest reason, and a plain one.
+      if (const auto symbol = chemistry::unknownElementSymbol(formula); !symbol.empty())
+        why += " (\"" + std::string(symbol) + "\" names no element)";
+      unread.push_back("cannot read the formula \"" + formula + "\"" + why);
     }
   }
   std::cout << out.str() << std::flush;

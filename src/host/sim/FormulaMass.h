@@ -18,6 +18,7 @@ using chemistry::FormulaTerm;
 using chemistry::kElementCount;
 using chemistry::kMaxFormulaNesting;
 using chemistry::MassKind;
+using chemistry::unknownElementSymbol;
 
 /// The host's "Velmora.FormulaMassCalculator": option 1 monoisotopic, 0 average, any other 0.
 class FormulaCalculator final : public host::FormulaMassCalculator {
