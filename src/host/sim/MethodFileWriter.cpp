@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/sim/MethodFile.h"
+#include "host/sim/ShortNames.h"
 
 namespace host::sim {
 namespace {
@@ -243,12 +244,8 @@ class ParameterTexts {
     char name[kLongestName];
     char text[kLongestText];
   };
-  // Names are a few characters: compared here rather than in a call of memcmp.
   static bool sameName(const Entry& e, const std::string& name) {
-    if (e.nameLength != name.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-      if (e.name[i] != name[i]) return false;
-    return true;
+    return e.nameLength == name.size() && sameShortChars(e.name, name.data(), name.size());
   }
   static bool same(const Entry& e, const Parameter& p) {
     return e.start == std::bit_cast<uint32_t>(p.start) && e.stop == std::bit_cast<uint32_t>(p.stop) &&
@@ -325,23 +322,16 @@ class Text {
 // The text of the last range's dwell time and parameters, and the values it was made of.
 class RangeTail {
  public:
-  // Names are a few characters: compared here rather than in a call of memcmp.
-  static bool sameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
-
+  // Asked for every range: the values' bits are compared together, with one branch.
   bool matches(double dwellTime, const std::vector<std::shared_ptr<Parameter>>& parameters) const {
-    if (!m_valid || std::bit_cast<uint64_t>(dwellTime) != m_dwellTime || parameters.size() != m_parameters.size())
-      return false;
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const std::size_t n = parameters.size();
+    if (!m_valid || std::bit_cast<uint64_t>(dwellTime) != m_dwellTime || n != m_parameters.size()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
       const Parameter& p = *parameters[i];
       const Kept& k = m_parameters[i];
-      if (std::bit_cast<uint32_t>(p.start) != k.start || std::bit_cast<uint32_t>(p.stop) != k.stop ||
-          std::bit_cast<uint32_t>(p.min) != k.min || std::bit_cast<uint32_t>(p.max) != k.max || !sameName(p.name, k.name))
-        return false;
+      const uint32_t differ = (std::bit_cast<uint32_t>(p.start) ^ k.start) | (std::bit_cast<uint32_t>(p.stop) ^ k.stop) |
+                              (std::bit_cast<uint32_t>(p.min) ^ k.min) | (std::bit_cast<uint32_t>(p.max) ^ k.max);
+      if (differ != 0 || !sameName(p.name, k.name)) return false;
     }
     return true;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/sim/MethodFile.h"
+#include "host/sim/ShortNames.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "platform/LocaleNumbers.h"
@@ -16,13 +17,11 @@ namespace {
 using platform::Failure;
 using platform::makeError;
 
-// Parameter names are a few characters: compared here rather than in a call of memcmp (a run
-// compares them for each of its ranges).
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+// The collision energy's name, looked for in each new range of a run: two characters compared
+// in place.
+static_assert(std::char_traits<char>::length(kCeParameter) == 2);
+bool isCeName(const std::string& name) {
+  return name.size() == 2 && name[0] == kCeParameter[0] && name[1] == kCeParameter[1];
 }
 
 std::string number(double v) { return platform::formatGeneral(v, platform::NumberLocale::english()); }
@@ -91,10 +90,13 @@ void Parameter::SetStopValue(float value) {
 }
 
 std::shared_ptr<host::HostParameter> ParameterTable::FindParameter(const std::string& name, int32_t& index) {
-  for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (sameName(parameters[i]->name, name)) {
+  // Asked once for each range of a run: the count is read once and the match copied out directly.
+  const std::size_t n = parameters.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& p = parameters[i];
+    if (sameName(p->name, name)) [[likely]] {
       index = static_cast<int32_t>(i);
-      return parameters[i];
+      return p;
     }
   }
   throw makeError(Failure::InvalidArgument, "no parameter \"" + name + "\" in the mass range");
@@ -132,18 +134,21 @@ int16_t Experiment::GetScanType() { return scanType; }
 
 bool MassRange::becomeCopyOf(const MassRange& other) {
   // Only this object's own holder may see it change: the caller owns the one reference.
-  if (table.use_count() != 1 || table->parameters.size() != other.table->parameters.size()) return false;
-  for (const auto& p : table->parameters)
-    if (p.use_count() != 1) return false;
+  auto& mine = table->parameters;
+  const auto& theirs = other.table->parameters;
+  const std::size_t n = mine.size();
+  if (table.use_count() != 1 || n != theirs.size()) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (mine[i].use_count() != 1) return false;
   q1 = other.q1;
   middle = other.middle;
   q3 = other.q3;
   dwellTime = other.dwellTime;
-  for (std::size_t i = 0; i < table->parameters.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     // Field by field: the names are mostly the same already, and the objects' bases stay as they are.
-    Parameter& to = *table->parameters[i];
-    const Parameter& from = *other.table->parameters[i];
-    if (!sameName(to.name, from.name)) to.name = from.name;
+    Parameter& to = *mine[i];
+    const Parameter& from = *theirs[i];
+    if (!sameName(to.name, from.name)) [[unlikely]] to.name = from.name;
     to.start = from.start;
     to.stop = from.stop;
     to.min = from.min;
@@ -174,7 +179,7 @@ std::shared_ptr<host::HostMassRange> Experiment::GetMassRange(int32_t& index) {
   if (!range) range = templ->copy();
   if (instrument) {
     for (auto& p : range->table->parameters) {
-      if (std::string_view(p->name) != std::string_view(kCeParameter)) continue;
+      if (!isCeName(p->name)) continue;
       p->min = instrument->ceMin;
       p->max = instrument->ceMax;
       p->start = std::clamp(p->start, p->min, p->max);
