@@ -134,20 +134,19 @@ TEST_F(VelmoraCommands, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(r.err, "velmora: cannot read the formula \"h2o\"\n" + kLost);
 }
 
-// Standard output (here a pipe) and a device take the map straight; nothing is put in their place.
-TEST_F(VelmoraCommands, ThePlotGoesStraightToStandardOutputOrADevice) {
+// A device (or a pipe) takes the map straight; nothing is put in its place. Standard output,
+// by any name, already takes the method's text: the map there too would be no SVG.
+TEST_F(VelmoraCommands, ThePlotGoesStraightToADeviceNeverIntoTheMethodsText) {
   ASSERT_EQ(run("method new m.dam").status, 0);
-  struct PlotCase {
-    const char* args;
-    bool svgShown;
-  };
-  for (const PlotCase& c : {PlotCase{"method show m.dam --plot /dev/stdout", true},
-                            PlotCase{"method show m.dam --plot /dev/null", false}}) {
-    const CommandResult r = run(c.args);
-    EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
-    EXPECT_EQ(r.out.find("<svg") != std::string::npos, c.svgShown) << c.args << "\n" << r.out;
-    EXPECT_NE(r.out.find("Method: m.dam\n"), std::string::npos) << c.args << "\n" << r.out;
-  }
+  CommandResult r = run("method show m.dam --plot /dev/null");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("<svg"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Method: m.dam\n"), std::string::npos) << r.out;
+  r = run("method show m.dam --plot /dev/stdout");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.out.find("<svg"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--plot: /dev/stdout is standard output, which cannot be the map as well as the method"),
+            std::string::npos) << r.out;
   struct stat st {};
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));

@@ -174,17 +174,20 @@ void runShow(const ShowOptions& o) {
     files.push_back({o.file, "the method shown"});
     if (const auto kept = apps::KeptFiles(std::move(files)).find(o.plot))
       throw CLI::ValidationError("--plot", o.plot + " is " + kept->what + ", which the map would replace: name another file");
+    // The method's text goes there too: the two in one stream would be no SVG, as for "-".
+    if (apps::outputDestinationOf(o.plot) == apps::OutputDestination::StandardOutput)
+      throw CLI::ValidationError("--plot", o.plot + " is standard output, which cannot be the map as well as the "
+                                                    "method: name a file, a pipe or a device");
   }
   const auto method = host::sim::loadMethodFile(o.file);
   if (!o.plot.empty()) {
     const std::string name = std::filesystem::path(o.file).stem().string();
     const std::string svg = plot::transitionMapSvg(methodMapData(*method, name), plot::kFileWidth, plot::kFileHeight);
-    // Standard output itself, a pipe or a device takes the map straight, as orvalis-mrm's --output does.
-    switch (apps::outputDestinationOf(o.plot)) {
-      case apps::OutputDestination::StandardOutput: std::cout << svg; break;
-      case apps::OutputDestination::Stream: apps::writeToStream(o.plot, svg); break;
-      case apps::OutputDestination::File: platform::replaceFileAtomically(o.plot, svg); break;
-    }
+    // A pipe or a device takes the map straight, as orvalis-mrm's --output does.
+    if (apps::outputDestinationOf(o.plot) == apps::OutputDestination::Stream)
+      apps::writeToStream(o.plot, svg);
+    else
+      platform::replaceFileAtomically(o.plot, svg);
   }
   if (o.json)
     std::cout << host::sim::methodToJsonText(*method);
