@@ -365,6 +365,14 @@ TEST_F(CommandLine, AnOptionsValueOfTheWrongKindIsAUsageErrorNamingIt) {
       {"generate --name a/b", name + folder + "a/b"},
       {"generate --name ..", name + folder + ".."},
       {"generate --name \"$(printf 'a\\033b')\"", name + "holds no control character (TAB, line feed, ...), not \"a\\x1bb\""},
+      // Next line (a C1 control) and the line separator break a listing's line as a line feed does.
+      {"generate --name \"$(printf 'R\\302\\205un')\"",
+       name + "holds no control character (TAB, line feed, ...), not \"R\\xc2\\x85un\""},
+      {"generate --name \"$(printf 'Run\\342\\200\\250x')\"",
+       name + "holds no control character (TAB, line feed, ...), not \"Run\\xe2\\x80\\xa8x\""},
+      // Blanks that show as nothing: a zero width space, an ogham space mark.
+      {"generate --name \"$(printf 'Run\\342\\200\\213')\"", name + "has no blanks at either end, not \"Run\xE2\x80\x8B\""},
+      {"generate --name \"$(printf '\\341\\232\\200Run')\"", name + "has no blanks at either end, not \"\xE1\x9A\x80Run\""},
       {"transitions --output ''", "--output: a file to write, or - for standard output, not \"\""},
   };
   const std::string o = "orvalis-mrm: ";

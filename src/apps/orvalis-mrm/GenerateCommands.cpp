@@ -524,10 +524,9 @@ std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
 // for the files under the name it gave.
 void checkName(const std::string& given) {
   const std::string name = withoutMethodExtension(given);
-  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
   if (onlyBlanks(name))
     refuseValue("--name", "a method name holds more than blanks and the extension .dam", given);
-  if (std::any_of(name.begin(), name.end(), control))
+  if (holdsControlCharacter(name))
     refuseValue("--name", "a method name holds no control character (TAB, line feed, ...)", given);
   if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
     refuseValue("--name", "a method name is a file name without folder (no \"/\" or \"\\\", not \".\" or \"..\")", given);

@@ -16,12 +16,28 @@ namespace {
 
 bool isControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-// The UTF-8 blanks beyond ASCII that look like a space: no-break space, the typographic spaces
-// U+2000 to U+200A, narrow no-break, medium mathematical and ideographic space.
+// The UTF-8 blanks beyond ASCII that look like a space or like nothing: no-break space, ogham
+// space mark, Mongolian vowel separator, the typographic spaces U+2000 to U+200A, zero width
+// space, narrow no-break, medium mathematical space, word joiner, ideographic space, and the
+// byte-order mark (a zero width no-break space).
 bool isWideBlank(std::string_view s) {
-  if (s == "\xC2\xA0" || s == "\xE2\x80\xAF" || s == "\xE2\x81\x9F" || s == "\xE3\x80\x80") return true;
+  for (const std::string_view blank : {"\xC2\xA0", "\xE1\x9A\x80", "\xE1\xA0\x8E", "\xE2\x80\xAF", "\xE2\x81\x9F",
+                                       "\xE2\x81\xA0", "\xE3\x80\x80", "\xEF\xBB\xBF"})
+    if (s == blank) return true;
   return s.size() == 3 && s[0] == '\xE2' && s[1] == '\x80' && static_cast<unsigned char>(s[2]) >= 0x80 &&
-         static_cast<unsigned char>(s[2]) <= 0x8A;
+         static_cast<unsigned char>(s[2]) <= 0x8B;
+}
+
+// The length of the control character that starts `text`, 0 for none: an ASCII one, a C1 one
+// (U+0080 to U+009F, next line among them) or the line and paragraph separators U+2028, U+2029.
+std::size_t controlAt(std::string_view text) {
+  if (text.empty()) return 0;
+  if (isControlByte(text[0])) return 1;
+  if (text.size() >= 2 && text[0] == '\xC2' && static_cast<unsigned char>(text[1]) >= 0x80 &&
+      static_cast<unsigned char>(text[1]) <= 0x9F)
+    return 2;
+  if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9")) return 3;
+  return 0;
 }
 
 bool isAsciiBlankByte(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -48,28 +64,41 @@ std::size_t trailingBlank(std::string_view text) {
 
 bool blankEnds(std::string_view text) { return leadingBlank(text) != 0 || trailingBlank(text) != 0; }
 
+bool holdsControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (controlAt(text.substr(i)) != 0) return true;
+  return false;
+}
+
 bool onlyBlanks(std::string_view text) {
   while (const std::size_t n = leadingBlank(text)) text.remove_prefix(n);
   return text.empty();
 }
 
 std::string shownValue(std::string_view text) {
-  const bool quoted = text.empty() || blankEnds(text) || std::any_of(text.begin(), text.end(), isControlByte);
+  const bool quoted = text.empty() || blankEnds(text) || holdsControlCharacter(text);
   return quoted ? quotedValue(text) : std::string(text);
 }
 
 std::string quotedValue(std::string_view text) {
   // A control character is written as its escape, so that the message stays one line.
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const std::size_t control = controlAt(text.substr(i));
     if (c == '\t') out += "\\t";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
-    else if (isControlByte(c)) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      const auto u = static_cast<unsigned char>(c);
-      out += std::string("\\x") + kHex[u >> 4] + kHex[u & 0xF];
+    else if (control != 0) {
+      for (std::size_t k = 0; k < control; ++k) {
+        const auto u = static_cast<unsigned char>(text[i + k]);
+        out += std::string("\\x") + kHex[u >> 4] + kHex[u & 0xF];
+      }
+      i += control;
+      continue;
     } else out += c;
+    ++i;
   }
   return out + "\"";
 }

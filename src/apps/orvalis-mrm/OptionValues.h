@@ -26,6 +26,8 @@ std::size_t trailingBlank(std::string_view text);
 /// Whether `text` starts or ends with a blank; whether it is empty or holds nothing else.
 bool blankEnds(std::string_view text);
 bool onlyBlanks(std::string_view text);
+/// `text` holds a control character: an ASCII or C1 one, or a line or paragraph separator.
+bool holdsControlCharacter(std::string_view text);
 
 /// The text as a message shows it: as given, or in double quotes when it is empty or has blanks
 /// at either end ("", " 2").
