@@ -191,6 +191,21 @@ TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
   }
 }
 
+// A file where the registry's folder goes holds no values: every registry command says so, none
+// says that a value is missing.
+TEST_F(VelmoraCommands, ARegistryThatIsAFileIsNamed) {
+  const std::string registry = home.dir() + "registry";
+  std::filesystem::remove_all(registry);
+  platform::replaceFileAtomically(registry, "x");
+  const std::string key = "'HKEY_CURRENT_USER\\Software\\T'";
+  for (const std::string& line : {"registry get " + key + " v", "registry set " + key + " v x"}) {
+    const CommandResult r = run(line);
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_EQ(r.out, "velmora: Path not found: " + registry + " (it is a file, not a folder)\n") << line;
+  }
+  EXPECT_EQ(platform::readWholeFile(registry), "x");
+}
+
 TEST_F(VelmoraCommands, ShowJsonPrintsTheDocumentAsSaved) {
   ASSERT_EQ(run("method new m.dam --scan ida").status, 0);
   const CommandResult r = run("method show --json m.dam");

@@ -1,6 +1,9 @@
 // velmora registry get / set / import / export: the registry stand-in from the command line,
 // e.g. to set the sibling tool's "Transformation Options" value.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -9,6 +12,7 @@
 #include "Commands.h"
 #include "apps/StandardStream.h"
 #include "platform/Error.h"
+#include "platform/ErrorTable.h"
 #include "platform/RegistryStore.h"
 
 namespace velmora {
@@ -101,8 +105,14 @@ void addRegistryCommands(CLI::App& app) {
   get->add_option("NAME", args->name, nameHelp)->required();
   get->callback([args] {
     const KeyName key = parseKey(args->key);
-    const auto value = reg::Store::standard().queryValue(key.root, key.path, args->name);
-    if (!value) throw platform::Error(1, "There is no value \"" + args->name + "\" in " + keyText(key) + ".");
+    const reg::Store store = reg::Store::standard();
+    const auto value = store.queryValue(key.root, key.path, args->name);
+    if (!value) {
+      // A registry that cannot hold values reads as holding none: the reason is told instead.
+      struct stat st {};
+      if (::stat(store.folder().c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) throw platform::fileError(ENOTDIR, store.folder());
+      throw platform::Error(1, "There is no value \"" + args->name + "\" in " + keyText(key) + ".");
+    }
     std::cout << shown(*value) << '\n';
   });
 
