@@ -82,7 +82,9 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
     const char* message;
   };
   // A count that is no whole number is refused before the editor sees it: a usage error.
-  for (const Case& c : std::vector<Case>{{"add 1 Xx unknown", 1, "The formula Xx is not a valid formula."},
+  for (const Case& c : std::vector<Case>{{"add 1 Xx unknown", 2, "FORMULA: \"Xx\" in Xx names no element\n"},
+                                         {"add 1 CH2+D2O heavy", 2, "FORMULA: \"D\" in CH2+D2O names no element\n"},
+                                         {"add 1 h2o lower", 1, "The formula h2o is not a valid formula."},
                                          {"add abc O letters", 2, "COUNT: a count is a whole number"},
                                          {"add 0 O zero", 2, "COUNT: a count is a whole number from -32768 to 32767, not 0\n"},
                                          {"add --use 1 '' x", 2, "FORMULA: a row needs its formula, not \"\""},

@@ -15,6 +15,7 @@
 #include "StructureInput.h"
 #include "WholeCount.h"
 #include "apps/FormulaParts.h"
+#include "chemistry/Elements.h"
 #include "apps/StandardStream.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
@@ -259,6 +260,9 @@ void runAdd(const Options& options) {
   // A multiplier the editor would round ("1.5*O") saves the mass offset of another formula.
   if (const std::string problem = apps::formulaPartProblem(options.formula); !problem.empty())
     throw CLI::ValidationError("FORMULA", problem);
+  // The editor would say only that the formula is not valid.
+  if (const auto symbol = chemistry::unknownElementSymbol(options.formula); !symbol.empty())
+    throw CLI::ValidationError("FORMULA", "\"" + std::string(symbol) + "\" in " + options.formula + " names no element");
   Session session(options, Access::Change);
   auto& form = session.form();
   auto& grid = form.grid();
