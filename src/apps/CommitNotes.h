@@ -7,6 +7,7 @@
 
 #include "apps/RunCommandLine.h"
 #include "platform/CommitJournal.h"
+#include "platform/FileLock.h"
 
 namespace apps {
 
@@ -23,12 +24,21 @@ inline std::string leftRecordText(const platform::CommitNote& note) {
          note.problem + ". Look at the methods in " + note.folder + ", then remove it.";
 }
 
-/// From now on, `program` tells each such note once, when it happens.
+/// The line said when a save waits for another program that writes in the same folder.
+inline std::string lockWaitText(std::string folder) {
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return "waiting: another run or edit is writing in " + folder + "; this one goes on when it ends";
+}
+
+/// From now on, `program` tells each such note once, when it happens, and each wait for another
+/// program's turn in a folder.
 inline void tellCommitNotes(std::string_view program) {
   platform::setCommitNoteListener([name = std::string(program)](const platform::CommitNote& note) {
     if (note.placed > 0) printMessage(name, completedCommitText(note));
     if (!note.record.empty()) printMessage(name, leftRecordText(note));
   });
+  platform::setLockWaitListener(
+      [name = std::string(program)](const std::string& shownPath) { printMessage(name, lockWaitText(shownPath)); });
 }
 
 }  // namespace apps

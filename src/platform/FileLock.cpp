@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -121,7 +122,36 @@ std::unique_ptr<FileLock> FileLock::onFolderOf(const std::string& filePath) {
   }
 }
 
+namespace {
+
+std::mutex& waitListenerMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::function<void(const std::string&)>& waitListener() {
+  static std::function<void(const std::string&)> l;
+  return l;
+}
+
+}  // namespace
+
+void setLockWaitListener(std::function<void(const std::string& shownPath)> listener) {
+  std::lock_guard guard(waitListenerMutex());
+  waitListener() = std::move(listener);
+}
+
 void FileLock::wait(const std::string& shownPath) {
+  // Taken at once where nobody holds it; otherwise the wait is told first, as it may be long.
+  if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+  if (errno == EWOULDBLOCK) {
+    std::function<void(const std::string&)> listener;
+    {
+      std::lock_guard guard(waitListenerMutex());
+      listener = waitListener();
+    }
+    if (listener) listener(shownPath);
+  }
   while (::flock(m_fd, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     const int e = errno;

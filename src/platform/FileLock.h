@@ -2,10 +2,16 @@
 // An exclusive lock held across a read-modify-replace of a shared file, so that two programs
 // changing one file at once lose nothing.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace platform {
+
+/// From now on, `listener` hears the path shown for a lock (a folder, or the file a folder's lock
+/// serves) each time a FileLock finds it held by another and is about to wait for it; an empty
+/// one hears nothing. Called on the waiting thread, before the wait.
+void setLockWaitListener(std::function<void(const std::string& shownPath)> listener);
 
 /// An exclusive lock (flock) on a lock file or on a folder itself, held for the object's life; the
 /// system gives it up when the process ends, also when it is killed. A lock file is made when

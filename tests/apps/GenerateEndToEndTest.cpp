@@ -15,6 +15,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -292,7 +293,11 @@ TEST_F(EndToEnd, TwoRunsWritingTheSameNamesTakeTurns) {
     SCOPED_TRACE(round);
     const std::string out = home.file("both.txt");
     ASSERT_EQ(std::system((script + " >" + shellQuoted(out) + " 2>&1").c_str()), 0);
-    EXPECT_EQ(test::TempFolder::read(out).value_or("?"), "");
+    // Nothing but, from the run that found the folder taken, that it waits for its turn.
+    std::istringstream said(test::TempFolder::read(out).value_or("?"));
+    for (std::string line; std::getline(said, line);)
+      EXPECT_EQ(line, "orvalis-mrm: waiting: another run or edit is writing in " + methods.substr(0, methods.size() - 1) +
+                          "; this one goes on when it ends");
     std::set<double> dwells;
     for (int j = 1; j <= 10; ++j) {
       const std::string name = methods + "Turn" + (j == 1 ? std::string() : " " + std::to_string(j)) + ".dam";
@@ -303,6 +308,22 @@ TEST_F(EndToEnd, TwoRunsWritingTheSameNamesTakeTurns) {
         dwells.insert(range.at("dwellTime").get<double>());
     }
     EXPECT_EQ(dwells.size(), 1u) << "the methods on disk mix both runs";
+  }
+  // A run that finds the folder taken says once that it waits, then runs (the other here holds
+  // the folder's lock for a second, as a run would).
+  {
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C timeout 60 " + shellQuoted(orvalisMrm);
+    for (const auto& a : replaced(mrmArgs("Turn"), {"--max", "1"})) cmd += " " + shellQuoted(a);
+    const std::string out = home.file("waited.txt");
+    const std::string held = "flock -x " + shellQuoted(methods) + " sleep 1 & sleep 0.3; " + cmd + " >/dev/null 2>" +
+                             shellQuoted(out) + "; status=$?; wait; exit $status";
+    ASSERT_EQ(std::system(("sh -c " + shellQuoted(held)).c_str()), 0);
+    const std::string said = test::TempFolder::read(out).value_or("?");
+    const std::string waiting = "orvalis-mrm: waiting: another run or edit is writing in " +
+                                methods.substr(0, methods.size() - 1) + "; this one goes on when it ends\n";
+    const auto at = said.find(waiting);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(waiting, at + 1), std::string::npos) << said;
   }
   // Taking turns leaves nothing beside the user's methods: no lock file, no temporary.
   std::vector<std::string> left;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "support/TempFolder.h"
 
@@ -49,6 +50,26 @@ TEST(FileLock, AThreadThatHoldsAFolderSharesItsLockUntilTheLastGoes) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_FALSE(WIFSIGNALED(status)) << "the lock waited on its own thread (signal " << WTERMSIG(status) << ")";
   EXPECT_EQ(WEXITSTATUS(status), Done);
+}
+
+// A lock held by another is told before the wait (a run may wait long for another's methods);
+// one that is free is taken without a word. The listener here ends the other's hold itself.
+TEST(FileLock, AWaitForAnotherHolderIsToldFirst) {
+  test::TempFolder dir;
+  int other = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  std::vector<std::string> told;
+  platform::setLockWaitListener([&](const std::string& shown) {
+    told.push_back(shown);
+    ::close(other);
+    other = -1;
+  });
+  { const auto held = platform::FileLock::onFolder(dir.path()); }
+  { const auto again = platform::FileLock::onFolder(dir.path()); }
+  platform::setLockWaitListener({});
+  if (other >= 0) ::close(other);
+  EXPECT_EQ(told, std::vector<std::string>{dir.path()});
 }
 
 }  // namespace
