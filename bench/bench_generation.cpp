@@ -4,7 +4,9 @@
 // (a linear generation gives a ratio near 10), and each run with writing the same files' bytes.
 // The *AllOptions runs add every option of orvalis-mrm (formulas, charge 2, conjugate losses,
 // predicted CEs, molecules kept together); compare them with the plain runs of the same run, and
-// their 20,000 with their 2,000.
+// their 20,000 with their 2,000. GenerateOverBaseline runs the command and the baseline in turns
+// and gives their ratio; 10,000 and 100,000 are the sizes the runs are judged at, 2,000 shows
+// what a process's start and checks weigh in a small run.
 //
 //   build/bin/bench_generation [--folder=PATH]
 //
@@ -20,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -192,44 +195,64 @@ void BM_GetAndProcessAllOptions(benchmark::State& state) {
 // The whole command: `orvalis-mrm generate` as a user runs it (start-up, checks, settings saved,
 // the run), output thrown away; with `dryRun`, `generate --dry-run` (the checks and the run
 // without saving, every transition printed), which should cost no more than the real one.
+class GenerateCommand {
+ public:
+  GenerateCommand(const Setup& setup, bool dryRun) : m_dryRun(dryRun) {
+    const std::string program = std::string(ORV_BENCH_BINARY_DIR) + "/bin/orvalis-mrm";
+    m_args = {program, "generate", "--mrm", "--internal", "--parent", "300",
+              "--starter", setup.starter(), "--name", "Bench", "--dwell", "5",
+              "--max", std::to_string(kMaxMrm), "--common-fragments", "on", "--common-nl", "on"};
+    for (int i = 0; i < kFragments; ++i) {
+      m_args.push_back("--fragment");
+      m_args.push_back(platform::formatGeneral(Setup::fragmentMass(i), platform::NumberLocale::english()) + ":" +
+                       platform::formatGeneral(Setup::fragmentCE(i), platform::NumberLocale::english()));
+    }
+    if (dryRun) m_args.emplace_back("--dry-run");
+    for (auto& a : m_args) m_argv.push_back(a.data());
+    m_argv.push_back(nullptr);
+    m_env = {"VELMORA_HOME=" + setup.home(), "LC_ALL=C"};
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "VELMORA_", 8) != 0 && std::strncmp(*e, "LC_ALL=", 7) != 0) m_env.emplace_back(*e);
+    for (auto& e : m_env) m_envp.push_back(e.data());
+    m_envp.push_back(nullptr);
+    posix_spawn_file_actions_init(&m_actions);
+    posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  ~GenerateCommand() { posix_spawn_file_actions_destroy(&m_actions); }
+  GenerateCommand(const GenerateCommand&) = delete;
+  GenerateCommand& operator=(const GenerateCommand&) = delete;
+
+  static bool built() { return ::access((std::string(ORV_BENCH_BINARY_DIR) + "/bin/orvalis-mrm").c_str(), X_OK) == 0; }
+  const char* failure() const { return m_dryRun ? "orvalis-mrm generate --dry-run failed" : "orvalis-mrm generate failed"; }
+
+  /// Runs the command once; false if it could not start or failed.
+  bool run() {
+    pid_t child = 0;
+    int status = 0;
+    return posix_spawn(&child, m_argv[0], &m_actions, nullptr, m_argv.data(), m_envp.data()) == 0 &&
+           ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  bool m_dryRun;
+  std::vector<std::string> m_args, m_env;
+  std::vector<char*> m_argv, m_envp;
+  posix_spawn_file_actions_t m_actions{};
+};
+
 void runOrvalisMrmGenerate(benchmark::State& state, bool dryRun) {
-  const std::string program = std::string(ORV_BENCH_BINARY_DIR) + "/bin/orvalis-mrm";
-  if (::access(program.c_str(), X_OK) != 0) {
+  if (!GenerateCommand::built()) {
     state.SkipWithError("orvalis-mrm is not built");
     return;
   }
   Setup setup(static_cast<int>(state.range(0)));
-  std::vector<std::string> args = {program, "generate", "--mrm", "--internal", "--parent", "300",
-                                   "--starter", setup.starter(), "--name", "Bench", "--dwell", "5",
-                                   "--max", std::to_string(kMaxMrm), "--common-fragments", "on", "--common-nl", "on"};
-  for (int i = 0; i < kFragments; ++i) {
-    args.push_back("--fragment");
-    args.push_back(platform::formatGeneral(Setup::fragmentMass(i), platform::NumberLocale::english()) + ":" +
-                   platform::formatGeneral(Setup::fragmentCE(i), platform::NumberLocale::english()));
-  }
-  if (dryRun) args.emplace_back("--dry-run");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = {"VELMORA_HOME=" + setup.home(), "LC_ALL=C"};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "VELMORA_", 8) != 0 && std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  GenerateCommand command(setup, dryRun);
   for (auto _ : state) {
-    pid_t child = 0;
-    int status = 0;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0 ||
-        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError(dryRun ? "orvalis-mrm generate --dry-run failed" : "orvalis-mrm generate failed");
+    if (!command.run()) {
+      state.SkipWithError(command.failure());
       break;
     }
   }
-  posix_spawn_file_actions_destroy(&actions);
 }
 
 void BM_OrvalisMrmGenerate(benchmark::State& state) { runOrvalisMrmGenerate(state, false); }
@@ -238,33 +261,85 @@ void BM_OrvalisMrmGenerateDryRun(benchmark::State& state) { runOrvalisMrmGenerat
 // Baseline of a whole run: the bytes of the run's method files, written each through a temporary
 // file, fsync and rename into the same folder, and the folder flushed once (the durability the run
 // gives its files).
-void BM_BaselineWriteSameFiles(benchmark::State& state) {
-  Setup setup(static_cast<int>(state.range(0)));
-  orvalis::MVelmoraProcessing run(setup.prefs());
-  run.GetAndProcess();
-  std::vector<std::pair<std::string, std::string>> files;
-  std::size_t bytes = 0;
-  for (const auto& path : run.WrittenMethods()) {
-    files.emplace_back(path, platform::readWholeFile(path));
-    bytes += files.back().second.size();
+class SameFilesWriter {
+ public:
+  explicit SameFilesWriter(const Setup& setup) : m_folder(setup.home() + "methods") {
+    orvalis::MVelmoraProcessing run(setup.prefs());
+    run.GetAndProcess();
+    for (const auto& path : run.WrittenMethods()) {
+      m_files.emplace_back(path, platform::readWholeFile(path));
+      m_bytes += m_files.back().second.size();
+    }
   }
-  const std::string folder = setup.home() + "methods";
-  for (auto _ : state) {
-    for (const auto& [path, text] : files) {
+  /// Writes every file once; false on a failure.
+  bool write() const {
+    for (const auto& [path, text] : m_files) {
       const std::string temp = path + ".tmp";
       const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::fsync(fd) != 0 ||
-          ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        state.SkipWithError("cannot write the baseline's files");
-        return;
-      }
+          ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0)
+        return false;
     }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::fsync(dir);
     ::close(dir);
+    return true;
   }
-  state.counters["methods"] = static_cast<double>(files.size());
-  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+  std::size_t files() const { return m_files.size(); }
+  std::size_t bytes() const { return m_bytes; }
+
+ private:
+  std::string m_folder;
+  std::vector<std::pair<std::string, std::string>> m_files;
+  std::size_t m_bytes = 0;
+};
+
+void BM_BaselineWriteSameFiles(benchmark::State& state) {
+  Setup setup(static_cast<int>(state.range(0)));
+  const SameFilesWriter baseline(setup);
+  for (auto _ : state) {
+    if (!baseline.write()) {
+      state.SkipWithError("cannot write the baseline's files");
+      return;
+    }
+  }
+  state.counters["methods"] = static_cast<double>(baseline.files());
+  state.counters["MB"] = static_cast<double>(baseline.bytes()) / 1e6;
+}
+
+// The command and its baseline in turns, each iteration one of each over the same files: both see
+// the same machine at the same moment, so their ratio ("ratio", the sum of the command's times over
+// the sum of the baseline's) moves less than that of two benchmarks run one after the other. The
+// time reported is the command's.
+void BM_GenerateOverBaseline(benchmark::State& state) {
+  if (!GenerateCommand::built()) {
+    state.SkipWithError("orvalis-mrm is not built");
+    return;
+  }
+  Setup setup(static_cast<int>(state.range(0)));
+  const SameFilesWriter baseline(setup);
+  GenerateCommand command(setup, false);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration generateTime{}, baselineTime{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool written = baseline.write();
+    const auto t1 = Clock::now();
+    const bool ran = command.run();
+    const auto t2 = Clock::now();
+    if (!written || !ran) {
+      state.SkipWithError(!written ? "cannot write the baseline's files" : command.failure());
+      return;
+    }
+    baselineTime += t1 - t0;
+    generateTime += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  state.counters["baseline_ms"] = std::chrono::duration<double, std::milli>(baselineTime).count() /
+                                  static_cast<double>(state.iterations());
+  state.counters["ratio"] = std::chrono::duration<double>(generateTime).count() /
+                            std::chrono::duration<double>(baselineTime).count();
+  state.counters["methods"] = static_cast<double>(baseline.files());
 }
 
 }  // namespace
@@ -273,9 +348,10 @@ BENCHMARK(BM_TransitionList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_TransitionListAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAndProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetAndProcessAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OrvalisMrmGenerate)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OrvalisMrmGenerate)->Arg(2000)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OrvalisMrmGenerateDryRun)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BaselineWriteSameFiles)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BaselineWriteSameFiles)->Arg(2000)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GenerateOverBaseline)->Arg(2000)->Arg(10000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv) {
   // Every iteration makes a fresh generation object. glibc's adaptive thresholds let the smaller
