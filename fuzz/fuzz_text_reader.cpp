@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(fields.count() >= 1, "at least one field");
     if (lines > 0) rebuilt += "\r\n";
     for (std::size_t i = 1; i <= fields.count(); ++i) {
-      const std::string& field = fields.at(i);
+      const std::string_view field = fields.at(i);
       check(field.find('\t') == std::string::npos, "no TAB inside a field");
       check(field.find("\r\n") == std::string::npos, "no CR LF inside a field");
       if (i > 1) rebuilt += '\t';

@@ -517,14 +517,15 @@ int32_t MVelmoraProcessing::LoadTransformationOffsets() {
     const platform::Fields fields = reader->ReadLine();
     if (fields.get(kUseField) == "1") {
       const double v = offsetOf(fields.get(kOffsetField));
+      const std::string_view name = fields.get(kNameField);
       if (!seen.insert(v)) {
-        m_coincidentRows.push_back({row, fields.get(kNameField), v});
+        m_coincidentRows.push_back({row, std::string(name), v});
       } else {
         m_offsets.push_back(v);
         m_offsetRows.push_back(row);
-        m_offsetNames.push_back(fields.get(kNameField));
-        m_offsetCounts.push_back(fields.get(kCountField));
-        m_offsetFormulas.push_back(fields.get(kFormulaField));
+        m_offsetNames.emplace_back(name);
+        m_offsetCounts.emplace_back(fields.get(kCountField));
+        m_offsetFormulas.emplace_back(fields.get(kFormulaField));
         if (m_options.offsetJudge)
           m_judgements.push_back(
               m_options.offsetJudge(v, m_offsetCounts.back(), m_offsetFormulas.back(), m_offsetNames.back()));

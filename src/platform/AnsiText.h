@@ -2,6 +2,8 @@
 // The plug-in's text files are Windows-1252 on disk and UTF-8 in memory; a file whose text
 // Windows-1252 cannot hold is UTF-8 behind a byte-order mark.
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,19 @@ std::string decodeTextFile(std::string_view bytes);
 
 /// True when the bytes open with the UTF-8 byte-order mark.
 bool startsWithUtf8Bom(std::string_view bytes);
+
+/// True when a byte is above 127: Windows-1252 text that ansiToUtf8 changes. Eight bytes at a time.
+inline bool holdsHighBytes(std::string_view text) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    any |= w;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & kHighBits) != 0;
+}
 
 }  // namespace platform

@@ -46,7 +46,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 constexpr platform::NumberForm kStored = platform::NumberForm::Stored;
 
 // Each reading leaves its target alone when the text does not convert.
-void readNumber(const std::string& text, const platform::NumberLocale& locale, double& target) {
+void readNumber(std::string_view text, const platform::NumberLocale& locale, double& target) {
   try {
     target = platform::localeNumber(text, locale, kStored);
   } catch (const platform::Error&) {
@@ -54,7 +54,7 @@ void readNumber(const std::string& text, const platform::NumberLocale& locale, d
   }
 }
 
-void readInt32(const std::string& text, const platform::NumberLocale& locale, int32_t& target) {
+void readInt32(std::string_view text, const platform::NumberLocale& locale, int32_t& target) {
   try {
     target = platform::localeToInt32(text, locale, kStored);
   } catch (const platform::Error&) {
@@ -62,7 +62,7 @@ void readInt32(const std::string& text, const platform::NumberLocale& locale, in
   }
 }
 
-void readBoolean(const std::string& text, const platform::NumberLocale& locale, bool& target) {
+void readBoolean(std::string_view text, const platform::NumberLocale& locale, bool& target) {
   if (equalsNoCase(text, "True")) {
     target = true;
   } else if (equalsNoCase(text, "False")) {
@@ -94,7 +94,7 @@ const std::string& fieldText(const std::string& value, const char* what) {
 }
 
 // The slot of a fragment key "Fragment Mass 1" to "Fragment Mass 5", or -1.
-int fragmentSlotOf(const std::string& key) {
+int fragmentSlotOf(std::string_view key) {
   if (key.size() != kKeyFragmentStem.size() + 1 || key.compare(0, kKeyFragmentStem.size(), kKeyFragmentStem) != 0)
     return -1;
   const char digit = key.back();
@@ -165,7 +165,7 @@ void MProcPrefs::GetSettings() {
   platform::Fields fields = reader.ReadNextLine();
   // The first line is taken whatever it holds; an empty key after it ends the file.
   for (;;) {
-    const std::string& key = fields.get(1);
+    const std::string_view key = fields.get(1);
     const std::size_t count = fields.count();
     if (key == kKeyUseOrvalis) {
       try {

@@ -15,25 +15,11 @@ constexpr int kErrEmptyFile = 44;
 constexpr int kErrNoMoreLines = 1;
 constexpr std::size_t kUsualFieldCount = 8;
 
-/// True when a byte above 127 needs converting; eight bytes at a time.
-bool hasHighBytes(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::uint64_t any = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
-    any |= w;
-  }
-  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
-  return (any & kHighBits) != 0;
-}
-
 }  // namespace
 
 void TextFileReader::SetFile(const std::string& filePath) {
   // A failed load leaves no lines of an earlier file behind.
-  m_content.clear();
+  m_content.reset();
   m_position = 0;
   m_utf8 = false;
   // The bytes stay in the encoding of the file; TAB, CR and LF are the same bytes in both
@@ -43,20 +29,20 @@ void TextFileReader::SetFile(const std::string& filePath) {
   const bool utf8 = platform::startsWithUtf8Bom(content);
   if (content.size() == (utf8 ? platform::kUtf8Bom.size() : 0))
     throw platform::Error(kErrEmptyFile, "The file could not be read.");
-  m_content = std::move(content);
+  const std::string_view lineEnd = platform::lineBreakOf(content);
+  m_content = std::make_shared<const std::string>(std::move(content));
   m_utf8 = utf8;
   m_position = utf8 ? platform::kUtf8Bom.size() : 0;
-  const std::string_view lineEnd = platform::lineBreakOf(m_content);
   m_crLf = lineEnd.size() == 2;
   m_lineEnd = lineEnd.front();
 }
 
-bool TextFileReader::MoreLines() const { return m_position < m_content.size(); }
+bool TextFileReader::MoreLines() const { return m_content && m_position < m_content->size(); }
 
 platform::Fields TextFileReader::ReadNextLine() {
   if (!MoreLines()) throw platform::Error(kErrNoMoreLines, "There are no more lines in the text file.");
-  const char* text = m_content.data();
-  const std::size_t size = m_content.size();
+  const char* text = m_content->data();
+  const std::size_t size = m_content->size();
 
   // The line ends at the first CR LF (or the file's lone line end); any other CR or LF is
   // ordinary text.
@@ -71,22 +57,38 @@ platform::Fields TextFileReader::ReadNextLine() {
     if (!m_crLf || (end + 1 < size && text[end + 1] == '\n')) break;
     ++end;
   }
-  std::size_t from = m_position;
+  const std::size_t from = m_position;
   m_position = end + (m_crLf ? 2 : 1);
 
+  const std::string_view line(text + from, end - from);
+  // A line of ASCII (or of a UTF-8 file) is handed out as views into the file's text; an ANSI
+  // line with a byte above 127 as converted texts.
+  if (!m_utf8 && platform::holdsHighBytes(line)) return convertedFields(line);
+  platform::Fields fields(m_content);
+  // A TAB that ends the line opens no further field; an empty line gives one empty field.
+  if (line.empty()) fields.add({});
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t tab = line.find('\t', at);
+    const std::size_t to = tab == std::string_view::npos ? line.size() : tab;
+    fields.add(line.substr(at, to - at));
+    at = to + 1;
+  }
+  return fields;
+}
+
+platform::Fields TextFileReader::convertedFields(std::string_view line) {
   std::vector<std::string> fields;
   fields.reserve(kUsualFieldCount);
-  auto addField = [&fields, this](std::string_view field) {
-    if (!m_utf8 && hasHighBytes(field)) fields.push_back(platform::ansiToUtf8(field));
+  if (line.empty()) fields.emplace_back();
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t tab = line.find('\t', at);
+    const std::size_t to = tab == std::string_view::npos ? line.size() : tab;
+    const std::string_view field = line.substr(at, to - at);
+    if (platform::holdsHighBytes(field)) fields.push_back(platform::ansiToUtf8(field));
     else fields.emplace_back(field);  // built in place: no copy of a converted string
-  };
-  // A TAB that ends the line opens no further field; an empty line gives one empty field.
-  if (from == end) addField({});
-  while (from < end) {
-    const void* tab = std::memchr(text + from, '\t', end - from);
-    std::size_t to = tab ? static_cast<std::size_t>(static_cast<const char*>(tab) - text) : end;
-    addField(std::string_view(text + from, to - from));
-    from = to + 1;
+    at = to + 1;
   }
   return platform::Fields(std::move(fields));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Reads one of the plug-in's tab-separated text files: the whole file at once, then line by line.
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Fields.h"
 
@@ -21,10 +23,13 @@ class TextFileReader {
   bool MoreLines() const;
   /// The fields of the next line (split at TAB, numbered from 1, at least one field).
   /// @throw Error 1 "There are no more lines in the text file." after the last line.
+  /// The fields view the file's text and share it: they outlive the next line and the reader.
   platform::Fields ReadNextLine();
 
  private:
-  std::string m_content;    ///< the whole text of the file
+  static platform::Fields convertedFields(std::string_view line);
+
+  std::shared_ptr<const std::string> m_content;  ///< the whole text of the file
   std::size_t m_position = 0;  ///< 0-based index of the first character of the next unread line
   bool m_utf8 = false;         ///< the file is UTF-8 (it opened with the byte-order mark)
   char m_lineEnd = '\r';       ///< the line end: '\r' for CR LF, else the lone '\n' or '\r' the file uses

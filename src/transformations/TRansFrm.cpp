@@ -44,6 +44,15 @@ std::string joinTabbed(const std::vector<std::string>& fields) {
   return line;
 }
 
+std::string joinTabbed(const platform::Fields& fields) {
+  std::string line;
+  for (std::size_t i = 1; i <= fields.count(); ++i) {
+    if (i > 1) line += '\t';
+    line += fields.get(i);
+  }
+  return line;
+}
+
 /// A cell is one field of one line of the file: a pasted TAB or line break would split the row
 /// there, so each becomes a blank.
 std::string oneLineField(std::string text) {
@@ -159,7 +168,7 @@ void TRansFrm::ReadFromFile(const std::string& filePath) {
   try {
     for (;;) {
       platform::Fields fields = reader.ReadNextLine();
-      m_grid.addRow(joinTabbed(fields.values()));
+      m_grid.addRow(joinTabbed(fields));
       const int row = m_grid.rows() - 1;
       m_grid.setCurrent(row, use);
       Cell& cell = m_grid.current();

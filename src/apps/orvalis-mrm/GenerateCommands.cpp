@@ -176,9 +176,9 @@ std::optional<std::string> unreadSavedNumber(const orvalis::MProcPrefs& prefs, c
     while (reader.MoreLines()) {
       const auto fields = reader.ReadNextLine();
       if (fields.get(1) != key) continue;
-      const std::string& text = fields.get(2);
+      const std::string_view text = fields.get(2);
       if (text.empty() || platform::isNumber(text, locale, platform::NumberForm::Stored)) return std::nullopt;
-      return text;
+      return std::string(text);
     }
   } catch (const platform::Error&) {
     // a file that cannot be read now was read by the preferences, or left them at their defaults

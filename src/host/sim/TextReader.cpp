@@ -1,6 +1,6 @@
 #include "host/sim/TextReader.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "platform/AnsiText.h"
 #include "platform/ErrorTable.h"
@@ -11,8 +11,11 @@ namespace host::sim {
 
 void TextReader::OpenFile(const std::string& path) {
   // The text is kept whole and its lines found once: a table of thousands of rows then costs no
-  // allocation per line.
-  std::string text = platform::decodeTextFile(platform::readRegularFile(path, platform::kMaxTextFileBytes));
+  // allocation per line, and its fields are views into it.
+  std::string text = platform::readRegularFile(path, platform::kMaxTextFileBytes);
+  // The text of the file as decodeTextFile gives it, without a copy of a file that needs none.
+  if (platform::startsWithUtf8Bom(text)) text.erase(0, platform::kUtf8Bom.size());
+  else if (platform::holdsHighBytes(text)) text = platform::ansiToUtf8(text);
   const std::string_view end = platform::lineBreakOf(text);
   // Each line's start, then one past the last line's end (as if a line end followed it).
   std::vector<std::size_t> lines;
@@ -23,7 +26,7 @@ void TextReader::OpenFile(const std::string& path) {
     start = (stop == std::string::npos ? text.size() : stop) + end.size();
   }
   lines.push_back(start);
-  m_text = std::move(text);
+  m_text = std::make_shared<const std::string>(std::move(text));
   m_lines = std::move(lines);
   m_lineEnd = end.size();
   m_next = 0;
@@ -32,30 +35,31 @@ void TextReader::OpenFile(const std::string& path) {
 
 platform::Fields TextReader::ReadLine() {
   if (!m_open) throw platform::makeError(platform::Failure::InvalidArgument, "no text file is open");
-  if (m_next + 1 >= m_lines.size()) return platform::Fields({std::string()});
-  const std::size_t from = m_lines[m_next];
-  const std::string_view line(m_text.data() + from, m_lines[m_next + 1] - m_lineEnd - from);
-  ++m_next;
-  std::vector<std::string> fields;
-  fields.reserve(static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1);
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    if (tab == std::string_view::npos) {
-      fields.emplace_back(line.substr(start));
-      break;
-    }
-    fields.emplace_back(line.substr(start, tab - start));
-    start = tab + 1;
+  platform::Fields fields(m_text);
+  if (m_next + 1 >= m_lines.size()) {
+    fields.add({});
+    return fields;
   }
-  return platform::Fields(std::move(fields));
+  const char* from = m_text->data() + m_lines[m_next];
+  const char* const end = m_text->data() + (m_lines[m_next + 1] - m_lineEnd);
+  ++m_next;
+  for (;;) {
+    const auto* tab = static_cast<const char*>(std::memchr(from, '\t', static_cast<std::size_t>(end - from)));
+    if (!tab) {
+      fields.add({from, static_cast<std::size_t>(end - from)});
+      return fields;
+    }
+    fields.add({from, static_cast<std::size_t>(tab - from)});
+    from = tab + 1;
+  }
 }
 
 int32_t TextReader::AtEnd() { return m_next + 1 >= m_lines.size() ? -1 : 0; }
 
 void TextReader::CloseFile() {
+  // Fields handed out keep their own share of the text.
   m_open = false;
-  m_text.clear();
+  m_text.reset();
   m_lines.clear();
   m_next = 0;
 }

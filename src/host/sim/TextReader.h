@@ -8,8 +8,10 @@
 // the next line at every TAB, keeping empty fields, so "a<TAB>b<TAB>" gives "a", "b", "" and an
 // empty line gives one empty field. AtEnd is -1 once the last line has been read (at once for an
 // empty file), 0 before. A ReadLine past the end gives one empty field and AtEnd stays -1.
+// The fields view the file's text and share it: they outlive the next line and the close.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ class TextReader final : public host::DelimitedTextReader {
 
  private:
   bool m_open = false;
-  std::string m_text;               ///< the file, UTF-8
+  std::shared_ptr<const std::string> m_text;  ///< the file, UTF-8
   std::vector<std::size_t> m_lines;  ///< where each line starts in m_text, and where the text ends
   std::size_t m_lineEnd = 0;         ///< the length of the line end
   std::size_t m_next = 0;            ///< index of the next line to give
