@@ -120,22 +120,34 @@ struct OffsetKeys {
 };
 
 // A field of plain decimal digits with at most one point ("176.032", "-14.016") read as the
-// table's reading of a leading number reads it (the same digits to from_chars); any other field
-// goes that way itself.
+// table's reading of a leading number reads it (the same digits to from_chars, which rounds
+// correctly); any other field goes that way itself. At most 15 digits, with digits on both sides
+// of a point, are a whole number below 2^53 over a power of ten below 10^16, both exact doubles:
+// their one correctly rounded division is the correctly rounded value, without the call.
 double offsetOf(std::string_view field) {
-  std::size_t i = !field.empty() && field[0] == '-' ? 1 : 0;
-  bool digit = false, point = false;
-  for (std::size_t j = i; j < field.size(); ++j) {
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr int kExactDigits = 15;
+  const bool negative = !field.empty() && field[0] == '-';
+  uint64_t whole = 0;
+  int digits = 0, after = 0;  // all digits; digits after the point
+  bool point = false;
+  for (std::size_t j = negative ? 1 : 0; j < field.size(); ++j) {
     const char c = field[j];
     if (c >= '0' && c <= '9') {
-      digit = true;
+      whole = whole * 10 + static_cast<uint64_t>(c - '0');  // wraps only past 19 digits, not used then
+      ++digits;
+      after += point ? 1 : 0;
     } else if (c == '.' && !point) {
       point = true;
     } else {
       return platform::leadingNumber(field);
     }
   }
-  if (!digit || field.size() > 32) return platform::leadingNumber(field);
+  if (digits > 0 && digits <= kExactDigits && (!point || (after > 0 && after < digits))) {
+    const double v = static_cast<double>(whole) / kPowersOfTen[after];
+    return negative ? -v : v;
+  }
+  if (digits == 0 || field.size() > 32) return platform::leadingNumber(field);
   double v = 0;
   const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
   if (ec != std::errc() || end != field.data() + field.size() || !std::isfinite(v)) return platform::leadingNumber(field);

@@ -776,6 +776,44 @@ TEST_F(ProcessingTest, OrvalisSettingsReadTheFileTheRegistryNames) {
   EXPECT_EQ(q->Offsets(), std::vector<double>{15.995});
 }
 
+// Plain decimals of 1 to 20 digits (leading and trailing zeros, a point last, a sign, around the
+// 15 digits and 2^53 that a double holds exactly), each read bit for bit as the table's reading
+// of a leading number reads it; each row's whole part is its own, so nearly every row is kept.
+TEST_F(ProcessingTest, PlainDecimalOffsetsReadAsTheLeadingNumber) {
+  std::mt19937_64 random(2000);
+  std::uniform_int_distribution<int> digitOf(0, 9), formOf(0, 3), signOf(0, 3);
+  std::vector<std::string> fields = {"999999999999999", "0.00000000000001", "9007199254740993", "0.1", "-0.000",
+                                     "-00.50", "123456789.012345", "4503599627370497.5", "1.", ".5", "-.25"};
+  for (int row = 0; row < 4000; ++row) {
+    const std::string whole = std::to_string(row * 10 + 11);
+    std::string fraction;
+    const int length = std::uniform_int_distribution<int>(0, 18 - static_cast<int>(whole.size()))(random);
+    for (int i = 0; i < length; ++i) fraction += static_cast<char>('0' + digitOf(random));
+    std::string field = signOf(random) == 0 ? "-" : "";
+    switch (formOf(random)) {
+      case 0: field += whole + fraction; break;  // a whole number of up to 18 digits
+      case 1: field += whole + "." + fraction; break;
+      case 2: field += "00" + whole + "." + fraction; break;
+      default: field += whole + "." + fraction + "0"; break;
+    }
+    fields.push_back(field);
+  }
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::pair<std::string, double>> expected;
+  std::set<std::string> texts;
+  for (const auto& f : fields) {
+    rows.push_back(used(f));
+    const double v = platform::leadingNumber(f);
+    if (texts.insert(platform::formatFixed(v, 1)).second) expected.emplace_back(f, v);
+  }
+  writeTransformations(rows);
+  auto p = make();
+  p->LoadTransformationOffsets();
+  ASSERT_EQ(p->Offsets().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(std::bit_cast<uint64_t>(p->Offsets()[i]), std::bit_cast<uint64_t>(expected[i].second)) << expected[i].first;
+}
+
 TEST_F(ProcessingTest, EachOffsetKeepsTheCountAndFormulaOfItsLine) {
   // The exports name a metabolite by them; a short line lacks them.
   writeTransformations({{"1", "1", "2", "O", "31.990", "oxidation"},
