@@ -15,6 +15,11 @@ constexpr int kErrEmptyFile = 44;
 constexpr int kErrNoMoreLines = 1;
 constexpr std::size_t kUsualFieldCount = 8;
 
+// A TAB that ends the line opens no further field; an empty line gives one empty field.
+std::string_view withoutClosingTab(std::string_view line) {
+  return !line.empty() && line.back() == '\t' ? line.substr(0, line.size() - 1) : line;
+}
+
 }  // namespace
 
 void TextFileReader::SetFile(const std::string& filePath) {
@@ -65,31 +70,17 @@ platform::Fields TextFileReader::ReadNextLine() {
   // line with a byte above 127 as converted texts.
   if (!m_utf8 && platform::holdsHighBytes(line)) return convertedFields(line);
   platform::Fields fields(m_content);
-  // A TAB that ends the line opens no further field; an empty line gives one empty field.
-  if (line.empty()) fields.add({});
-  std::size_t at = 0;
-  while (at < line.size()) {
-    const std::size_t tab = line.find('\t', at);
-    const std::size_t to = tab == std::string_view::npos ? line.size() : tab;
-    fields.add(line.substr(at, to - at));
-    at = to + 1;
-  }
+  platform::splitAtTabs(withoutClosingTab(line), [&fields](std::string_view field) { fields.add(field); });
   return fields;
 }
 
 platform::Fields TextFileReader::convertedFields(std::string_view line) {
   std::vector<std::string> fields;
   fields.reserve(kUsualFieldCount);
-  if (line.empty()) fields.emplace_back();
-  std::size_t at = 0;
-  while (at < line.size()) {
-    const std::size_t tab = line.find('\t', at);
-    const std::size_t to = tab == std::string_view::npos ? line.size() : tab;
-    const std::string_view field = line.substr(at, to - at);
+  platform::splitAtTabs(withoutClosingTab(line), [&fields](std::string_view field) {
     if (platform::holdsHighBytes(field)) fields.push_back(platform::ansiToUtf8(field));
     else fields.emplace_back(field);  // built in place: no copy of a converted string
-    at = to + 1;
-  }
+  });
   return platform::Fields(std::move(fields));
 }
 

@@ -49,6 +49,11 @@ TEST(TextReader, SplitsLinesAndFields) {
       {"cr only", "a\tb\rc\r", {{"a", "b"}, {"c"}}},
       {"lone LF in a CR LF file stays text", "a\r\nb\nc\r\n", {{"a"}, {"b\nc"}}},
       {"ansi to utf-8", "Glucuronid\xe9\t\x80\r\n", {{"Glucuronid\xc3\xa9", "\xe2\x82\xac"}}},
+      // The file is kept as read when no byte is above 127: one in its last byte, past the steps
+      // of eight bytes, or in its eighth, still converts the whole text.
+      {"ansi, last byte", "1\t1\t1\tO\t1.000\tT\r\n2\t1\t1\tO\t2.000\tT\xe9", {{"1", "1", "1", "O", "1.000", "T"}, {"2", "1", "1", "O", "2.000", "T\xc3\xa9"}}},
+      {"ansi, eighth byte", "1234567\x80\r\n", {{"1234567\xe2\x82\xac"}}},
+      {"ascii after the mark", "\xEF\xBB\xBF" "a\tb\r\n", {{"a", "b"}}},
       // The sibling tool's file saved as UTF-8 with its byte-order mark: no mark in the first field.
       {"utf-8 after the mark", "\xEF\xBB\xBF" "Row\tName\r\n1\t\xce\xb2-Oxidation \xd0\x98\r\n",
        {{"Row", "Name"}, {"1", "\xce\xb2-Oxidation \xd0\x98"}}},
@@ -74,6 +79,24 @@ TEST(TextReader, AtEndTurnsAfterTheLastLineAndStaysThere) {
   // Opening again starts over.
   r->OpenFile(home.dir() + "t.txt");
   EXPECT_EQ(r->ReadLine().at(1), "x");
+}
+
+// The fields view the reader's text: they stay whole after the next line, the close, another
+// file of the same size (which may take the memory of the first) and the reader's end.
+TEST(TextReader, FieldsOutliveTheNextLineTheCloseAndTheReader) {
+  test::TempHome home;
+  std::vector<platform::Fields> kept;
+  {
+    auto r = reader();
+    r->OpenFile(home.write("a.txt", "1\tone\r\n2\ttwo\r\n"));
+    for (int i = 0; i < 3; ++i) kept.push_back(r->ReadLine());  // the third past the end
+    r->CloseFile();
+    r->OpenFile(home.write("b.txt", "3\tsix\r\n4\tten\r\n"));
+    kept.push_back(r->ReadLine());
+  }
+  std::vector<std::vector<std::string>> values;
+  for (const auto& f : kept) values.push_back(f.values());
+  EXPECT_EQ(values, (Lines{{"1", "one"}, {"2", "two"}, {""}, {"3", "six"}}));
 }
 
 TEST(TextReader, FailuresOfOpenAndReadingWithoutAFile) {

@@ -144,6 +144,24 @@ TEST(TextFileReader, SecondSetFileStartsAgainOnTheNewText) {
   EXPECT_EQ(readAll(reader), (Lines{{"x", "y"}}));
 }
 
+// The fields view the reader's text: they stay whole after the next line, another file of the
+// same size (which may take the memory of the first) and the reader's end.
+TEST(TextFileReader, FieldsOutliveTheNextLineAndTheReader) {
+  TempFolder home;
+  std::vector<platform::Fields> kept;
+  {
+    orvalis::TextFileReader reader;
+    reader.SetFile(home.write("a.txt", "1\tone\r\n2\ttw\xe9\r\n"));
+    kept.push_back(reader.ReadNextLine());
+    kept.push_back(reader.ReadNextLine());
+    reader.SetFile(home.write("b.txt", "3\tsix\r\n4\tten\r\n"));
+    kept.push_back(reader.ReadNextLine());
+  }
+  std::vector<std::vector<std::string>> values;
+  for (const auto& f : kept) values.push_back(f.values());
+  EXPECT_EQ(values, (Lines{{"1", "one"}, {"2", "tw\xc3\xa9"}, {"3", "six"}}));
+}
+
 TEST(TextFileReader, HundredMegabyteLine) {
   TempFolder dir;
   constexpr std::size_t kSize = 100u * 1024 * 1024;

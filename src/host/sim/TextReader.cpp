@@ -1,7 +1,5 @@
 #include "host/sim/TextReader.h"
 
-#include <cstring>
-
 #include "platform/AnsiText.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -40,18 +38,11 @@ platform::Fields TextReader::ReadLine() {
     fields.add({});
     return fields;
   }
-  const char* from = m_text->data() + m_lines[m_next];
-  const char* const end = m_text->data() + (m_lines[m_next + 1] - m_lineEnd);
+  const std::size_t from = m_lines[m_next];
+  const std::string_view line(m_text->data() + from, m_lines[m_next + 1] - m_lineEnd - from);
   ++m_next;
-  for (;;) {
-    const auto* tab = static_cast<const char*>(std::memchr(from, '\t', static_cast<std::size_t>(end - from)));
-    if (!tab) {
-      fields.add({from, static_cast<std::size_t>(end - from)});
-      return fields;
-    }
-    fields.add({from, static_cast<std::size_t>(tab - from)});
-    from = tab + 1;
-  }
+  platform::splitAtTabs(line, [&fields](std::string_view field) { fields.add(field); });
+  return fields;
 }
 
 int32_t TextReader::AtEnd() { return m_next + 1 >= m_lines.size() ? -1 : 0; }
