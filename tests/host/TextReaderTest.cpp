@@ -48,6 +48,9 @@ TEST(TextReader, SplitsLinesAndFields) {
       // The line ends of the plug-in's own reader, so that the editor and the run see one table.
       {"cr only", "a\tb\rc\r", {{"a", "b"}, {"c"}}},
       {"lone LF in a CR LF file stays text", "a\r\nb\nc\r\n", {{"a"}, {"b\nc"}}},
+      {"CR before the CR LF stays text", "a\r\r\nb", {{"a\r"}, {"b"}}},
+      {"CR last in a CR LF file stays text", "a\r\nb\r", {{"a"}, {"b\r"}}},
+      {"empty last line", "a\r\n\r\n", {{"a"}, {""}}},
       {"ansi to utf-8", "Glucuronid\xe9\t\x80\r\n", {{"Glucuronid\xc3\xa9", "\xe2\x82\xac"}}},
       // The file is kept as read when no byte is above 127: one in its last byte, past the steps
       // of eight bytes, or in its eighth, still converts the whole text.

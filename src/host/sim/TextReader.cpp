@@ -1,5 +1,7 @@
 #include "host/sim/TextReader.h"
 
+#include <cstring>
+
 #include "platform/AnsiText.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -16,14 +18,21 @@ void TextReader::OpenFile(const std::string& path) {
   else if (platform::holdsHighBytes(text)) text = platform::ansiToUtf8(text);
   const std::string_view end = platform::lineBreakOf(text);
   // Each line's start, then one past the last line's end (as if a line end followed it).
-  std::vector<std::size_t> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    lines.push_back(start);
-    const std::size_t stop = text.find(end, start);
-    start = (stop == std::string::npos ? text.size() : stop) + end.size();
+  std::vector<std::size_t> lines{0};
+  if (!text.empty()) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t at = 0;; ++at) {
+      const void* hit = std::memchr(data + at, end[0], size - at);
+      if (!hit) break;
+      at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+      if (end.size() == 2 && (at + 1 == size || data[at + 1] != '\n')) continue;  // a lone CR is text
+      at += end.size() - 1;
+      lines.push_back(at + 1);
+      if (at + 1 == size) break;
+    }
+    if (lines.back() != size) lines.push_back(size + end.size());
   }
-  lines.push_back(start);
   m_text = std::make_shared<const std::string>(std::move(text));
   m_lines = std::move(lines);
   m_lineEnd = end.size();
