@@ -232,6 +232,151 @@ TEST_F(MethodObjects, NewRangesAfterAClearAreFreshTemplateCopies) {
   EXPECT_EQ(ceOf(*held)->start, 77.0f);
 }
 
+// An experiment built in memory: a template of "CE" and "DP" and the instrument's CE limits.
+std::shared_ptr<Parameter> refillParameter(const char* name, float value, float lo, float hi) {
+  auto p = std::make_shared<Parameter>();
+  p->name = name;
+  p->start = p->stop = value;
+  p->min = lo;
+  p->max = hi;
+  return p;
+}
+
+std::shared_ptr<Experiment> refillExperiment() {
+  auto e = std::make_shared<Experiment>();
+  e->templ->dwellTime = 20;
+  e->templ->table->parameters = {refillParameter("CE", 90, 5, 130), refillParameter("DP", 80, 0, 400)};
+  e->instrument = std::make_shared<Instrument>(Instrument{"test", 10.0f, 60.0f});
+  return e;
+}
+
+std::shared_ptr<MassRange> newRangeOf(Experiment& e, int32_t index) {
+  return std::dynamic_pointer_cast<MassRange>(e.GetMassRange(index));
+}
+
+// A cleared range is refilled in place only when no part of it is held: whichever part a caller
+// keeps (the range, its table or any one parameter) keeps its values, and the new range is
+// another object.
+TEST(MassRangeRefill, APartStillHeldIsNeverRefilled) {
+  using platform::com::ObjectPtr;
+  struct HeldPart {
+    const char* what;
+    std::function<ObjectPtr(const std::shared_ptr<MassRange>&)> part;
+    std::function<double(const ObjectPtr&)> value;  // what the caller wrote into it
+    double written;
+  };
+  const HeldPart parts[] = {
+      {"range", [](const auto& r) -> ObjectPtr { return r; },
+       [](const ObjectPtr& o) { return dynamic_cast<MassRange&>(*o).q1; }, 300},
+      {"table", [](const auto& r) -> ObjectPtr { return r->table; },
+       [](const ObjectPtr& o) { return double{dynamic_cast<ParameterTable&>(*o).parameters.at(1)->start}; }, 55},
+      {"first parameter", [](const auto& r) -> ObjectPtr { return r->table->parameters.at(0); },
+       [](const ObjectPtr& o) { return double{dynamic_cast<Parameter&>(*o).start}; }, 55},
+      {"last parameter", [](const auto& r) -> ObjectPtr { return r->table->parameters.at(1); },
+       [](const ObjectPtr& o) { return double{dynamic_cast<Parameter&>(*o).start}; }, 55},
+  };
+  for (const auto& c : parts) {
+    auto e = refillExperiment();
+    e->ClearMassRanges();
+    ObjectPtr keep;
+    for (int32_t i = 0; i < 2; ++i) {
+      auto r = newRangeOf(*e, i);
+      r->SetMasses(300, 1, 100);
+      for (auto& p : r->table->parameters) p->start = 55;
+      if (i == 1) keep = c.part(r);
+    }
+    e->ClearMassRanges();
+    for (int32_t i = 0; i < 2; ++i) {
+      const auto r = newRangeOf(*e, i);
+      EXPECT_NE(c.part(r), keep) << c.what << " " << i;
+      EXPECT_EQ(r->q1, 0.0) << c.what << " " << i;
+      EXPECT_EQ(r->table->parameters.at(0)->start, 60.0f) << c.what << " " << i;
+      EXPECT_EQ(r->table->parameters.at(1)->start, 80.0f) << c.what << " " << i;
+    }
+    EXPECT_EQ(c.value(keep), c.written) << c.what;
+  }
+}
+
+// New ranges copy the template and the instrument's limits as they are at the first new range
+// after a clear, or when either is replaced; a spare whose parameters bear other names (one
+// read from the file) takes the template's names. Each case refills a spare.
+TEST(MassRangeRefill, NewRangesFollowTheTemplateAndTheInstrument) {
+  struct RefillCase {
+    const char* what;
+    std::function<void(Experiment&)> change;  // after the first refill, or before the clear
+    bool beforeClear;
+    bool clearAfter;
+    double dwell;
+    std::vector<std::pair<std::string, float>> parameters;  // name, start and stop
+    float ceMax;
+  };
+  const RefillCase cases[] = {
+      {"template changed, then a clear",
+       [](Experiment& e) {
+         e.templ->dwellTime = 7;
+         e.templ->table->parameters[1]->start = e.templ->table->parameters[1]->stop = 9;
+       },
+       false, true, 7, {{"CE", 60}, {"DP", 9}}, 60},
+      {"template replaced",
+       [](Experiment& e) {
+         auto t = std::make_shared<MassRange>();
+         t->dwellTime = 3;
+         t->table->parameters = {refillParameter("DP", 1, 0, 400), refillParameter("CE", 12, 5, 130)};
+         e.templ = t;
+       },
+       false, false, 3, {{"DP", 1}, {"CE", 12}}, 60},
+      {"instrument replaced", [](Experiment& e) { e.instrument = std::make_shared<Instrument>(Instrument{"t", 10, 50}); },
+       false, false, 20, {{"CE", 50}, {"DP", 80}}, 50},
+      {"spare of other names",
+       [](Experiment& e) {
+         auto& spare = *e.ranges.at(1);
+         spare.table->parameters[0]->name = "XQ";
+         spare.table->parameters[1]->name = "A name beyond sixteen characters";
+       },
+       true, false, 20, {{"CE", 60}, {"DP", 80}}, 60},
+  };
+  for (const auto& c : cases) {
+    auto e = refillExperiment();
+    e->ClearMassRanges();
+    for (int32_t i = 0; i < 2; ++i) newRangeOf(*e, i);
+    if (c.beforeClear) c.change(*e);
+    e->ClearMassRanges();
+    newRangeOf(*e, 0);
+    if (!c.beforeClear) c.change(*e);
+    if (c.clearAfter) e->ClearMassRanges();
+    const auto r = newRangeOf(*e, static_cast<int32_t>(e->ranges.size()));
+    EXPECT_EQ(r->dwellTime, c.dwell) << c.what;
+    ASSERT_EQ(r->table->parameters.size(), c.parameters.size()) << c.what;
+    for (std::size_t i = 0; i < c.parameters.size(); ++i) {
+      const Parameter& p = *r->table->parameters[i];
+      EXPECT_EQ(p.name, c.parameters[i].first) << c.what;
+      EXPECT_EQ(p.start, c.parameters[i].second) << c.what;
+      EXPECT_EQ(p.stop, c.parameters[i].second) << c.what;
+      if (p.name == "CE") {
+        EXPECT_EQ(p.max, c.ceMax) << c.what;
+      }
+    }
+  }
+}
+
+// Parameters are found by their whole name, however long.
+TEST(MassRangeRefill, FindParameterMatchesWholeNamesOfAnyLength) {
+  ParameterTable table;
+  const std::vector<std::string> names = {"DP", "A name beyond sixteen characters", "A name beyond sixteen characterz",
+                                          "CE", "CEP"};
+  for (const auto& n : names) table.parameters.push_back(refillParameter(n.c_str(), 1, 0, 2));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    int32_t index = -1;
+    const auto found = table.FindParameter(names[i], index);
+    EXPECT_EQ(index, static_cast<int32_t>(i)) << names[i];
+    EXPECT_EQ(found, table.parameters[i]) << names[i];
+  }
+  for (const std::string missing : {"C", "CEPX", "A name beyond sixteen character", "A name beyond sixteen characters!"}) {
+    int32_t index = -1;
+    EXPECT_EQ(failureNumber([&] { table.FindParameter(missing, index); }), kInvalidArgument) << missing;
+  }
+}
+
 TEST_F(MethodObjects, NewRangesTakeTheInstrumentCeLimitsAndRefuseValuesOutsideThem) {
   auto method = open(starter("narrow.dam", {StarterScan::Mrm, 1, 10.0, 10.0f, 60.0f}));
   auto experiment = msMethod(*method)->GetPeriod(0)->GetExperiment(0);

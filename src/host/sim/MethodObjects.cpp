@@ -24,6 +24,17 @@ bool isCeName(const std::string& name) {
   return name.size() == 2 && name[0] == kCeParameter[0] && name[1] == kCeParameter[1];
 }
 
+// The names of a range's parameters compared without a call, for the loops that run for every
+// range: a call anywhere in them makes each save and restore registers. A name beyond 16
+// characters (none of the instrument's) is left to the loop's long way.
+enum class NameMatch { Same, Differs, TooLong };
+inline NameMatch matchShortName(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return NameMatch::Differs;
+  if (n > 16) [[unlikely]] return NameMatch::TooLong;
+  return sameShortChars(a.data(), b.data(), n) ? NameMatch::Same : NameMatch::Differs;
+}
+
 std::string number(double v) { return platform::formatGeneral(v, platform::NumberLocale::english()); }
 
 void requireIndex(int32_t index, std::size_t count, const char* what) {
@@ -32,7 +43,7 @@ void requireIndex(int32_t index, std::size_t count, const char* what) {
                     std::string(what) + " " + std::to_string(index) + " of " + std::to_string(count));
 }
 
-[[noreturn, gnu::cold]] void refuseValue(double value, const char* what) {
+[[noreturn, gnu::cold, gnu::noinline]] void refuseValue(double value, const char* what) {
   throw makeError(Failure::InvalidArgument, std::string(what) + " " + number(value));
 }
 
@@ -41,7 +52,7 @@ inline void requireNonNegative(double value, const char* what) {
   if (!std::isfinite(value) || value < 0) [[unlikely]] refuseValue(value, what);
 }
 
-[[noreturn, gnu::cold]] void refuseParameterValue(const Parameter& p, const char* which, float value) {
+[[noreturn, gnu::cold, gnu::noinline]] void refuseParameterValue(const Parameter& p, const char* which, float value) {
   throw makeError(Failure::InvalidArgument, p.name + " " + which + " value " + number(value) + " outside " +
                                                 number(p.min) + " to " + number(p.max));
 }
@@ -89,17 +100,36 @@ void Parameter::SetStopValue(float value) {
   stop = value;
 }
 
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void refuseMissingParameter(const std::string& name) {
+  throw makeError(Failure::InvalidArgument, "no parameter \"" + name + "\" in the mass range");
+}
+}  // namespace
+
 std::shared_ptr<host::HostParameter> ParameterTable::FindParameter(const std::string& name, int32_t& index) {
-  // Asked once for each range of a run: the count is read once and the match copied out directly.
-  const std::size_t n = parameters.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto& p = parameters[i];
-    if (sameName(p->name, name)) [[likely]] {
+  // Asked once for each range of a run: the search calls nothing (a long name takes the long
+  // way), and the match is copied out directly.
+  const auto* const first = parameters.data();
+  const auto* const end = first + parameters.size();
+  for (const auto* p = first; p != end; ++p) {
+    const NameMatch match = matchShortName((*p)->name, name);
+    if (match == NameMatch::Same) [[likely]] {
+      index = static_cast<int32_t>(p - first);
+      return *p;
+    }
+    if (match == NameMatch::TooLong) [[unlikely]] return findLongName(name, index);
+  }
+  refuseMissingParameter(name);
+}
+
+std::shared_ptr<host::HostParameter> ParameterTable::findLongName(const std::string& name, int32_t& index) {
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (parameters[i]->name == name) {
       index = static_cast<int32_t>(i);
-      return p;
+      return parameters[i];
     }
   }
-  throw makeError(Failure::InvalidArgument, "no parameter \"" + name + "\" in the mass range");
+  refuseMissingParameter(name);
 }
 
 void MassRange::SetDwellTime(double value) {
@@ -132,62 +162,129 @@ std::shared_ptr<MassRange> MassRange::copy() const {
 
 int16_t Experiment::GetScanType() { return scanType; }
 
-bool MassRange::becomeCopyOf(const MassRange& other) {
-  // Only this object's own holder may see it change: the caller owns the one reference.
-  auto& mine = table->parameters;
-  const auto& theirs = other.table->parameters;
-  const std::size_t n = mine.size();
-  if (table.use_count() != 1 || n != theirs.size()) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (mine[i].use_count() != 1) return false;
-  q1 = other.q1;
-  middle = other.middle;
-  q3 = other.q3;
-  dwellTime = other.dwellTime;
-  for (std::size_t i = 0; i < n; ++i) {
-    // Field by field: the names are mostly the same already, and the objects' bases stay as they are.
-    Parameter& to = *mine[i];
-    const Parameter& from = *theirs[i];
-    if (!sameName(to.name, from.name)) [[unlikely]] to.name = from.name;
-    to.start = from.start;
-    to.stop = from.stop;
-    to.min = from.min;
-    to.max = from.max;
-  }
-  return true;
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void refuseNewRange(int32_t index, std::size_t count) {
+  if (count >= kMaxMassRanges && index >= 0 && static_cast<std::size_t>(index) == count)
+    throw makeError(Failure::OutOfRange, "an experiment holds at most " + std::to_string(kMaxMassRanges) + " mass ranges");
+  throw makeError(Failure::OutOfRange, "mass range " + std::to_string(index) + " of " + std::to_string(count));
 }
+
+}  // namespace
 
 void Experiment::ClearMassRanges() {
   // Swapped, so that the list keeps the room of the last spares and refills without growing.
   m_spare.swap(ranges);
   ranges.clear();
   m_nextSpare = 0;
+  m_planned = false;
+}
+
+void Experiment::planNewRanges() {
+  m_newParameters.clear();
+  for (const auto& p : templ->table->parameters) {
+    NewParameter n{p->name, {p->start, p->stop, p->min, p->max}};
+    if (instrument && isCeName(n.name)) {
+      const float lo = instrument->ceMin, hi = instrument->ceMax;
+      n.values[0] = std::clamp(p->start, lo, hi);
+      n.values[1] = std::clamp(p->stop, lo, hi);
+      n.values[2] = lo;
+      n.values[3] = hi;
+    }
+    m_newParameters.push_back(std::move(n));
+  }
+  m_newParameterCount = m_newParameters.size();
+  m_newMasses[0] = templ->q1;
+  m_newMasses[1] = templ->middle;
+  m_newMasses[2] = templ->q3;
+  m_newMasses[3] = templ->dwellTime;
+  m_plannedTempl = templ;
+  m_plannedInstrument = instrument;
+  m_planned = true;
+}
+
+namespace {
+// All four read before any is written: a parameter's floats could be the plan's, for all the
+// compiler knows, and so it would copy them one by one.
+inline void takeValues(Parameter& to, const float (&values)[4]) {
+  const float start = values[0], stop = values[1], min = values[2], max = values[3];
+  to.start = start;
+  to.stop = stop;
+  to.min = min;
+  to.max = max;
+}
+}  // namespace
+
+[[gnu::always_inline]] inline bool Experiment::refill(MassRange& range) const {
+  // Only the list may see the range change: nothing else holds it (the caller checked), its
+  // table or a parameter. A parameter is checked just before it changes: when a later one is
+  // held, the range is dropped, and the parameters changed before it go with it unseen.
+  if (range.table.use_count() != 1) return false;
+  const auto& mine = range.table->parameters;
+  if (mine.size() != m_newParameterCount) return false;
+  const NewParameter* from = m_newParameters.data();
+  for (const auto& p : mine) {
+    if (p.use_count() != 1) return false;
+    // The names are the new range's already when it was made from the same template; one that
+    // differs (a range read from the file) takes the long way.
+    if (!sameName(p->name, from->name)) [[unlikely]] return refillNames(range);
+    takeValues(*p, from->values);
+    ++from;
+  }
+  range.q1 = m_newMasses[0];
+  range.middle = m_newMasses[1];
+  range.q3 = m_newMasses[2];
+  range.dwellTime = m_newMasses[3];
+  return true;
+}
+
+bool Experiment::refillNames(MassRange& range) const {
+  for (const auto& p : range.table->parameters)
+    if (p.use_count() != 1) return false;
+  const NewParameter* from = m_newParameters.data();
+  for (const auto& p : range.table->parameters) {
+    // Field by field: the objects' bases stay as they are.
+    p->name = from->name;
+    takeValues(*p, from->values);
+    ++from;
+  }
+  range.q1 = m_newMasses[0];
+  range.middle = m_newMasses[1];
+  range.q3 = m_newMasses[2];
+  range.dwellTime = m_newMasses[3];
+  return true;
+}
+
+std::shared_ptr<MassRange> Experiment::newRange() {
+  // Planned again: the copy and the plan read the template as it is now.
+  planNewRanges();
+  auto range = templ->copy();
+  const NewParameter* from = m_newParameters.data();
+  for (const auto& p : range->table->parameters) takeValues(*p, (from++)->values);
+  return range;
 }
 
 std::shared_ptr<host::HostMassRange> Experiment::GetMassRange(int32_t& index) {
-  if (index >= 0 && static_cast<std::size_t>(index) < ranges.size()) return ranges[static_cast<std::size_t>(index)];
-  if (index < 0 || static_cast<std::size_t>(index) != ranges.size())
-    throw makeError(Failure::OutOfRange, "mass range " + std::to_string(index) + " of " + std::to_string(ranges.size()));
-  if (ranges.size() >= kMaxMassRanges)
-    throw makeError(Failure::OutOfRange, "an experiment holds at most " + std::to_string(kMaxMassRanges) + " mass ranges");
+  // A negative index converts to a position beyond any experiment's ranges.
+  const auto at = static_cast<std::size_t>(static_cast<uint32_t>(index));
+  const std::size_t count = ranges.size();
+  if (at < count) return ranges[at];
+  if (at != count || count >= kMaxMassRanges) [[unlikely]] refuseNewRange(index, count);
+  if (!m_planned || m_plannedTempl != templ || m_plannedInstrument != instrument) [[unlikely]]
+    planNewRanges();
+  // A spare that nobody else holds is refilled in place and moved back into the list.
   std::shared_ptr<MassRange> range;
-  while (!range && m_nextSpare < m_spare.size()) {
+  while (m_nextSpare < m_spare.size()) {
     auto& spare = m_spare[m_nextSpare++];
-    if (spare.use_count() == 1 && spare->becomeCopyOf(*templ)) range = std::move(spare);
+    if (spare.use_count() == 1 && refill(*spare)) {
+      range = std::move(spare);
+      break;
+    }
     spare.reset();
   }
-  if (!range) range = templ->copy();
-  if (instrument) {
-    for (auto& p : range->table->parameters) {
-      if (!isCeName(p->name)) continue;
-      p->min = instrument->ceMin;
-      p->max = instrument->ceMax;
-      p->start = std::clamp(p->start, p->min, p->max);
-      p->stop = std::clamp(p->stop, p->min, p->max);
-    }
-  }
-  ranges.push_back(range);
-  return range;
+  if (!range) [[unlikely]] range = newRange();
+  ranges.push_back(std::move(range));
+  return ranges.back();
 }
 
 // ---- IDA criteria and inclusion list

@@ -96,6 +96,10 @@ class ParameterTable final : public host::HostParameterTable {
 
   /// @throw Error 5 when there is no parameter of that name (names compare exactly).
   std::shared_ptr<host::HostParameter> FindParameter(const std::string& name, int32_t& index) override;
+
+ private:
+  /// FindParameter's long way, for a table with a name beyond 16 characters.
+  [[gnu::noinline, gnu::cold]] std::shared_ptr<host::HostParameter> findLongName(const std::string& name, int32_t& index);
 };
 
 /// One mass range: Q1, middle mass, Q3, dwell time and its parameters.
@@ -115,9 +119,6 @@ class MassRange final : public host::HostMassRange {
 
   /// A deep copy (its own parameter objects).
   std::shared_ptr<MassRange> copy() const;
-  /// Makes this range equal to `other` in place, when neither it nor its parameters are held
-  /// elsewhere and it has as many parameters; false (nothing changed) otherwise.
-  bool becomeCopyOf(const MassRange& other);
 };
 
 /// One experiment: scan type, the template of new mass ranges, and the mass ranges.
@@ -139,6 +140,32 @@ class Experiment final : public host::HostExperiment {
   /// template instead of a new copy (a run clears and refills 300 ranges per method).
   std::vector<std::shared_ptr<MassRange>> m_spare;
   std::size_t m_nextSpare = 0;
+
+  /// A parameter of a new range: the template's, a "CE" within the instrument's limits.
+  struct NewParameter {
+    std::string name;
+    float values[4];  ///< start, stop, min, max
+  };
+  /// A new range's parameters and its masses and dwell time, read from the template at the first
+  /// new range after each clear (or when the template or instrument is another), so that a refill
+  /// copies values instead of looking for "CE" and moving its values inside the limits again.
+  std::vector<NewParameter> m_newParameters;
+  std::size_t m_newParameterCount = 0;
+  double m_newMasses[4] = {};  ///< Q1, middle, Q3, dwell time
+  bool m_planned = false;
+  /// Held, so that a template or instrument put in their place is never taken for them.
+  std::shared_ptr<const MassRange> m_plannedTempl;
+  std::shared_ptr<const Instrument> m_plannedInstrument;
+
+  void planNewRanges();
+  /// Makes `range` in place a new range of the template when neither its table nor any of its
+  /// parameters are held elsewhere and it has as many parameters; false otherwise (the caller
+  /// drops it).
+  bool refill(MassRange& range) const;
+  /// refill's long way, for a range whose parameters' names are not the template's.
+  [[gnu::noinline, gnu::cold]] bool refillNames(MassRange& range) const;
+  /// A new copy of the template, its values the new range's.
+  [[gnu::noinline]] std::shared_ptr<MassRange> newRange();
 };
 
 /// One inclusion-list entry: a mass and three further values.
