@@ -666,18 +666,24 @@ void MVelmoraProcessing::BuildMrmMethods() {
   saves.commit();
 }
 
+namespace {
+// Looked for in every mass range of a run: made once before it, not behind a guard in each call.
+const std::string kCeParameterName = "CE";
+}  // namespace
+
 void MVelmoraProcessing::SetTransitionCE(host::HostMassRange& massRange, const double& ce) {
-  static const std::string kCe = "CE";
   int32_t index = 0;
-  auto parameter = massRange.GetParameterTable()->FindParameter(kCe, index);
+  const auto parameter = massRange.GetParameterTable()->FindParameter(kCeParameterName, index);
   float min = 0, max = 0;
   parameter->GetLimits(min, max);
-  if (!std::isnan(ce) && !(std::fabs(ce) <= static_cast<double>(FLT_MAX))) [[unlikely]]
-    refuseCeBeyondFloat(ce);
-  const auto c = static_cast<float>(ce);
-  // A NaN lies within no limits.
-  if (std::isnan(c) || c < min || c > max) [[unlikely]]
+  // One test for the usual collision energy, finite and within a float's range; a NaN lies
+  // within no limits. Past it the float is no NaN, so that only the limits are left to compare.
+  if (!(std::fabs(ce) <= static_cast<double>(FLT_MAX))) [[unlikely]] {
+    if (!std::isnan(ce)) refuseCeBeyondFloat(ce);
     refuseCeOutside(min, max);
+  }
+  const auto c = static_cast<float>(ce);
+  if (c < min || c > max) [[unlikely]] refuseCeOutside(min, max);
   parameter->SetStartValue(c);
   parameter->SetStopValue(c);
 }
