@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 #include "host/sim/MethodFile.h"
@@ -138,9 +139,13 @@ void MassRange::SetDwellTime(double value) {
 }
 
 void MassRange::SetMasses(double q1Mass, double middleMass, double q3Mass) {
-  requireNonNegative(q1Mass, "Q1 mass");
-  requireNonNegative(middleMass, "middle mass");
-  requireNonNegative(q3Mass, "Q3 mass");
+  // Set for every range of a run: one branch for the three, the refusal naming the first.
+  const auto fine = [](double v) { return v >= 0 && v <= std::numeric_limits<double>::max(); };
+  if (!(fine(q1Mass) & fine(middleMass) & fine(q3Mass))) [[unlikely]] {
+    requireNonNegative(q1Mass, "Q1 mass");
+    requireNonNegative(middleMass, "middle mass");
+    requireNonNegative(q3Mass, "Q3 mass");
+  }
   q1 = q1Mass;
   middle = middleMass;
   q3 = q3Mass;
