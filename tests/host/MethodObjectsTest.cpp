@@ -359,6 +359,22 @@ TEST(MassRangeRefill, NewRangesFollowTheTemplateAndTheInstrument) {
   }
 }
 
+// A range made anew copies the whole template, even one that grew after the values of new ranges
+// were read from it.
+TEST(MassRangeRefill, ANewCopyTakesATemplateThatGrewInPlace) {
+  auto e = refillExperiment();
+  e->ClearMassRanges();
+  newRangeOf(*e, 0);
+  e->templ->table->parameters.push_back(refillParameter("XY", 3, 0, 9));
+  const auto r = newRangeOf(*e, 1);
+  ASSERT_EQ(r->table->parameters.size(), 3u);
+  EXPECT_EQ(r->table->parameters[0]->start, 60.0f);
+  EXPECT_EQ(r->table->parameters[0]->max, 60.0f);
+  EXPECT_EQ(r->table->parameters[2]->name, "XY");
+  EXPECT_EQ(r->table->parameters[2]->start, 3.0f);
+  EXPECT_EQ(r->table->parameters[2]->max, 9.0f);
+}
+
 // Parameters are found by their whole name, however long.
 TEST(MassRangeRefill, FindParameterMatchesWholeNamesOfAnyLength) {
   ParameterTable table;

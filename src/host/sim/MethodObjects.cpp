@@ -159,7 +159,9 @@ std::shared_ptr<MassRange> MassRange::copy() const {
   out->middle = middle;
   out->q3 = q3;
   out->dwellTime = dwellTime;
-  for (const auto& p : table->parameters) out->table->parameters.push_back(std::make_shared<Parameter>(*p));
+  auto& parameters = out->table->parameters;
+  parameters.reserve(table->parameters.size());
+  for (const auto& p : table->parameters) parameters.push_back(std::make_shared<Parameter>(*p));
   return out;
 }
 
@@ -261,9 +263,9 @@ bool Experiment::refillNames(MassRange& range) const {
 }
 
 std::shared_ptr<MassRange> Experiment::newRange() {
-  // Planned again: the copy and the plan read the template as it is now.
-  planNewRanges();
   auto range = templ->copy();
+  // A template that has grown or shrunk in place since the plan is planned again.
+  if (range->table->parameters.size() != m_newParameterCount) [[unlikely]] planNewRanges();
   const NewParameter* from = m_newParameters.data();
   for (const auto& p : range->table->parameters) takeValues(*p, (from++)->values);
   return range;
