@@ -9,6 +9,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Error.h"
+#include "platform/LineBreak.h"
 #include "settings/TextFileReader.h"
 
 namespace {
@@ -55,22 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = platform::decodeTextFile(bytes);
   check(!text.empty(), "an empty file loads");
   check(platform::decodeTextFile(platform::encodeTextFile(text)) == text, "whole-file round trip");
+  // The file's own line end: CR LF where it holds one, else LF, else CR (CR and LF are the same
+  // bytes before and after the conversion).
+  const std::string_view lineEnd = platform::lineBreakOf(text);
   std::size_t lineEnds = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == '\r' && text[i + 1] == '\n') ++lineEnds, ++i;
+  for (std::size_t at = text.find(lineEnd); at != std::string::npos; at = text.find(lineEnd, at + lineEnd.size()))
+    ++lineEnds;
 
-  // Put the lines back together: fields joined by TAB, lines by CR LF. Only TABs that ended a
-  // line are lost, so the rebuilt text must match the original with those TABs dropped.
+  // Put the lines back together: fields joined by TAB, lines by the line end. Only TABs that
+  // ended a line are lost, so the rebuilt text must match the original with those TABs dropped.
   std::string rebuilt, expected;
   std::size_t lines = 0;
   while (reader.MoreLines()) {
     platform::Fields fields = reader.ReadNextLine();
     check(fields.count() >= 1, "at least one field");
-    if (lines > 0) rebuilt += "\r\n";
+    if (lines > 0) rebuilt += lineEnd;
     for (std::size_t i = 1; i <= fields.count(); ++i) {
       const std::string_view field = fields.at(i);
       check(field.find('\t') == std::string::npos, "no TAB inside a field");
-      check(field.find("\r\n") == std::string::npos, "no CR LF inside a field");
+      check(field.find(lineEnd) == std::string::npos, "no line end inside a field");
       if (i > 1) rebuilt += '\t';
       rebuilt += field;
     }
@@ -81,17 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::size_t start = 0;
     bool first = true;
     while (start <= text.size()) {
-      std::size_t end = text.find("\r\n", start);
+      std::size_t end = text.find(lineEnd, start);
       bool last = end == std::string::npos;
       if (last) end = text.size();
-      if (last && start == text.size() && !first) break;  // a final CR LF opens no line
+      if (last && start == text.size() && !first) break;  // a final line end opens no line
       std::string line = text.substr(start, end - start);
       if (!line.empty() && line.back() == '\t') line.pop_back();
-      if (!first) expected += "\r\n";
+      if (!first) expected += lineEnd;
       expected += line;
       first = false;
       if (last) break;
-      start = end + 2;
+      start = end + lineEnd.size();
     }
   }
   check(rebuilt == expected, "lines and fields rebuild the text");
