@@ -56,7 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::fprintf(stderr, "a value without its key\n");
       std::abort();
     }
-    prefs.SaveSettings();
+    // A text read with a lone CR or LF in it (ordinary text in a CR LF file) is refused by the
+    // save rather than written as a line end; nothing else may stop it.
+    const auto breaksLine = [](const std::string& v) { return v.find_first_of("\t\r\n") != std::string::npos; };
+    try {
+      prefs.SaveSettings();
+    } catch (const platform::Error& e) {
+      if (e.number() != 5 || !(breaksLine(prefs.StarterMethod()) || breaksLine(prefs.NewMethod()))) {
+        std::fprintf(stderr, "save refused: %s\n", e.description().c_str());
+        std::abort();
+      }
+      return 0;
+    }
     first = platform::readWholeFile(path);
   } catch (const platform::Error& e) {
     // Only an empty file (or one holding only the UTF-8 byte-order mark) may fail to load.
