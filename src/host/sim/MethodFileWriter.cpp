@@ -540,22 +540,80 @@ class MethodWriter {
     integer(o.key("\"scanType\""), e.scanType);
     o.key("\"template\"");
     massRange(*e.templ);
-    Array ranges(*this, o.key("\"massRanges\""), e.ranges.empty());
-    for (const auto& r : e.ranges) {
-      ranges.item();
-      massRange(*r);
+    const int at = o.key("\"massRanges\"");
+    Array ranges(*this, at, e.ranges.empty());
+    massRanges(at, e.ranges);
+  }
+
+  // Room of a number written through a pointer: what dump() gives its formatter.
+  static constexpr std::size_t kNumberRoom = 64;
+  // Room of the fixed piece that starts a range's line.
+  static constexpr std::size_t kLeadRoom = 64;
+
+  // The items of a range array. A range's line starts with a fixed piece (the separator, the
+  // indent and {"q1":), copied in one move; a range whose tail is the last one's is then written
+  // through a pointer after asking once for the room of its longest text.
+  void massRanges(int indent, const std::vector<std::shared_ptr<MassRange>>& ranges) {
+    char lead[kLeadRoom + 2] = {};
+    std::size_t length = 0;
+    const auto put = [&](std::string_view piece) {
+      if (length + piece.size() <= kLeadRoom) std::memcpy(lead + length, piece.data(), piece.size());
+      length += piece.size();
+    };
+    put(indent == kOneLine ? std::string_view(",") : std::string_view(",\n"));
+    const std::size_t separator = length;
+    if (indent != kOneLine) {
+      const std::size_t blanks = static_cast<std::size_t>(indent + 2);
+      if (length + blanks <= kLeadRoom) std::memset(lead + length, ' ', blanks);
+      length += blanks;
+    }
+    put("{\"q1\":");
+    const bool fits = length <= kLeadRoom;
+    bool first = true;
+    for (const auto& range : ranges) {
+      const MassRange& r = *range;
+      const std::size_t skip = first ? separator : 0;
+      first = false;
+      if (!fits || !m_tail.matches(r.dwellTime, r.table->parameters)) [[unlikely]] {
+        if (fits) {
+          m_out += std::string_view(lead + skip, length - skip);
+        } else {
+          if (skip == 0) m_out += std::string_view(lead, separator);
+          if (indent != kOneLine) m_out.append(static_cast<std::size_t>(indent + 2), ' ');
+          m_out += "{\"q1\":";
+        }
+        rangeMasses(r);
+        rangeTail(r);
+        continue;
+      }
+      const std::string_view tail = m_tail.text;
+      char* p = m_out.room(kLeadRoom + 3 * kNumberRoom + 16 + tail.size());
+      std::memcpy(p, lead + skip, kLeadRoom);
+      p += length - skip;
+      p = numberAt(p, r.q1);
+      std::memcpy(p, ",\"middle\":", 10);
+      p = numberAt(p + 10, r.middle);
+      std::memcpy(p, ",\"q3\":", 6);
+      p = numberAt(p + 6, r.q3);
+      std::memcpy(p, tail.data(), tail.size());
+      m_out.advance(p + tail.size());
     }
   }
 
   // A mass range nests at most three deep, so it is always one line.
   void massRange(const MassRange& r) {
     m_out += "{\"q1\":";
+    rangeMasses(r);
+    rangeTail(r);
+  }
+
+  // A range's masses after its {"q1": and before its tail.
+  void rangeMasses(const MassRange& r) {
     number(kOneLine, r.q1);
     m_out += ",\"middle\":";
     number(kOneLine, r.middle);
     m_out += ",\"q3\":";
     number(kOneLine, r.q3);
-    rangeTail(r);
   }
 
   // The rest of a range: its dwell time and parameters. Ranges in a row mostly share them (a
@@ -625,22 +683,22 @@ class MethodWriter {
 
   // dump()'s own shortest form (nlohmann's Grisu2, "1.0" for whole numbers, "1e+16"); it is not
   // always the shortest decimal, so only this formatter gives the same bytes.
-  void number(int, double v) {
-    constexpr std::size_t kRoom = 64;  // what dump() gives the formatter
-    char* at = m_out.room(kRoom);
+  void number(int, double v) { m_out.advance(numberAt(m_out.room(kNumberRoom), v)); }
+
+  // The number's text at `at`, which has kNumberRoom characters of room; returns its end.
+  char* numberAt(char* at, double v) {
     const auto bits = std::bit_cast<uint64_t>(v);
     if (const auto* known = m_doubles.find(bits)) {
       std::memcpy(at, known->text, sizeof known->text);
-      m_out.advance(at + known->length);
-      return;
+      return at + known->length;
     }
     if (!std::isfinite(v)) {
-      m_out += "null";  // what dump() writes; the method objects refuse such values
-      return;
+      std::memcpy(at, "null", 4);  // what dump() writes; the method objects refuse such values
+      return at + 4;
     }
     char* end = jsonNumberText(at, v);
     m_doubles.store(bits, std::string_view(at, static_cast<std::size_t>(end - at)));
-    m_out.advance(end);
+    return end;
   }
 
   void single(int, float v) {
