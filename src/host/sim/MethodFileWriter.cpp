@@ -663,7 +663,7 @@ class MethodWriter {
   // A kept member: on one line as dump() writes it, or member by member like the rest.
   void json(int indent, const Json& v) {
     if (indent == kOneLine || !v.is_structured() || v.empty() || (v.is_object() && jsonDepth(v) <= kInlineLevels)) {
-      m_out += v.dump();
+      oneLine(v);
       return;
     }
     if (v.is_object()) {
@@ -672,6 +672,64 @@ class MethodWriter {
     } else {
       Array a(*this, indent, false);
       for (const auto& item : v) json(a.item(), item);
+    }
+  }
+
+  // dump() of a value, written piece by piece instead of through a string of its own: a
+  // device's kept members are a few short texts, numbers and small arrays in every method.
+  void oneLine(const Json& v) {
+    switch (v.type()) {
+      case Json::value_t::null:
+        m_out += "null";
+        return;
+      case Json::value_t::boolean:
+        if (v.get<bool>())
+          m_out += "true";
+        else
+          m_out += "false";
+        return;
+      case Json::value_t::number_integer:
+        integer(kOneLine, v.get<int64_t>());
+        return;
+      case Json::value_t::number_unsigned: {
+        constexpr std::size_t kRoom = 24;
+        char* at = m_out.room(kRoom);
+        m_out.advance(std::to_chars(at, at + kRoom, v.get<uint64_t>()).ptr);
+        return;
+      }
+      case Json::value_t::number_float:
+        number(kOneLine, v.get<double>());
+        return;
+      case Json::value_t::string:
+        quoted(v.get_ref<const std::string&>());
+        return;
+      case Json::value_t::array: {
+        m_out += '[';
+        bool first = true;
+        for (const auto& item : v) {
+          if (!first) m_out += ',';
+          first = false;
+          oneLine(item);
+        }
+        m_out += ']';
+        return;
+      }
+      case Json::value_t::object: {
+        m_out += '{';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end(); ++it) {
+          if (!first) m_out += ',';
+          first = false;
+          quoted(it.key());
+          m_out += ':';
+          oneLine(it.value());
+        }
+        m_out += '}';
+        return;
+      }
+      default:
+        m_out += v.dump();  // binary values and the like, which a method file never holds
+        return;
     }
   }
 
