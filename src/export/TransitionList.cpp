@@ -1,6 +1,7 @@
 #include "export/TransitionList.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -186,9 +187,31 @@ const char* shortExportNumber(double value, char* out) {
 }  // namespace
 
 std::string ExportNumber(double value) {
+  // A table repeats its numbers (a Q1 in the rows of every fragment, a few fragments and
+  // energies): the texts of numbers already written are kept by their bits, per thread, and a
+  // repeat is a copy of its text.
+  struct Kept {
+    uint64_t bits;
+    uint8_t length;  ///< 0: unused
+    char text[31];
+  };
+  constexpr int kSlotBits = 8;
+  static thread_local std::array<Kept, std::size_t{1} << kSlotBits> kept{};
+  const auto bits = std::bit_cast<uint64_t>(value);
+  Kept& slot = kept[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits))];
+  if (slot.length != 0 && slot.bits == bits) return std::string(slot.text, slot.length);
   char buf[40];
-  if (const char* end = shortExportNumber(value, buf)) return std::string(buf, static_cast<std::size_t>(end - buf));
-  return platform::formatGeneral(value, platform::NumberLocale::english());
+  std::string text;
+  if (const char* end = shortExportNumber(value, buf))
+    text.assign(buf, static_cast<std::size_t>(end - buf));
+  else
+    text = platform::formatGeneral(value, platform::NumberLocale::english());
+  if (!text.empty() && text.size() <= sizeof slot.text) {
+    slot.bits = bits;
+    slot.length = static_cast<uint8_t>(text.size());
+    std::memcpy(slot.text, text.data(), text.size());
+  }
+  return text;
 }
 
 void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,

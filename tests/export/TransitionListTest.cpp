@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -119,6 +120,11 @@ TEST(ExportNumberTest, IsTheGeneralFormat) {
     values.push_back(shortDecimal * 3 + 0.1);
     values.push_back(std::bit_cast<double>(bits(random)));
   }
+  // Twice, the second time in another order: the texts of numbers written before are kept, and
+  // a repeat, or another number in a repeat's place, must still get its own text.
+  std::vector<double> again = values;
+  std::shuffle(again.begin(), again.end(), random);
+  values.insert(values.end(), again.begin(), again.end());
   int differing = 0;
   for (const double v : values) {
     if (orvalis::ExportNumber(v) == platform::formatGeneral(v, english)) continue;
