@@ -220,6 +220,13 @@ inline void takeValues(Parameter& to, const float (&values)[4]) {
   to.min = min;
   to.max = max;
 }
+
+inline void takeMasses(MassRange& to, const double (&masses)[4]) {
+  to.q1 = masses[0];
+  to.middle = masses[1];
+  to.q3 = masses[2];
+  to.dwellTime = masses[3];
+}
 }  // namespace
 
 [[gnu::always_inline]] inline bool Experiment::refill(MassRange& range) const {
@@ -238,10 +245,7 @@ inline void takeValues(Parameter& to, const float (&values)[4]) {
     takeValues(*p, from->values);
     ++from;
   }
-  range.q1 = m_newMasses[0];
-  range.middle = m_newMasses[1];
-  range.q3 = m_newMasses[2];
-  range.dwellTime = m_newMasses[3];
+  takeMasses(range, m_newMasses);
   return true;
 }
 
@@ -255,10 +259,7 @@ bool Experiment::refillNames(MassRange& range) const {
     takeValues(*p, from->values);
     ++from;
   }
-  range.q1 = m_newMasses[0];
-  range.middle = m_newMasses[1];
-  range.q3 = m_newMasses[2];
-  range.dwellTime = m_newMasses[3];
+  takeMasses(range, m_newMasses);
   return true;
 }
 
