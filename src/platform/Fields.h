@@ -21,7 +21,8 @@ namespace platform {
 /// The fields are either texts of their own, or views into the whole text of the file the line
 /// came from, which the fields then share: a reader hands out a line without a copy of its
 /// fields, and the views stay valid as long as any copy of the fields lives, whatever the reader
-/// does next (the next line, another file, its close).
+/// does next (the next line, another file, its close). A view of a text of its own (a converted
+/// line) lives only as long as that object, not moved from: keep a copy of it where it must last.
 class Fields {
  public:
   Fields() = default;
