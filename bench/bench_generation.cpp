@@ -33,6 +33,9 @@
 
 #include "generation/GenerationOptions.h"
 #include "generation/MVelmoraProcessing.h"
+#include "generation/MethodPlan.h"
+#include "generation/TransformationOffsets.h"
+#include "generation/TransitionListBuilder.h"
 #include "host/sim/Components.h"
 #include "host/sim/StarterMethod.h"
 #include "platform/FileIO.h"
@@ -137,9 +140,8 @@ void BM_TransitionList(benchmark::State& state) {
   Setup setup(static_cast<int>(state.range(0)));
   std::size_t transitions = 0;
   for (auto _ : state) {
-    orvalis::MVelmoraProcessing run(setup.prefs());
-    run.BuildTransitionList();
-    transitions = run.Transitions().size();
+    const auto& prefs = *setup.prefs();
+    transitions = orvalis::TransitionListBuilder(prefs, {}).build(orvalis::TransformationOffsets::read(prefs)).transitions.size();
     benchmark::DoNotOptimize(transitions);
   }
   state.counters["transitions"] = static_cast<double>(transitions);
@@ -151,11 +153,11 @@ void BM_TransitionListAllOptions(benchmark::State& state) {
   Setup setup(static_cast<int>(state.range(0)));
   std::size_t transitions = 0;
   for (auto _ : state) {
-    orvalis::MVelmoraProcessing run(setup.prefs());
-    run.SetOptions(allOptions());
-    run.BuildTransitionList();
-    transitions = run.Transitions().size();
-    benchmark::DoNotOptimize(run.PlanMethods().methods());
+    const auto& prefs = *setup.prefs();
+    const auto options = allOptions();
+    const auto planned = orvalis::TransitionListBuilder(prefs, options).build(orvalis::TransformationOffsets::read(prefs));
+    transitions = planned.transitions.size();
+    benchmark::DoNotOptimize(orvalis::MethodPlan::ofRun(planned, prefs).methods());
   }
   state.counters["transitions"] = static_cast<double>(transitions);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
@@ -168,7 +170,7 @@ void BM_GetAndProcess(benchmark::State& state) {
   for (auto _ : state) {
     orvalis::MVelmoraProcessing run(setup.prefs());
     run.GetAndProcess();
-    transitions = run.Transitions().size();
+    transitions = run.Planned().transitions.size();
     methods = run.WrittenMethods().size();
   }
   state.counters["transitions"] = static_cast<double>(transitions);
@@ -184,7 +186,7 @@ void BM_GetAndProcessAllOptions(benchmark::State& state) {
     orvalis::MVelmoraProcessing run(setup.prefs());
     run.SetOptions(allOptions());
     run.GetAndProcess();
-    transitions = run.Transitions().size();
+    transitions = run.Planned().transitions.size();
     methods = run.WrittenMethods().size();
   }
   state.counters["transitions"] = static_cast<double>(transitions);

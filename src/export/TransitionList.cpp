@@ -69,33 +69,30 @@ std::string firstFree(const std::string& base, std::unordered_set<std::string>& 
 }
 
 // Index 0 the parent, index k + 1 the metabolite of offset k.
-std::vector<MoleculeIdentity> moleculesOf(const MVelmoraProcessing& run, const std::string& drug) {
-  const auto& offsets = run.Offsets();
-  const auto& names = run.OffsetNames();
-  const auto& counts = run.OffsetCounts();
-  const auto& formulas = run.OffsetFormulas();
-  std::vector<MoleculeIdentity> molecules(offsets.size() + 1);
+std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, const std::string& drug) {
+  const auto& rows = planned.offsets.rows;
+  std::vector<MoleculeIdentity> molecules(rows.size() + 1);
   molecules[0].name = drug;
-  std::vector<std::string> baseNames(offsets.size());
+  std::vector<std::string> baseNames(rows.size());
   std::unordered_map<std::string, int> uses;
-  uses.reserve(offsets.size());
-  for (std::size_t k = 0; k < offsets.size(); ++k) {
+  uses.reserve(rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
     MoleculeIdentity& m = molecules[k + 1];
     m.offsetIndex = static_cast<int32_t>(k);
-    m.offset = offsets[k];
-    m.count = k < counts.size() ? counts[k] : std::string();
-    m.transformationFormula = k < formulas.size() ? formulas[k] : std::string();
-    const std::string name = k < names.size() ? names[k] : std::string();
+    m.offset = rows[k].offset;
+    m.count = rows[k].count;
+    m.transformationFormula = rows[k].formula;
+    const std::string& name = rows[k].name;
     m.transformation = name.empty() ? "offset " + platform::formatFixed(m.offset, kOffsetDecimals) : name;
     baseNames[k] = drug + " + " + (name.empty() ? std::string() : countPrefix(m.count)) + m.transformation;
     ++uses[baseNames[k]];
   }
   // Two rows of one name (and count) but different offsets stay two molecules.
   std::unordered_set<std::string> takenNames = {drug};
-  takenNames.reserve(offsets.size() + 1);
-  for (std::size_t k = 0; k < offsets.size(); ++k) {
+  takenNames.reserve(rows.size() + 1);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
     std::string name = baseNames[k];
-    if (uses[name] > 1) name += " (" + signedOffset(offsets[k]) + ")";
+    if (uses[name] > 1) name += " (" + signedOffset(rows[k].offset) + ")";
     molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
   }
   std::unordered_set<std::string> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
@@ -214,18 +211,18 @@ std::string ExportNumber(double value) {
   return text;
 }
 
-void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
+void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                        const std::function<void(const TransitionRow&)>& visit, RowParts parts) {
   const std::string drug = prefs.NewMethod();
   const bool inclusionList = prefs.BuildInclusionList();
-  const auto molecules = moleculesOf(run, drug);
-  const auto& transitions = run.Transitions();
-  const auto& origins = run.Origins();
+  const auto molecules = moleculesOf(planned, drug);
+  const auto& transitions = planned.transitions;
+  const auto& origins = planned.origins;
   const int64_t perMethod = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
-  const auto& options = run.Options();
+  const auto& options = planned.options;
   // Molecules kept together leave the list's order: each row's method comes from the plan.
   const std::vector<int32_t> methodOf = !inclusionList && options.keepMoleculesTogether
-                                            ? run.PlanMethods().methodOfEach()
+                                            ? plan.methodOfEach()
                                             : std::vector<int32_t>();
   // The charges are known when the run was told them (or an adduct that has them).
   const bool chargesKnown = options.polarity || options.adduct || options.charge != kAssumedCharge ||
@@ -265,7 +262,7 @@ void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
     row.formula.reset();
     row.adduct.reset();
     if (options.parentFormula) {
-      const auto& formulas = run.MetaboliteFormulas();
+      const auto& formulas = planned.formulas;
       row.formula = !parent && row.origin.offsetIndex >= 0 && k - 1 < formulas.size() ? formulas[k - 1].text()
                                                                                       : options.parentFormula->text();
       if (options.adduct) row.adduct = options.adduct->notation();
@@ -277,10 +274,7 @@ void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
       // The conjugate's loss leaves the precursor's charge on the parent; an IDA entry is its precursor.
       row.productCharge = conjugate || inclusionList ? options.charge : options.productCharge;
     }
-    const auto& judgements = run.OffsetJudgements();
-    row.reason.clear();
-    if (!parent && row.origin.offsetIndex >= 0 && static_cast<std::size_t>(row.origin.offsetIndex) < judgements.size())
-      row.reason = judgements[static_cast<std::size_t>(row.origin.offsetIndex)].reason;
+    row.reason = parent ? std::string() : planned.reasonOf(row.origin);
 
     const int32_t slot = row.origin.fragmentSlot;
     const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
@@ -309,14 +303,14 @@ void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
   }
 }
 
-TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPrefs& prefs,
+TransitionList DescribeTransitions(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                                    std::optional<double> declusteringPotential) {
   TransitionList list;
   list.name = prefs.NewMethod();
   list.inclusionList = prefs.BuildInclusionList();
   list.declusteringPotential = declusteringPotential;
-  list.rows.reserve(run.Transitions().size());
-  ForEachTransition(run, prefs, [&list](const TransitionRow& row) { list.rows.push_back(row); });
+  list.rows.reserve(planned.transitions.size());
+  ForEachTransition(planned, plan, prefs, [&list](const TransitionRow& row) { list.rows.push_back(row); });
   return list;
 }
 
@@ -338,12 +332,12 @@ std::vector<TransitionRow> Targets(const TransitionList& list) {
   return targets;
 }
 
-std::vector<std::pair<std::string, int32_t>> PlannedMethods(const MVelmoraProcessing& run, const MProcPrefs& prefs) {
-  const auto n = static_cast<int64_t>(run.Transitions().size());
+std::vector<std::pair<std::string, int32_t>> PlannedMethods(const PlannedTransitions& planned, const MethodPlan& plan,
+                                                             const MProcPrefs& prefs) {
+  const auto n = static_cast<int64_t>(planned.transitions.size());
   if (prefs.BuildInclusionList()) return {{methodName(prefs, 0), static_cast<int32_t>(n)}};
   std::vector<std::pair<std::string, int32_t>> methods;
-  if (run.Options().keepMoleculesTogether) {
-    const MethodPlan& plan = run.PlanMethods();
+  if (planned.options.keepMoleculesTogether) {
     for (std::size_t j = 0; j < plan.methods(); ++j)
       methods.emplace_back(methodName(prefs, static_cast<int64_t>(j)), static_cast<int32_t>(plan.count(j)));
     return methods;

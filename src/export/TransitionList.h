@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "generation/MVelmoraProcessing.h"
+#include "generation/MethodPlan.h"
+#include "generation/TransitionListBuilder.h"
 #include "settings/MProcPrefs.h"
 
 namespace orvalis {
@@ -22,7 +23,7 @@ inline constexpr int kAssumedCharge = 1;
 struct MoleculeIdentity {
   std::string name;            ///< "Drug", "Drug + oxidation", "Drug + 2 oxidation"
   std::string id;              ///< the name as an XML name, unique within the list ("Drug_oxidation")
-  int32_t offsetIndex = -1;    ///< index into the run's Offsets(); -1 for the parent
+  int32_t offsetIndex = -1;    ///< index into the offsets' rows; -1 for the parent
   std::string transformation;  ///< the transformation's name as its table gives it ("" for the parent)
   std::string count;           ///< its gain/loss count as written ("" for the parent)
   std::string transformationFormula;  ///< its formula as written ("" for the parent)
@@ -58,11 +59,11 @@ struct TransitionList {
   std::vector<TransitionRow> rows;  ///< in the run's order
 };
 
-/// The list of a run whose transition list is built (BuildTransitionList or GetAndProcess done).
+/// The list of a run's planned transitions, in methods as `plan` places them.
 /// Names: the parent is the new method's name, a metabolite that name, " + ", the count when it
 /// is not 1 (or -1) and the transformation's name; metabolites whose names would repeat get
 /// their signed offset in brackets, so that each molecule keeps a name of its own.
-TransitionList DescribeTransitions(const MVelmoraProcessing& run, const MProcPrefs& prefs,
+TransitionList DescribeTransitions(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                                    std::optional<double> declusteringPotential = std::nullopt);
 
 /// What of a row ForEachTransition fills: everything, or all but the id and the note (empty),
@@ -71,7 +72,7 @@ enum class RowParts { All, TableOnly };
 
 /// The same rows one at a time, in the list's order, without holding them all: for a caller that
 /// writes each row and forgets it. The row passed is valid only during the call.
-void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
+void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                        const std::function<void(const TransitionRow&)>& visit, RowParts parts = RowParts::All);
 
 /// What a targeted tool measures: every row of an MRM run; for an IDA run one precursor row per
@@ -79,7 +80,8 @@ void ForEachTransition(const MVelmoraProcessing& run, const MProcPrefs& prefs,
 std::vector<TransitionRow> Targets(const TransitionList& list);
 
 /// The method files a run writes and how many transitions (IDA: entries) each gets.
-std::vector<std::pair<std::string, int32_t>> PlannedMethods(const MVelmoraProcessing& run, const MProcPrefs& prefs);
+std::vector<std::pair<std::string, int32_t>> PlannedMethods(const PlannedTransitions& planned, const MethodPlan& plan,
+                                                             const MProcPrefs& prefs);
 
 /// The id of a row's precursor (OpenMS's transition group, TraML's compound): the molecule's id,
 /// with the adduct (or a charge other than the assumed one) when the row knows it, so that two

@@ -70,14 +70,15 @@ std::string TransitionsAsTsv(const TransitionList& list) {
   return text;
 }
 
-void WriteTransitionsTsv(const MVelmoraProcessing& run, const MProcPrefs& prefs, std::ostream& out) {
+void WriteTransitionsTsv(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
+                         std::ostream& out) {
   // Every row of a run has the same optional columns, so the first row tells the table's; the
   // text goes out in pieces of about this size, reusing one buffer.
   constexpr std::size_t kPiece = 64 * 1024;
   std::string text;
   text.reserve(kPiece + 1024);
   bool first = true, formulas = false, charges = false;
-  ForEachTransition(run, prefs, [&](const TransitionRow& r) {
+  ForEachTransition(planned, plan, prefs, [&](const TransitionRow& r) {
     if (first) {
       formulas = r.formula.has_value();
       charges = r.charge.has_value();

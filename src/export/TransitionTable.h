@@ -23,6 +23,7 @@ std::string TransitionsAsTsv(const TransitionList& list);
 
 /// The same table of a run's list (DescribeTransitions) written to `out` row by row, without
 /// holding the list or the whole text: what a dry run prints.
-void WriteTransitionsTsv(const MVelmoraProcessing& run, const MProcPrefs& prefs, std::ostream& out);
+void WriteTransitionsTsv(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
+                         std::ostream& out);
 
 }  // namespace orvalis

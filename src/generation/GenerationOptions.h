@@ -27,6 +27,17 @@ struct OffsetJudgement {
 using OffsetJudge = std::function<OffsetJudgement(double offset, const std::string& count, const std::string& formula,
                                                   const std::string& name)>;
 
+/// What the structure says of one metabolite's product ions from one parent fragment.
+struct ProductJudgement {
+  bool unchanged = true;  ///< metabolite -> the fragment unchanged (common fragment) is written
+  bool shifted = true;    ///< metabolite -> the fragment shifted by the change (common neutral loss) is written
+  std::string reason;     ///< why, for the Source column ("fragment 2 holds the N-methyl: shifted")
+};
+/// Judges a used row (its offset, count, formula and name fields, as the OffsetJudge sees them)
+/// for the parent fragment of slot `slot` (0..4) at m/z `fragment`.
+using ProductJudge = std::function<ProductJudgement(double offset, const std::string& count,
+    const std::string& formula, const std::string& name, int32_t slot, double fragment)>;
+
 struct GenerationOptions {
   /// The parent molecule (neutral); with it every molecule of the run carries a formula, each
   /// metabolite's being the parent's plus its count times its transformation's formula.
@@ -53,6 +64,10 @@ struct GenerationOptions {
   /// gets the transitions the preferences ask for; with one, an MRM run leaves out the shifted
   /// product of an offset judged implausible.
   OffsetJudge offsetJudge;
+  /// With the drug's structure: asked once for each used row and fragment slot of an MRM run;
+  /// a product is written when the preferences include its kind and the judge keeps it. When
+  /// set, it decides the products in place of offsetJudge, whose reason is still reported.
+  ProductJudge productJudge;
 };
 
 }  // namespace orvalis

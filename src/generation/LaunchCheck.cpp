@@ -217,10 +217,7 @@ std::unique_ptr<MVelmoraProcessing> CheckAndPrepareRun(const LaunchInput& input,
   } catch (const std::exception&) {
     offsetsRead = false;
   }
-  if (offsetsRead) {
-    processing->BuildTransitionList();
-    processing->CheckRunKeepsStarter();
-  }
+  if (offsetsRead) processing->Prepare();
 
   if (saveSettings) p.SaveSettings();
   return processing;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "generation/MVelmoraProcessing.h"
+#include "generation/LaunchCheck.h"
+#include "generation/TransitionListBuilder.h"
+#include "settings/MProcPrefs.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/LocaleNumbers.h"
@@ -88,6 +90,15 @@ std::vector<int32_t> MethodPlan::methodOfEach() const {
   for (std::size_t j = 0; j < methods(); ++j)
     for (std::size_t i = 0; i < count(j); ++i) out[index(j, i)] = static_cast<int32_t>(j);
   return out;
+}
+
+MethodPlan MethodPlan::ofRun(const PlannedTransitions& list, const MProcPrefs& prefs) {
+  const std::size_t n = list.transitions.size();
+  const int64_t m = prefs.MaxMRM();
+  if (prefs.BuildInclusionList()) return consecutive(n, static_cast<int64_t>(std::max<std::size_t>(n, 1)));
+  if (m < 1 || m > kMaxTransitionsPerMethod) throw platform::Error(kLaunchCheckFailed, MaxMRMRangeMessage());
+  if (!list.options.keepMoleculesTogether) return consecutive(n, m);
+  return keepingMolecules(list.origins, m, [&list](int32_t k) { return list.moleculeName(k); });
 }
 
 }  // namespace orvalis

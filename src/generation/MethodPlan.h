@@ -11,6 +11,8 @@
 namespace orvalis {
 
 struct TransitionOrigin;
+struct PlannedTransitions;
+class MProcPrefs;
 
 class MethodPlan {
  public:
@@ -23,6 +25,12 @@ class MethodPlan {
   /// @throw Error when one molecule has more transitions than `perMethod`.
   static MethodPlan keepingMolecules(const std::vector<TransitionOrigin>& origins, int64_t perMethod,
                                      const std::function<std::string(int32_t)>& moleculeName);
+
+  /// The plan of a run: IDA runs one method of all; MRM runs of at most MaxMRM transitions each,
+  /// whole molecules first-fit when the options keep them together.
+  /// @throw Error when MaxMRM lies outside 1 to 300 (MRM runs), or when molecules are kept
+  /// together and one has more than MaxMRM.
+  static MethodPlan ofRun(const PlannedTransitions& list, const MProcPrefs& prefs);
 
   /// Number of methods.
   std::size_t methods() const noexcept { return m_starts.empty() ? 0 : m_starts.size() - 1; }

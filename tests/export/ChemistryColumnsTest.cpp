@@ -17,11 +17,10 @@ using orvalis::GenerationOptions;
 class ChemistryColumnsTest : public exporttest::ExportFixture {
  protected:
   orvalis::TransitionList listWith(const GenerationOptions& options) {
-    orvalis::MVelmoraProcessing run(prefs);
-    run.SetOptions(options);
-    run.BuildTransitionList();
-    planned = orvalis::PlannedMethods(run, *prefs);
-    return orvalis::DescribeTransitions(run, *prefs);
+    const auto run = plannedWith(options);
+    const auto plan = orvalis::MethodPlan::ofRun(run, *prefs);
+    planned = orvalis::PlannedMethods(run, plan, *prefs);
+    return orvalis::DescribeTransitions(run, plan, *prefs);
   }
   static std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -122,12 +121,11 @@ TEST_F(ChemistryColumnsTest, TheStreamedTableIsTheListsTable) {
   for (const bool ida : {false, true}) {
     for (const GenerationOptions& o : {GenerationOptions{}, chemistry, together}) {
       prefs->BuildInclusionList(ida);
-      orvalis::MVelmoraProcessing run(prefs);
-      run.SetOptions(o);
-      run.BuildTransitionList();
+      const auto run = plannedWith(o);
+      const auto plan = orvalis::MethodPlan::ofRun(run, *prefs);
       std::ostringstream streamed;
-      orvalis::WriteTransitionsTsv(run, *prefs, streamed);
-      const std::string whole = orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(run, *prefs));
+      orvalis::WriteTransitionsTsv(run, plan, *prefs, streamed);
+      const std::string whole = orvalis::TransitionsAsTsv(orvalis::DescribeTransitions(run, plan, *prefs));
       EXPECT_GT(whole.size(), firstLine(whole).size() + 1);
       EXPECT_EQ(streamed.str(), whole) << "ida " << ida;
     }

@@ -8,7 +8,9 @@
 
 #include "export/TransitionList.h"
 #include "generation/GenerationFixture.h"
-#include "generation/MVelmoraProcessing.h"
+#include "generation/MethodPlan.h"
+#include "generation/TransformationOffsets.h"
+#include "generation/TransitionListBuilder.h"
 
 namespace exporttest {
 
@@ -39,9 +41,14 @@ class ExportFixture : public gentest::GenerationFixture {
   /// The list of a fresh run in the given mode.
   orvalis::TransitionList list(bool ida = false, std::optional<double> dp = std::nullopt) {
     prefs->BuildInclusionList(ida);
-    orvalis::MVelmoraProcessing run(prefs);
-    run.BuildTransitionList();
-    return orvalis::DescribeTransitions(run, *prefs, dp);
+    const auto planned = plannedWith({});
+    return orvalis::DescribeTransitions(planned, orvalis::MethodPlan::ofRun(planned, *prefs), *prefs, dp);
+  }
+
+  /// The planned transitions of the table and the preferences as they are.
+  orvalis::PlannedTransitions plannedWith(const orvalis::GenerationOptions& options) const {
+    return orvalis::TransitionListBuilder(*prefs, options)
+        .build(orvalis::TransformationOffsets::read(*prefs, options.offsetJudge));
   }
 };
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "generation/TransformationOffsets.h"
+#include "generation/TransitionListBuilder.h"
 #include "host/sim/Components.h"
 #include "platform/ComponentModel.h"
 #include "settings/MProcPrefs.h"
@@ -57,6 +59,21 @@ class GenerationFixture : public ::testing::Test {
       for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "\t" : "") << row[i];
       out << "\r\n";
     }
+  }
+  /// The offsets of the table the preferences name, judged by the options' judge.
+  orvalis::TransformationOffsets readOffsets(const orvalis::OffsetJudge& judge = {}) const {
+    return orvalis::TransformationOffsets::read(*prefs, judge);
+  }
+  /// The transition list of that table with the preferences as they are.
+  orvalis::PlannedTransitions planned(const orvalis::GenerationOptions& options = {}) const {
+    return orvalis::TransitionListBuilder(*prefs, options).build(readOffsets(options.offsetJudge));
+  }
+  /// One field of every row of `offsets`.
+  template <typename Field>
+  static auto fieldOf(const orvalis::TransformationOffsets& offsets, Field field) {
+    std::vector<std::decay_t<decltype(offsets.rows[0].*field)>> out;
+    for (const auto& r : offsets.rows) out.push_back(r.*field);
+    return out;
   }
   /// A used row with the given offset text and name.
   static std::vector<std::string> used(const std::string& offset, const std::string& name = "t") {

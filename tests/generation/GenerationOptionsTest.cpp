@@ -8,6 +8,7 @@
 
 #include "GenerationFixture.h"
 #include "generation/MVelmoraProcessing.h"
+#include "generation/TransitionListBuilder.h"
 #include "platform/Error.h"
 
 namespace {
@@ -31,16 +32,11 @@ class OptionsTest : public gentest::GenerationFixture {
     return {"1", "1", count, formula, offset, name};
   }
 
-  std::unique_ptr<MVelmoraProcessing> built(const GenerationOptions& options) {
-    auto p = std::make_unique<MVelmoraProcessing>(prefs);
-    p->SetOptions(options);
-    p->BuildTransitionList();
-    return p;
-  }
+  orvalis::PlannedTransitions built(const GenerationOptions& options) { return planned(options); }
 
-  static std::vector<Pair> pairs(const MVelmoraProcessing& p) {
+  static std::vector<Pair> pairs(const orvalis::PlannedTransitions& p) {
     std::vector<Pair> out;
-    for (const auto& t : p.Transitions()) out.push_back({t.Q1, t.Q3, t.CE});
+    for (const auto& t : p.transitions) out.push_back({t.Q1, t.Q3, t.CE});
     return out;
   }
 
@@ -74,7 +70,7 @@ TEST_F(OptionsTest, ChargesDivideTheOffsetsOnTheirOwnScale) {
     o.charge = c.charge;
     o.productCharge = c.productCharge;
     const auto p = built(o);
-    EXPECT_EQ(pairs(*p), c.expected);
+    EXPECT_EQ(pairs(p), c.expected);
   }
 }
 
@@ -90,23 +86,23 @@ TEST_F(OptionsTest, ConjugateLossForEachPositiveOffsetAfterTheList) {
   o.conjugateLoss = true;
   o.charge = 2;  // the loss keeps the precursor's charge: Q3 is the parent's own m/z
   const auto p = built(o);
-  const auto& list = p->Transitions();
+  const auto& list = p.transitions;
   // Per fragment the parent's and three neutral losses, then the two losses of a conjugate.
   ASSERT_EQ(list.size(), 2u * 4 + 2);
-  EXPECT_EQ(pairs(*p)[8], (Pair{300 + 176.032 / 2, 300, 18}));  // first fragment's CE
-  EXPECT_EQ(pairs(*p)[9], (Pair{300 + 79.957 / 2, 300, 18}));
-  EXPECT_EQ(p->Origins()[8].source, TransitionSource::ConjugateLoss);
-  EXPECT_EQ(p->Origins()[9].offsetIndex, 2);
-  EXPECT_EQ(p->Origins()[9].fragmentSlot, -1);
+  EXPECT_EQ(pairs(p)[8], (Pair{300 + 176.032 / 2, 300, 18}));  // first fragment's CE
+  EXPECT_EQ(pairs(p)[9], (Pair{300 + 79.957 / 2, 300, 18}));
+  EXPECT_EQ(p.origins[8].source, TransitionSource::ConjugateLoss);
+  EXPECT_EQ(p.origins[9].offsetIndex, 2);
+  EXPECT_EQ(p.origins[9].fragmentSlot, -1);
 
   // A first fragment at the parent's own m/z already gives metabolite -> parent: the loss repeats it.
   prefs->FragmentMass(0, 300);
   prefs->IncludeCommonFragments(true);
   o.charge = 1;
-  EXPECT_EQ(built(o)->Transitions().size(), built(GenerationOptions{})->Transitions().size());
+  EXPECT_EQ(built(o).transitions.size(), built(GenerationOptions{}).transitions.size());
   // IDA runs offer precursors only.
   prefs->BuildInclusionList(true);
-  EXPECT_EQ(built(o)->Transitions().size(), built(GenerationOptions{})->Transitions().size());
+  EXPECT_EQ(built(o).transitions.size(), built(GenerationOptions{}).transitions.size());
 }
 
 TEST_F(OptionsTest, PredictedCeWhereTheFragmentHasNoneOrEverywhere) {
@@ -121,9 +117,9 @@ TEST_F(OptionsTest, PredictedCeWhereTheFragmentHasNoneOrEverywhere) {
   o.ceMissing[0] = true;
   o.conjugateLoss = true;
   // 0.05 x 300 + 2.04 = 17.04 -> 17.0; 0.05 x 316 + 2.04 = 17.84 -> 17.8.
-  EXPECT_EQ(pairs(*built(o)), (std::vector<Pair>{{300, 100, 17.0}, {316, 100, 17.8}, {300, 150, 30}, {316, 150, 30}, {316, 300, 17.8}}));
+  EXPECT_EQ(pairs(built(o)), (std::vector<Pair>{{300, 100, 17.0}, {316, 100, 17.8}, {300, 150, 30}, {316, 150, 30}, {316, 300, 17.8}}));
   o.cePredictAll = true;
-  EXPECT_EQ(pairs(*built(o)), (std::vector<Pair>{{300, 100, 17.0}, {316, 100, 17.8}, {300, 150, 17.0}, {316, 150, 17.8}, {316, 300, 17.8}}));
+  EXPECT_EQ(pairs(built(o)), (std::vector<Pair>{{300, 100, 17.0}, {316, 100, 17.8}, {300, 150, 17.0}, {316, 150, 17.8}, {316, 300, 17.8}}));
 
   // A predicted CE meets the instrument's limits like any other: 0.4 x 316 + 5 = 131.4 > 130.
   o.cePredict = chemistry::CollisionEnergyEquation(0.4, 5);
@@ -144,7 +140,7 @@ TEST_F(OptionsTest, MetaboliteFormulasFromTheTransformationRows) {
   o.adduct = chemistry::Adduct::parse("[M+H]+");
   const auto p = built(o);
   std::vector<std::string> texts;
-  for (const auto& f : p->MetaboliteFormulas()) texts.push_back(f.text());
+  for (const auto& f : p.formulas) texts.push_back(f.text());
   EXPECT_EQ(texts, (std::vector<std::string>{"C14H11Cl2NO3", "C20H19Cl2NO8", "C13H9Cl2NO2", "C20H19Cl2NO9", "C14H11Cl2NO4"}));
 }
 
@@ -209,14 +205,14 @@ TEST_F(OptionsTest, MoleculesKeptTogetherFirstFit) {
     p->GetAndProcess();
     ASSERT_EQ(app->service->disk.saves.size(), c.methods.size());
     EXPECT_EQ(p->PlannedMethodPaths().size(), c.methods.size());
-    const auto methodOf = p->PlanMethods().methodOfEach();
+    const auto methodOf = p->Plan().methodOfEach();
     for (std::size_t j = 0; j < c.methods.size(); ++j) {
       const auto& [path, saved] = app->service->disk.saves[j];
       EXPECT_EQ(path, p->PlannedMethodPaths()[j]);
       ASSERT_EQ(saved.ranges.size(), c.methods[j].size());
       for (std::size_t i = 0; i < saved.ranges.size(); ++i) {
         const auto index = static_cast<std::size_t>(c.methods[j][i]);
-        const auto& t = p->Transitions()[index];
+        const auto& t = p->Planned().transitions[index];
         EXPECT_EQ(saved.ranges[i].q1, t.Q1);
         EXPECT_EQ(saved.ranges[i].q3, t.Q3);
         EXPECT_EQ(methodOf[index], static_cast<int32_t>(j));

@@ -18,6 +18,7 @@
 namespace {
 
 using orvalis::MVelmoraProcessing;
+using orvalis::OffsetRow;
 using orvalis::Transition;
 using orvalis::TransitionSource;
 
@@ -66,10 +67,10 @@ TEST_F(ProcessingTest, OffsetsAreTheUsedDistinctValuesInFileOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     writeTransformations(c.rows);
-    auto p = make();
-    EXPECT_EQ(p->LoadTransformationOffsets(), static_cast<int32_t>(c.expected.size()));
-    EXPECT_EQ(p->Offsets(), c.expected);
-    EXPECT_EQ(p->OffsetNames().size(), c.expected.size());
+    const auto offsets = readOffsets();
+    EXPECT_EQ(offsets.size(), c.expected.size());
+    EXPECT_EQ(offsets.values(), c.expected);
+    EXPECT_EQ(fieldOf(offsets, &OffsetRow::name).size(), c.expected.size());
   }
 }
 
@@ -112,23 +113,21 @@ TEST_F(ProcessingTest, OffsetsOfOneTextAtOneDecimalKeepTheFirst) {
     if (texts.insert(platform::formatFixed(v, 1)).second) expected.push_back(v);
   }
   writeTransformations(rows);
-  auto p = make();
-  p->LoadTransformationOffsets();
-  ASSERT_EQ(p->Offsets().size(), expected.size());
+  const auto offsets = readOffsets().values();
+  ASSERT_EQ(offsets.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(std::bit_cast<uint64_t>(p->Offsets()[i]), std::bit_cast<uint64_t>(expected[i])) << i << ": " << expected[i];
+    EXPECT_EQ(std::bit_cast<uint64_t>(offsets[i]), std::bit_cast<uint64_t>(expected[i])) << i << ": " << expected[i];
 }
 
 TEST_F(ProcessingTest, MissingTransformationsFileGivesNoOffsets) {
-  auto p = make();
-  EXPECT_EQ(p->LoadTransformationOffsets(), 0);
+  EXPECT_EQ(readOffsets().size(), 0u);
   prefs->FragmentMass(0, 100);
   prefs->FragmentMass(2, 80);
   prefs->FragmentMass(4, -5);  // only an exact 0 marks an empty slot
-  p->BuildTransitionList();
-  ASSERT_EQ(p->Transitions().size(), 3u);
-  EXPECT_EQ(p->Transitions()[1].Q3, 80);
-  EXPECT_EQ(p->Transitions()[2].Q3, -5);
+  const auto p = planned();
+  ASSERT_EQ(p.transitions.size(), 3u);
+  EXPECT_EQ(p.transitions[1].Q3, 80);
+  EXPECT_EQ(p.transitions[2].Q3, -5);
 }
 
 TEST_F(ProcessingTest, MrmListOrderAndOrigins) {
@@ -140,25 +139,24 @@ TEST_F(ProcessingTest, MrmListOrderAndOrigins) {
   prefs->FragmentCE(2, 30);
   prefs->FragmentMass(3, 100);  // same mass again: its CE loses
   prefs->FragmentCE(3, 99);
-  auto p = make();
-  p->BuildTransitionList();
+  const auto p = planned();
   const std::vector<std::array<double, 3>> expected = {
       {300, 100, 20}, {316, 116, 20}, {316, 100, 20}, {286, 86, 20}, {286, 100, 20},
       {300, 150, 30}, {316, 166, 30}, {316, 150, 30}, {286, 136, 30}, {286, 150, 30},
   };
-  ASSERT_EQ(p->Transitions().size(), expected.size());
+  ASSERT_EQ(p.transitions.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(p->Transitions()[i].Q1, expected[i][0]);
-    EXPECT_EQ(p->Transitions()[i].Q3, expected[i][1]);
-    EXPECT_EQ(p->Transitions()[i].CE, expected[i][2]);
+    EXPECT_EQ(p.transitions[i].Q1, expected[i][0]);
+    EXPECT_EQ(p.transitions[i].Q3, expected[i][1]);
+    EXPECT_EQ(p.transitions[i].CE, expected[i][2]);
   }
-  EXPECT_EQ(p->OffsetNames(), (std::vector<std::string>{"Oxidation", "Demethylation"}));
-  EXPECT_EQ(p->Origins()[0].source, TransitionSource::Parent);
-  EXPECT_EQ(p->Origins()[3].source, TransitionSource::CommonNeutralLoss);
-  EXPECT_EQ(p->Origins()[3].offsetIndex, 1);
-  EXPECT_EQ(p->Origins()[9].source, TransitionSource::CommonFragment);
-  EXPECT_EQ(p->Origins()[9].fragmentSlot, 2);
+  EXPECT_EQ(fieldOf(p.offsets, &OffsetRow::name), (std::vector<std::string>{"Oxidation", "Demethylation"}));
+  EXPECT_EQ(p.origins[0].source, TransitionSource::Parent);
+  EXPECT_EQ(p.origins[3].source, TransitionSource::CommonNeutralLoss);
+  EXPECT_EQ(p.origins[3].offsetIndex, 1);
+  EXPECT_EQ(p.origins[9].source, TransitionSource::CommonFragment);
+  EXPECT_EQ(p.origins[9].fragmentSlot, 2);
 }
 
 // A judge sees each stored offset with its line's fields once; an MRM run drops the shifted
@@ -175,24 +173,20 @@ TEST_F(ProcessingTest, JudgeDropsShiftedProductsInMrmRunsOnly) {
   };
   prefs->FragmentMass(0, 100);
   prefs->FragmentCE(0, 20);
-  auto mrm = make();
-  mrm->SetOptions(options);
-  mrm->BuildTransitionList();
+  const auto mrm = planned(options);
   EXPECT_EQ(seen, (std::vector<std::string>{"Gluc:1:O", "Ox:1:O"}));  // the repeat is no offset
   const std::vector<std::array<double, 2>> expected = {{300, 100}, {476, 100}, {316, 116}, {316, 100}};
-  ASSERT_EQ(mrm->Transitions().size(), expected.size());
+  ASSERT_EQ(mrm.transitions.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(mrm->Transitions()[i].Q1, expected[i][0]) << i;
-    EXPECT_EQ(mrm->Transitions()[i].Q3, expected[i][1]) << i;
+    EXPECT_EQ(mrm.transitions[i].Q1, expected[i][0]) << i;
+    EXPECT_EQ(mrm.transitions[i].Q3, expected[i][1]) << i;
   }
-  ASSERT_EQ(mrm->OffsetJudgements().size(), 2u);
-  EXPECT_EQ(mrm->OffsetJudgements()[0].reason, "at an acid");
+  ASSERT_EQ(mrm.offsets.size(), 2u);
+  ASSERT_TRUE(mrm.offsets.rows[0].judgement && mrm.offsets.rows[1].judgement);
+  EXPECT_EQ(mrm.offsets.rows[0].judgement->reason, "at an acid");
 
   prefs->BuildInclusionList(true);
-  auto ida = make();
-  ida->SetOptions(options);
-  ida->BuildTransitionList();
-  EXPECT_EQ(ida->Transitions().size(), 5u);  // P, and both entries of each offset
+  EXPECT_EQ(planned(options).transitions.size(), 5u);  // P, and both entries of each offset
 }
 
 TEST_F(ProcessingTest, FlagsDecideWhichMassesAreOffered) {
@@ -215,10 +209,8 @@ TEST_F(ProcessingTest, FlagsDecideWhichMassesAreOffered) {
     prefs->IncludeCommonNL(c.nl);
     prefs->BuildInclusionList(c.ida);
     prefs->FragmentMass(0, 100);
-    auto p = make();
-    p->BuildTransitionList();
     std::vector<std::pair<double, double>> got;
-    for (const auto& t : p->Transitions()) got.emplace_back(t.Q1, t.Q3);
+    for (const auto& t : planned().transitions) got.emplace_back(t.Q1, t.Q3);
     EXPECT_EQ(got, c.expected);
   }
 }
@@ -229,20 +221,20 @@ TEST_F(ProcessingTest, DeduplicationEqualsPlainListScan) {
   const std::vector<double> pool = {0.0, -0.0, nan, 1.5, -1.5, 300.0, 300.0000000000001, 1e-300, 16.0, 0.1 + 0.2, 0.3};
   std::mt19937 rng(12345);
   std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
-  auto p = make();
+  orvalis::TransitionListBuilder p(*prefs, {});
   std::vector<Transition> reference;
   for (int i = 0; i < 5000; ++i) {
     const Transition t{pool[pick(rng)], pool[pick(rng)], static_cast<double>(i)};
-    p->AddTransition(t.Q1, t.Q3, t.CE);
+    p.addTransition(t.Q1, t.Q3, t.CE);
     bool found = false;
     for (const auto& r : reference) found = found || (r.Q1 == t.Q1 && r.Q3 == t.Q3);
     if (!found) reference.push_back(t);
   }
-  ASSERT_EQ(p->Transitions().size(), reference.size());
+  ASSERT_EQ(p.transitions().size(), reference.size());
   for (std::size_t i = 0; i < reference.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<uint64_t>(p->Transitions()[i].Q1), std::bit_cast<uint64_t>(reference[i].Q1)) << i;
-    EXPECT_EQ(std::bit_cast<uint64_t>(p->Transitions()[i].Q3), std::bit_cast<uint64_t>(reference[i].Q3)) << i;
-    EXPECT_EQ(p->Transitions()[i].CE, reference[i].CE) << i;
+    EXPECT_EQ(std::bit_cast<uint64_t>(p.transitions()[i].Q1), std::bit_cast<uint64_t>(reference[i].Q1)) << i;
+    EXPECT_EQ(std::bit_cast<uint64_t>(p.transitions()[i].Q3), std::bit_cast<uint64_t>(reference[i].Q3)) << i;
+    EXPECT_EQ(p.transitions()[i].CE, reference[i].CE) << i;
   }
 }
 
@@ -250,20 +242,20 @@ TEST_F(ProcessingTest, DeduplicationEqualsPlainListScan) {
 // bit patterns == compares (with -0 as 0).
 TEST_F(ProcessingTest, DeduplicationEqualsASetOverManyPairs) {
   std::mt19937_64 rng(7);
-  auto p = make();
+  orvalis::TransitionListBuilder p(*prefs, {});
   std::set<std::pair<uint64_t, uint64_t>> seen;
   std::vector<Transition> reference;
   auto bits = [](double v) { return std::bit_cast<uint64_t>(v == 0.0 ? 0.0 : v); };
   for (int i = 0; i < 100000; ++i) {
     const double q1 = static_cast<double>(rng() % 300) / 7, q3 = (rng() % 2 ? -1.0 : 1.0) * static_cast<double>(rng() % 200) / 3;
-    p->AddTransition(q1, q3, i);
+    p.addTransition(q1, q3, i);
     if (seen.insert({bits(q1), bits(q3)}).second) reference.push_back({q1, q3, static_cast<double>(i)});
   }
-  ASSERT_EQ(p->Transitions().size(), reference.size());
+  ASSERT_EQ(p.transitions().size(), reference.size());
   for (std::size_t i = 0; i < reference.size(); ++i) {
-    ASSERT_EQ(p->Transitions()[i].CE, reference[i].CE) << i;
-    ASSERT_EQ(p->Transitions()[i].Q1, reference[i].Q1) << i;
-    ASSERT_EQ(p->Transitions()[i].Q3, reference[i].Q3) << i;
+    ASSERT_EQ(p.transitions()[i].CE, reference[i].CE) << i;
+    ASSERT_EQ(p.transitions()[i].Q1, reference[i].Q1) << i;
+    ASSERT_EQ(p.transitions()[i].Q3, reference[i].Q3) << i;
   }
 }
 
@@ -281,7 +273,7 @@ TEST_F(ProcessingTest, MrmMethodsSplitByMaximum) {
     kit->progress.clear();
     auto p = make();
     p->GetAndProcess();
-    ASSERT_EQ(p->Transitions().size(), static_cast<std::size_t>(c.transitions));
+    ASSERT_EQ(p->Planned().transitions.size(), static_cast<std::size_t>(c.transitions));
     ASSERT_EQ(app->service->disk.saves.size(), c.counts.size());
     EXPECT_EQ(p->WrittenCounts(), std::vector<int32_t>(c.counts.begin(), c.counts.end()));
     std::size_t next = 0;
@@ -291,7 +283,7 @@ TEST_F(ProcessingTest, MrmMethodsSplitByMaximum) {
       EXPECT_EQ(p->WrittenMethods()[j], path);
       ASSERT_EQ(saved.ranges.size(), static_cast<std::size_t>(c.counts[j]));
       for (const auto& r : saved.ranges) {
-        const auto& t = p->Transitions()[next++];
+        const auto& t = p->Planned().transitions[next++];
         EXPECT_EQ(r.q1, t.Q1);
         EXPECT_EQ(r.q3, t.Q3);
         EXPECT_EQ(r.middle, 0);
@@ -302,7 +294,7 @@ TEST_F(ProcessingTest, MrmMethodsSplitByMaximum) {
       EXPECT_EQ(kit->progress.at(j).done, static_cast<int>(j + 1));
       EXPECT_EQ(kit->progress.at(j).total, static_cast<int>(c.counts.size()));
     }
-    EXPECT_EQ(next, p->Transitions().size());
+    EXPECT_EQ(next, p->Planned().transitions.size());
   }
   EXPECT_GT(kit->pumps, 0);
 }
@@ -760,20 +752,18 @@ TEST_F(ProcessingTest, OrvalisSettingsReadTheFileTheRegistryNames) {
   writeTransformations({used("79.966", "Phosphorylation")}, orvalisFile);
   writeTransformations({used("15.995", "Oxidation")});
   prefs->BUseOrvalisSettings(true);
-  EXPECT_EQ(make()->LoadTransformationOffsets(), 0);  // no registry value: no offsets
+  EXPECT_EQ(readOffsets().size(), 0u);  // no registry value: no offsets
 
   platform::registry::Store::standard().setValue(platform::registry::Root::CurrentUser, orvalis::kOrvalisSettingsKey,
                                                  orvalis::kTransformationOptionsValue,
                                                  {platform::registry::REG_SZ, orvalisFile + '\0'});
-  auto p = make();
-  EXPECT_EQ(p->LoadTransformationOffsets(), 1);
-  EXPECT_EQ(p->Offsets(), std::vector<double>{79.966});
-  EXPECT_EQ(p->OffsetNames(), std::vector<std::string>{"Phosphorylation"});
+  const auto p = readOffsets();
+  EXPECT_EQ(p.size(), 1u);
+  EXPECT_EQ(p.values(), std::vector<double>{79.966});
+  EXPECT_EQ(fieldOf(p, &OffsetRow::name), std::vector<std::string>{"Phosphorylation"});
 
   prefs->BUseOrvalisSettings(false);
-  auto q = make();
-  q->LoadTransformationOffsets();
-  EXPECT_EQ(q->Offsets(), std::vector<double>{15.995});
+  EXPECT_EQ(readOffsets().values(), std::vector<double>{15.995});
 }
 
 // Plain decimals of 1 to 20 digits (leading and trailing zeros, a point last, a sign, around the
@@ -807,11 +797,10 @@ TEST_F(ProcessingTest, PlainDecimalOffsetsReadAsTheLeadingNumber) {
     if (texts.insert(platform::formatFixed(v, 1)).second) expected.emplace_back(f, v);
   }
   writeTransformations(rows);
-  auto p = make();
-  p->LoadTransformationOffsets();
-  ASSERT_EQ(p->Offsets().size(), expected.size());
+  const auto offsets = readOffsets().values();
+  ASSERT_EQ(offsets.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(std::bit_cast<uint64_t>(p->Offsets()[i]), std::bit_cast<uint64_t>(expected[i].second)) << expected[i].first;
+    EXPECT_EQ(std::bit_cast<uint64_t>(offsets[i]), std::bit_cast<uint64_t>(expected[i].second)) << expected[i].first;
 }
 
 TEST_F(ProcessingTest, EachOffsetKeepsTheCountAndFormulaOfItsLine) {
@@ -820,11 +809,11 @@ TEST_F(ProcessingTest, EachOffsetKeepsTheCountAndFormulaOfItsLine) {
                         {"2", "1", "-1", "CH2", "-14.016", "demethylation"},
                         {"3", "1", "1", "O", "32.0"},  // "32.0" repeats the first at one decimal
                         {"4", "1"}});
-  auto p = make();
-  EXPECT_EQ(p->LoadTransformationOffsets(), 3);
-  EXPECT_EQ(p->OffsetCounts(), (std::vector<std::string>{"2", "-1", ""}));
-  EXPECT_EQ(p->OffsetFormulas(), (std::vector<std::string>{"O", "CH2", ""}));
-  EXPECT_EQ(p->OffsetNames(), (std::vector<std::string>{"oxidation", "demethylation", ""}));
+  const auto p = readOffsets();
+  EXPECT_EQ(p.size(), 3u);
+  EXPECT_EQ(fieldOf(p, &OffsetRow::count), (std::vector<std::string>{"2", "-1", ""}));
+  EXPECT_EQ(fieldOf(p, &OffsetRow::formula), (std::vector<std::string>{"O", "CH2", ""}));
+  EXPECT_EQ(fieldOf(p, &OffsetRow::name), (std::vector<std::string>{"oxidation", "demethylation", ""}));
 }
 
 }  // namespace

@@ -254,21 +254,21 @@ struct PreparedRun {
 
 // A metabolite's formula is its count times its row's formula: a count that is no whole
 // number would be rounded to another one, which the row's mass offset may not be.
-void checkCounts(const orvalis::MVelmoraProcessing& run) {
-  const auto& counts = run.OffsetCounts();
-  for (std::size_t k = 0; k < counts.size(); ++k) {
-    if (wholeCount(counts[k])) continue;
-    throw platform::Error(orvalis::kLaunchCheckFailed, run.MoleculeName(static_cast<int32_t>(k)) + ": its count \"" +
-                                                           counts[k] + "\" is not " + kWholeCountRule + ".");
+void checkCounts(const orvalis::PlannedTransitions& planned) {
+  const auto& rows = planned.offsets.rows;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    if (wholeCount(rows[k].count)) continue;
+    throw platform::Error(orvalis::kLaunchCheckFailed, planned.moleculeName(static_cast<int32_t>(k)) + ": its count \"" +
+                                                           rows[k].count + "\" is not " + kWholeCountRule + ".");
   }
 }
 
 // In an MRM run a loss larger than a fragment (or than the parent) gives a negative m/z, which the
 // host refuses only while it writes the methods, naming neither the row nor the fragment. (An IDA
 // method leaves out the inclusion entries it refuses.)
-void checkMasses(const orvalis::MVelmoraProcessing& run) {
-  const auto& transitions = run.Transitions();
-  const auto& origins = run.Origins();
+void checkMasses(const orvalis::PlannedTransitions& planned) {
+  const auto& transitions = planned.transitions;
+  const auto& origins = planned.origins;
   for (std::size_t i = 0; i < transitions.size() && i < origins.size(); ++i) {
     const auto& t = transitions[i];
     if (t.Q1 >= 0 && t.Q3 >= 0) continue;
@@ -276,7 +276,7 @@ void checkMasses(const orvalis::MVelmoraProcessing& run) {
     const std::string fragment =
         origin.fragmentSlot >= 0 ? " with fragment " + std::to_string(origin.fragmentSlot + 1) : std::string();
     throw platform::Error(orvalis::kLaunchCheckFailed,
-                          run.MoleculeName(origin.offsetIndex) + fragment + " gives the transition " + shown(t.Q1) +
+                          planned.moleculeName(origin.offsetIndex) + fragment + " gives the transition " + shown(t.Q1) +
                               " -> " + shown(t.Q3) +
                               ", below m/z 0, which no method holds: take the row out of use or change the fragment.");
   }
@@ -393,12 +393,12 @@ void warnFragmentsAboveParent(const orvalis::LaunchInput& in, const orvalis::Gen
 // The list keeps the first of the used rows whose offsets are equal at one decimal (SO3 79.957
 // and HPO3 79.966 give the same Q1s): the rows left out are named, so that a missing metabolite
 // is not taken for a fault of the run.
-void noteCoincidentRows(const orvalis::MVelmoraProcessing& run) {
-  const auto& left = run.CoincidentRows();
+void noteCoincidentRows(const orvalis::TransformationOffsets& offsets) {
+  const auto& left = offsets.coincident;
   if (left.empty()) return;
-  const auto& offsets = run.Offsets();
+  const auto& rows = offsets.rows;
   std::unordered_map<std::string, std::size_t> kept;
-  for (std::size_t k = 0; k < offsets.size(); ++k) kept.try_emplace(platform::formatFixed(offsets[k], 1), k);
+  for (std::size_t k = 0; k < rows.size(); ++k) kept.try_emplace(platform::formatFixed(rows[k].offset, 1), k);
   const auto rowText = [](int32_t row, const std::string& name, double offset) {
     return "row " + std::to_string(row) + (name.empty() ? std::string() : " \"" + name + "\"") + " (" +
            platform::formatFixed(offset, 3) + ")";
@@ -408,7 +408,7 @@ void noteCoincidentRows(const orvalis::MVelmoraProcessing& run) {
     if (it == kept.end()) continue;
     const std::size_t k = it->second;
     apps::printMessage("orvalis-mrm", "note: " + rowText(r.row, r.name, r.offset) + " is left out: at one decimal its "
-                                          "offset is that of " + rowText(run.OffsetRows().at(k), run.OffsetNames().at(k), offsets[k]) +
+                                          "offset is that of " + rowText(rows[k].row, rows[k].name, rows[k].offset) +
                                           ", whose transitions the run keeps");
   }
 }
@@ -494,20 +494,22 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
     throw withReason(e, in, *prefs, o.parent.has_value(), locale);
   }
   // The command line's own checks come after the dialog's, before the settings are saved.
-  if (o.chemistry.parentFormula) checkCounts(*run);
-  if (in.mrmMode) checkMasses(*run);
+  // A table that could not be read has no plan: the run reads it again and reports why.
+  const bool planned = run->HasPlan();
+  if (planned && o.chemistry.parentFormula) checkCounts(run->Planned());
+  if (planned && in.mrmMode) checkMasses(run->Planned());
   // The host would write the methods before the first name too long for the folder, then fail.
   // One look at each planned method, the launch's, serves the checks of its place and of the
   // files the run keeps.
-  const auto paths = run->PlannedMethodPaths();
-  const auto looks = run->PlannedMethodLooks();
+  const auto paths = planned ? run->PlannedMethodPaths() : std::vector<std::string>();
+  const auto looks = planned ? run->PlannedMethodLooks() : std::vector<orvalis::PathLook>();
   orvalis::CheckMethodNamesFit(prefs->NewMethod(), paths);
   checkMethodPlaces(paths, looks);
   auto kept = keptFilesOf(o, *prefs, orvalisFile);
   checkMethodsKeep(paths, looks, kept);
   if (output) checkTransitionsOutput(*output, kept);
   warnFragmentsAboveParent(in, options, locale);
-  noteCoincidentRows(*run);
+  if (planned) noteCoincidentRows(run->Planned().offsets);
   if (saveSettings) prefs->SaveSettings();
   return {prefs, std::move(run), std::move(kept)};
 }
@@ -604,9 +606,10 @@ platform::Error withPredictedCe(const platform::Error& e, const orvalis::MVelmor
   // A conjugate loss takes the first fragment's CE, predicted or not.
   int32_t firstSlot = 0;
   while (firstSlot + 1 < orvalis::kFragmentSlots && prefs.FragmentMass(firstSlot) == 0.0) ++firstSlot;
-  const auto& transitions = run.Transitions();
-  const auto& origins = run.Origins();
-  const auto& plan = run.PlanMethods();
+  const auto& planned = run.Planned();
+  const auto& transitions = planned.transitions;
+  const auto& origins = planned.origins;
+  const auto& plan = run.Plan();
   for (std::size_t j = 0; j < plan.methods(); ++j) {
     for (std::size_t i = 0; i < plan.count(j); ++i) {
       const std::size_t k = plan.index(j, i);
@@ -623,7 +626,7 @@ platform::Error withPredictedCe(const platform::Error& e, const orvalis::MVelmor
       const std::string way = options.cePredictAll
                                   ? "change --ce-predict or leave out --ce-predict-all"
                                   : "change --ce-predict or give the fragment its CE (--fragment MZ:CE)";
-      return platform::Error(e.number(), e.description() + "\n" + run.MoleculeName(origin.offsetIndex) + fragment +
+      return platform::Error(e.number(), e.description() + "\n" + planned.moleculeName(origin.offsetIndex) + fragment +
                                              " gives the transition " + shown(transitions[k].Q1) + " -> " +
                                              shown(transitions[k].Q3) + " a predicted CE of " +
                                              shown(transitions[k].CE) + ", " + limit + ": " + way + ".");
@@ -688,7 +691,7 @@ void generate(const RunOptions& o) {
     const auto& counts = run->WrittenCounts();
     for (std::size_t i = 0; i < paths.size(); ++i)
       std::cout << "would write " << paths[i] << " (" << countText(*prefs, counts.at(i)) << ")\n";
-    orvalis::WriteTransitionsTsv(*run, *prefs, std::cout);
+    orvalis::WriteTransitionsTsv(run->Planned(), run->Plan(), *prefs, std::cout);
     return;
   }
   // Each method is named as it is saved, so a run that fails part way has named the ones it kept.

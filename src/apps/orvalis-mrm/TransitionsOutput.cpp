@@ -76,7 +76,7 @@ void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MPr
                       const TransitionsOutput& output) {
   const apps::OutputDestination destination = output.file ? apps::outputDestinationOf(*output.file) : apps::OutputDestination::StandardOutput;
   const auto format = chosenFormat(output, destination);
-  const auto list = orvalis::DescribeTransitions(run, prefs, starterDeclusteringPotential(prefs.StarterMethod()));
+  const auto list = orvalis::DescribeTransitions(run.Planned(), run.Plan(), prefs, starterDeclusteringPotential(prefs.StarterMethod()));
   const std::string text = orvalis::WriteTransitions(list, format);
   switch (destination) {
     case apps::OutputDestination::StandardOutput:
