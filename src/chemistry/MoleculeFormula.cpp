@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "chemistry/Elements.h"
+#include "chemistry/TransformationFormula.h"
 #include "platform/Error.h"
-#include "platform/LocaleNumbers.h"
 
 namespace chemistry {
 namespace {
@@ -37,26 +37,17 @@ std::optional<MoleculeFormula> MoleculeFormula::parse(std::string_view text) {
 
 std::optional<MoleculeFormula> MoleculeFormula::parseTransformation(std::string_view text) {
   MoleculeFormula total;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t plusAt = std::min(text.find('+', start), text.size());
-    const std::string_view part = text.substr(start, plusAt - start);
-    start = plusAt + 1;
-    if (part.empty()) continue;
-    int64_t multiplier = 1;
-    std::string_view formula = part;
-    if (const std::size_t star = part.find('*'); star != std::string_view::npos) {
-      try {
-        multiplier = platform::roundToInt16(platform::leadingNumber(part.substr(0, star)));
-      } catch (const platform::Error&) {
-        return std::nullopt;
-      }
-      formula = part.substr(star + 1);
+  for (const TransformationPart& part : transformationParts(text)) {
+    int32_t times = 0;
+    try {
+      times = part.times();
+    } catch (const platform::Error&) {
+      return std::nullopt;
     }
-    if (formula.empty()) continue;
-    const auto one = parse(formula);
+    if (part.formula.empty()) continue;
+    const auto one = parse(part.formula);
     if (!one) return std::nullopt;
-    auto sum = total.plus(*one, multiplier);
+    auto sum = total.plus(*one, times);
     if (!sum) return std::nullopt;
     total = std::move(*sum);
   }

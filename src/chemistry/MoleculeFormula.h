@@ -23,11 +23,10 @@ class MoleculeFormula {
   /// nullopt when the text is not a formula or an element's count exceeds kMaxAtomCount.
   static std::optional<MoleculeFormula> parse(std::string_view text);
 
-  /// A transformation's formula as the bio-transformation table holds it: parts joined by "+",
-  /// each an optional multiplier "n*" before a chemical formula ("2*O", "CH2+O"). An empty part,
-  /// or a part whose formula is empty, adds nothing; the multiplier is the number its text starts
-  /// with (blanks ignored, a point as decimal, 0 when none), rounded half to even to 16 bits.
-  /// nullopt when a part's formula is not a formula or a multiplier is beyond 16 bits.
+  /// A transformation's formula as the bio-transformation table holds it, by the grammar of
+  /// chemistry/TransformationFormula.h ("2*O", "CH2+O", "O2-H2", "CH2+-1*H2O"): each part's
+  /// formula taken as often as the editor weighs it; an empty part, or one whose formula is empty,
+  /// adds nothing. nullopt when a part's formula is not a formula or a multiplier is beyond 16 bits.
   static std::optional<MoleculeFormula> parseTransformation(std::string_view text);
 
   /// This formula plus `times` copies of `other` (negative `times` takes them away). The result

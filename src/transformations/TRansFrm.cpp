@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "chemistry/TransformationFormula.h"
 #include "common/CommonFuct.h"
 #include "common/MDialogUtils.h"
 #include "host/FormulaMassCalculator.h"
@@ -278,23 +279,14 @@ void TRansFrm::StartCellEdit() {
 double TRansFrm::FormulaMass(const std::string& formula, bool average) {
   std::shared_ptr<host::FormulaMassCalculator> calculator;
   double total = 0;
-  std::size_t start = 0;
-  while (start <= formula.size()) {
-    std::size_t plus = formula.find('+', start);
-    std::string part = formula.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    start = plus == std::string::npos ? formula.size() + 1 : plus + 1;
-
-    int16_t multiplier = 1;
-    std::string chemical = part;
-    if (auto star = part.find('*'); star != std::string::npos) {
-      multiplier = platform::roundToInt16(platform::leadingNumber(std::string_view(part).substr(0, star)));
-      chemical = part.substr(star + 1);
-    }
-    if (chemical.empty()) continue;
+  for (const chemistry::TransformationPart& part : chemistry::transformationParts(formula)) {
+    const int32_t times = part.times();
+    if (part.formula.empty()) continue;
+    const std::string chemical(part.formula);
     if (!calculator) calculator = makeCalculator();
     double mass = calculator->CalculateMass(chemical, average ? kAverageOption : kCalculatorOption);
     if (mass == 0) throw platform::Error(kInvalidFormula, "The formula " + chemical + " is not a valid formula.");
-    total += multiplier * mass;
+    total += times * mass;
   }
   return total;
 }

@@ -88,7 +88,7 @@ const std::vector<Preset>& PhaseTwoPresets();
 
 /// A row to add as the presets are added, with a name of its own.
 struct TableEntry {
-  std::string formula;  ///< formula in the editor's grammar (parts at "+", "n*" multipliers)
+  std::string formula;  ///< formula in the table's grammar (chemistry/TransformationFormula.h)
   int16_t count = 1;    ///< times gained (positive) or lost (negative)
   std::string name;     ///< the transformation's name
 };
@@ -167,7 +167,8 @@ class TRansFrm {
   /// (nothing added then), 13 for a count cell that is no number.
   std::vector<EntryPlace> AddEntries(const std::vector<TableEntry>& entries, bool used);
 
-  /// The mass of a formula by the editor's grammar (parts at "+", "n*" multipliers).
+  /// The mass of a formula by the table's grammar (chemistry/TransformationFormula.h): parts
+  /// joined by "+" or "-", "n*" multipliers.
   /// `average`: standard atomic weights instead of the editor's monoisotopic masses.
   /// @throw Error 10 for a part the calculator rejects, 6 for a multiplier beyond 16 bits.
   static double FormulaMass(const std::string& formula, bool average = false);

@@ -79,9 +79,11 @@ TEST_F(VelmoraCommands, ExitStatusAndOutputOfEachCommand) {
       {"mass H2O C6H8O6 'Ca(OH)2'", 0, "H2O\t18.010565\nC6H8O6\t176.032088\nCa(OH)2\t73.968070\n"},
       {"mass --average H2O", 0, "H2O\t18.015000\n"},
       {"mass H2O h2o", 1, "cannot read the formula \"h2o\""},
-      // The transformation table's grammar: a multiplier "n*", parts joined by "+".
+      // The transformation table's grammar: a multiplier "n*", parts joined by "+" or "-".
       {"mass '2*O' 'CH2+O' 'C6H8O6+-1*H2O'", 0, "2*O\t31.989829\nCH2+O\t30.010565\nC6H8O6+-1*H2O\t158.021523\n"},
       {"mass --average '2*O'", 0, "2*O\t31.998000\n"},
+      {"mass -- 'O2-H2' 'O-CH5N' '-H2O'", 0, "O2-H2\t29.974179\nO-CH5N\t-15.047285\n-H2O\t-18.010565\n"},
+      {"mass 'O-'", 1, "cannot read the formula \"O-\": a \"-\" has no formula after it\n"},
       {"mass 'CH2+D2O'", 1,
        "cannot read the formula \"CH2+D2O\": The formula D2O is not a valid formula. (\"D\" names no element)\n"},
       {"mass D2O", 1, "cannot read the formula \"D2O\" (\"D\" names no element)\n"},

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "EditorFixture.h"
+#include "support/TransformationFormulaCases.h"
 
 namespace test {
 namespace {
@@ -140,6 +141,19 @@ TEST_F(TRansFrmEdit, FailedCommitsReportAndKeepTheEditorOpen) {
   form->textEdTxt_Click();
   EXPECT_FALSE(form->editor().visible);
   EXPECT_EQ(form->grid().text(1, col(Column::MassOffset)), offset(kO));
+}
+
+// The editor weighs every formula of the grammar's table as the parser does, through the host's
+// calculator; what no formula reads keeps the editor open.
+TEST_F(TRansFrmEdit, CommitWeighsTheGrammarTableAsTheParserDoes) {
+  for (const auto& c : transformationFormulaCases()) {
+    open({"1\t1\t1\tO\t9.999\tname"});
+    type(1, Column::Formula, c.text);
+    EXPECT_EQ(form->editor().visible, c.hill == nullptr) << c.text;
+    if (!c.hill) continue;
+    EXPECT_EQ(form->grid().text(1, col(Column::MassOffset)), offset(c.mass)) << c.text;
+    EXPECT_EQ(form->grid().text(1, col(Column::Name)), *c.hill == '\0' ? "" : "name") << c.text;
+  }
 }
 
 TEST_F(TRansFrmEdit, PressesSwitchTheUseFlagAndOpenTheEditor) {

@@ -16,6 +16,7 @@
 
 #include "EditorFixture.h"
 #include "support/SpecialFiles.h"
+#include "support/TransformationFormulaCases.h"
 
 namespace test {
 namespace {
@@ -106,6 +107,28 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
     EXPECT_EQ(fileBytes(), before) << c.args;
   }
   EXPECT_EQ(cli("add-preset phase3").status, 2);
+}
+
+// "add" takes what the grammar's table takes, with the parser's mass; it refuses, before the
+// editor sees it, a formula it would weigh otherwise than written, and writes no table then.
+TEST_F(TransformationsCli, AddTakesTheGrammarTable) {
+  int n = 0;
+  for (const auto& c : transformationFormulaCases()) {
+    const std::string file = home.path() + "/case" + std::to_string(++n) + ".txt";
+    const CliRun r = cli("--file '" + file + "' add -- 1 '" + c.text + "' change");
+    if (*c.problem != '\0') {
+      EXPECT_EQ(r.status, 2) << c.text;
+      EXPECT_NE(r.out.find(std::string("FORMULA: ") + c.problem), std::string::npos) << c.text << ": " << r.out;
+    } else if (!c.hill) {
+      EXPECT_NE(r.status, 0) << c.text;
+    } else {
+      EXPECT_EQ(r.status, 0) << c.text << ": " << r.out;
+      const std::string row = "1\t0\t1\t" + std::string(c.text) + "\t" + offset(c.mass) + "\tchange";
+      EXPECT_EQ(TempFolder::read(file).value_or(""), crlf({titleLine(), row})) << c.text;
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << c.text;
+  }
 }
 
 // Each form of "use" from the same table (row 1 in use, rows 2 and 3 not): the "Use ?" field of

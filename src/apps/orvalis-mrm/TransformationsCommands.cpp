@@ -14,8 +14,8 @@
 #include "OptionValues.h"
 #include "StructureInput.h"
 #include "WholeCount.h"
-#include "apps/FormulaParts.h"
 #include "chemistry/Elements.h"
+#include "chemistry/TransformationFormula.h"
 #include "apps/StandardStream.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
@@ -258,7 +258,7 @@ void runAdd(const Options& options) {
   if (onlyBlanks(options.formula)) throw CLI::ValidationError("FORMULA", "a row needs its formula, not " + shownValue(options.formula));
   if (onlyBlanks(options.name)) throw CLI::ValidationError("NAME", "a row needs its name, not " + shownValue(options.name));
   // A multiplier the editor would round ("1.5*O") saves the mass offset of another formula.
-  if (const std::string problem = apps::formulaPartProblem(options.formula); !problem.empty())
+  if (const std::string problem = chemistry::transformationFormulaProblem(options.formula); !problem.empty())
     throw CLI::ValidationError("FORMULA", problem);
   // The editor would say only that the formula is not valid.
   if (const auto symbol = chemistry::unknownElementSymbol(options.formula); !symbol.empty())

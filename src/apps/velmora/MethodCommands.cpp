@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "Commands.h"
-#include "apps/FormulaParts.h"
 #include "apps/KeptFiles.h"
 #include "apps/OutputFile.h"
 #include "apps/StandardStream.h"
 #include "chemistry/Elements.h"
+#include "chemistry/TransformationFormula.h"
 #include "HostSession.h"
 #include "MethodContents.h"
 #include "MethodViewer.h"
@@ -212,7 +212,7 @@ void runMass(const MassOptions& o) {
   std::vector<std::string> unread;
   for (const auto& formula : o.formulas) {
     // A multiplier the editor would round, or one with no formula, gives a mass nobody wrote.
-    if (const std::string problem = apps::formulaPartProblem(formula); !problem.empty()) {
+    if (const std::string problem = chemistry::transformationFormulaProblem(formula); !problem.empty()) {
       unread.push_back("cannot read the formula \"" + formula + "\": " + problem);
       continue;
     }
