@@ -1,0 +1,90 @@
+# Runs the evaluation on a folder of pairs and checks that its lines and totals agree: one line
+# per pair, numbered in order, and every total recounted from the lines. No figure is expected:
+# the totals change as the rules do.
+#   cmake -DPROGRAM=evaluate_massbank -DFOLDER=dir -P CheckEvaluation.cmake
+execute_process(COMMAND ${PROGRAM} --folder ${FOLDER} suggest
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "evaluate_massbank failed (${status}): ${err}")
+endif()
+
+file(STRINGS ${FOLDER}/pairs.tsv lines)
+list(LENGTH lines expected)
+math(EXPR expected "${expected} - 1")  # the title line
+
+string(REPLACE "\n" ";" out_lines "${out}")
+set(pairs 0)
+set(suggested 0)
+set(refused 0)
+set(rows 0)
+set(f "[^\t]*")
+foreach(line IN LISTS out_lines)
+  if(NOT line MATCHES "^suggest\t")
+    continue()
+  endif()
+  if(NOT line MATCHES "^suggest\t([0-9]+)\t${f}\t${f}\t${f}\t${f}\t(yes|no)\t(yes|no)\t[0-9]+\t([0-9]+)\t(${f})\t${f}$")
+    message(FATAL_ERROR "a pair's line does not read: ${line}")
+  endif()
+  set(number ${CMAKE_MATCH_1})
+  set(takes ${CMAKE_MATCH_2})
+  set(found ${CMAKE_MATCH_3})
+  set(row_count ${CMAKE_MATCH_4})
+  set(row_name "${CMAKE_MATCH_5}")
+  math(EXPR pairs "${pairs} + 1")
+  if(NOT number EQUAL pairs)
+    message(FATAL_ERROR "pair ${number} where pair ${pairs} was due")
+  endif()
+  if(found STREQUAL "yes")
+    math(EXPR suggested "${suggested} + 1")
+    if(row_name STREQUAL "-" OR row_count EQUAL 0)
+      message(FATAL_ERROR "pair ${number} suggested without a row: ${line}")
+    endif()
+  elseif(NOT row_name STREQUAL "-" AND NOT row_name MATCHES "^structure not read")
+    message(FATAL_ERROR "pair ${number} not suggested but names a row: ${line}")
+  endif()
+  if(takes STREQUAL "no")
+    math(EXPR refused "${refused} + 1")
+  endif()
+  math(EXPR rows "${rows} + ${row_count}")
+endforeach()
+
+if(NOT pairs EQUAL expected)
+  message(FATAL_ERROR "${pairs} pair lines for the ${expected} pairs of ${FOLDER}/pairs.tsv")
+endif()
+
+# A percentage or mean in tenths, as printed ("76.8"), against the one recounted, in tenths, rounded:
+# printf rounds a tie to even, so one tenth either way is the same figure.
+function(expect_tenths label printed numerator denominator)
+  string(REPLACE "." "" printed_tenths "${printed}")
+  math(EXPR recounted "(${numerator} * 20 / ${denominator} + 1) / 2")
+  math(EXPR off "${printed_tenths} - ${recounted}")
+  if(off GREATER 1 OR off LESS -1)
+    message(FATAL_ERROR "${label} ${printed}, recounted ${recounted} tenths")
+  endif()
+endfunction()
+
+if(NOT out MATCHES "\nsuggest recall: ([0-9]+) of ([0-9]+) pairs \\(([0-9]+\\.[0-9]) %\\)\n")
+  message(FATAL_ERROR "no suggest recall in:\n${out}")
+endif()
+if(NOT CMAKE_MATCH_1 EQUAL suggested OR NOT CMAKE_MATCH_2 EQUAL pairs)
+  message(FATAL_ERROR "recall ${CMAKE_MATCH_1} of ${CMAKE_MATCH_2}, the lines say ${suggested} of ${pairs}")
+endif()
+math(EXPR per_mille "${suggested} * 100")
+expect_tenths("recall" ${CMAKE_MATCH_3} ${per_mille} ${pairs})
+
+if(NOT out MATCHES "\nmean rows a drug: ([0-9]+\\.[0-9]) over the pairs")
+  message(FATAL_ERROR "no mean rows in:\n${out}")
+endif()
+expect_tenths("mean rows" ${CMAKE_MATCH_1} ${rows} ${pairs})
+
+if(NOT out MATCHES "\npairs whose change the table cannot take: ([0-9]+) of ([0-9]+)\n")
+  message(FATAL_ERROR "no count of changes the table cannot take in:\n${out}")
+endif()
+if(NOT CMAKE_MATCH_1 EQUAL refused OR NOT CMAKE_MATCH_2 EQUAL pairs)
+  message(FATAL_ERROR "${CMAKE_MATCH_1} of ${CMAKE_MATCH_2} the table cannot take, the lines say ${refused} of ${pairs}")
+endif()
+
+# Measured by a later part, or said to be not measured: never left out.
+if(NOT out MATCHES "\nimpossible transitions: ")
+  message(FATAL_ERROR "no impossible transitions figure in:\n${out}")
+endif()
