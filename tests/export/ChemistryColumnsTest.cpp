@@ -81,6 +81,19 @@ TEST_F(ChemistryColumnsTest, NegativeChargesAndTheConjugateLoss) {
   EXPECT_NE(orvalis::TransitionsAsSkyline(list).find(",-2,fragment 1,"), std::string::npos);
 }
 
+// The product judge's reason reaches the Source column of the rows of its fragment.
+TEST_F(ChemistryColumnsTest, ProductJudgementsNameTheirReasonInTheSource) {
+  writeTransformations({row("1", "C6H8O6", "176.032", "glucuronidation")});
+  GenerationOptions o;
+  o.productJudge = [](double, const std::string&, const std::string&, const std::string&, int32_t, double) {
+    return orvalis::ProductJudgement{true, false, "fragment 1 keeps no acid"};
+  };
+  const std::string tsv = orvalis::TransitionsAsTsv(listWith(o));
+  EXPECT_NE(tsv.find("\tcommon fragment: fragment 1 keeps no acid\tglucuronidation\tfragment 1\n"), std::string::npos)
+      << tsv;
+  EXPECT_EQ(tsv.find("neutral loss"), std::string::npos) << tsv;
+}
+
 TEST_F(ChemistryColumnsTest, MethodsOfMoleculesKeptTogether) {
   writeExampleTable();  // the parent 2 transitions, each metabolite 4
   prefs->MaxMRM(6);
