@@ -1,6 +1,7 @@
 #include "export/TransitionList.h"
 
 #include <array>
+#include <cctype>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -9,8 +10,10 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/LocaleNumbers.h"
 
@@ -36,15 +39,36 @@ std::string signedOffset(double offset) {
   return text.front() == '-' ? text : "+" + text;
 }
 
+// Whether `name` already says the count `n` (2 or more): it starts with the count's digits
+// ("2 oxidation", "2x O") or with the multiplying prefix of that count ("di-oxidation",
+// "bis-glucuronide", "Tri-oxidation"), so that the name need not say it again.
+bool namesItsCount(const std::string& name, long long n) {
+  // IUPAC's multiplying prefixes, simple and for complex entities, of the counts a table holds.
+  static const std::vector<std::vector<std::string_view>> kPrefixes = {
+      {"di", "bis"}, {"tri", "tris"}, {"tetra", "tetrakis"}, {"penta", "pentakis"}, {"hexa", "hexakis"}};
+  std::string lower;
+  for (const char c : trimmed(name)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string digits = std::to_string(n);
+  if (lower.starts_with(digits) && (lower.size() == digits.size() || !std::isdigit(static_cast<unsigned char>(lower[digits.size()]))))
+    return true;
+  if (n < 2 || n - 2 >= static_cast<long long>(kPrefixes.size())) return false;
+  for (const std::string_view prefix : kPrefixes[static_cast<std::size_t>(n - 2)])
+    if (lower.starts_with(prefix)) return true;
+  return false;
+}
+
 // The count as a prefix of the metabolite's name: "2 " for 2 or -2, nothing for 1 and -1 (the
-// transformation's name says whether it is a gain or a loss) or for text that is no whole number.
-std::string countPrefix(const std::string& count) {
+// transformation's name says whether it is a gain or a loss), for text that is no whole number,
+// or for a name that says its count already ("di-oxidation").
+std::string countPrefix(const std::string& count, const std::string& name) {
   const std::string text = trimmed(count);
   if (text.empty()) return {};
   char* end = nullptr;
   const long long n = std::strtoll(text.c_str(), &end, 10);
   if (*end != '\0' || n == 1 || n == -1) return {};
-  return platform::formatInteger(n < 0 ? -n : n) + " ";
+  const long long size = n < 0 ? -n : n;
+  if (namesItsCount(name, size)) return {};
+  return platform::formatInteger(size) + " ";
 }
 
 // "oxidation: 2 x O (+31.990)": the transformation as the table states it.
@@ -84,7 +108,7 @@ std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, con
     m.transformationFormula = rows[k].formula;
     const std::string& name = rows[k].name;
     m.transformation = name.empty() ? "offset " + platform::formatFixed(m.offset, kOffsetDecimals) : name;
-    baseNames[k] = drug + " + " + (name.empty() ? std::string() : countPrefix(m.count)) + m.transformation;
+    baseNames[k] = drug + " + " + (name.empty() ? std::string() : countPrefix(m.count, name)) + m.transformation;
     ++uses[baseNames[k]];
   }
   // Two rows of one name (and count) but different offsets stay two molecules.

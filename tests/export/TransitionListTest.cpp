@@ -30,7 +30,9 @@ class TransitionListTest : public exporttest::ExportFixture {
 TEST_F(TransitionListTest, MoleculesAreTheDrugAndItsTransformations) {
   writeTransformations({row("1", "O", "15.995", "oxidation"), row("2", "O", "31.990", "oxidation"),
                         row("-1", "O", "-15.995", "oxidation"), row("-1", "CH2", "-14.016", "demethylation"),
-                        row("1", "C6H8O6", "176.032", ""), row("3", "O", "47.985", "tri-oxidation, dark")});
+                        row("1", "C6H8O6", "176.032", ""), row("3", "O", "47.985", "tri-oxidation, dark"),
+                        row("2", "O", "33.0", "Di-oxidation"), row("-2", "CH2", "-28.031", "2x demethylation"),
+                        row("2", "O", "34.0", "dioxygenation"), row("4", "O", "63.980", "tri-oxidation")});
   const auto m = molecules(list());
   const std::map<int, std::pair<std::string, std::string>> expected = {
       {-1, {"Drug", "Drug"}},
@@ -40,7 +42,12 @@ TEST_F(TransitionListTest, MoleculesAreTheDrugAndItsTransformations) {
       {2, {"Drug + oxidation (-15.995)", "Drug_oxidation_-15.995"}},
       {3, {"Drug + demethylation", "Drug_demethylation"}},
       {4, {"Drug + offset 176.032", "Drug_offset_176.032"}},
-      {5, {"Drug + 3 tri-oxidation, dark", "Drug_3_tri-oxidation_dark"}},
+      // a name that says its count is not given it again; one that says another count is
+      {5, {"Drug + tri-oxidation, dark", "Drug_tri-oxidation_dark"}},
+      {6, {"Drug + Di-oxidation", "Drug_Di-oxidation"}},
+      {7, {"Drug + 2x demethylation", "Drug_2x_demethylation"}},
+      {8, {"Drug + dioxygenation", "Drug_dioxygenation"}},
+      {9, {"Drug + 4 tri-oxidation", "Drug_4_tri-oxidation"}},
   };
   EXPECT_EQ(m, expected);
 }
