@@ -48,17 +48,26 @@ PlannedTransitions TransitionListBuilder::build(TransformationOffsets offsets) &
   }
   const GenerationOptions& options = m_list.options;
   const auto n = static_cast<int32_t>(m_offsets.size());
-  if (options.parentFormula) buildMetaboliteFormulas();
   // Offsets are masses: an ion of charge z moves by offset / |z| on the m/z scale.
   const auto precursorDivisor = static_cast<double>(std::abs(options.charge));
   const auto productDivisor = static_cast<double>(std::abs(options.productCharge));
-  if (precursorDivisor != 1.0 || productDivisor != 1.0) {
+  const double parent = m_prefs.ParentMass();
+  if (options.parentFormula) {
+    buildMetaboliteFormulas();
+    // A known formula gives each metabolite its exact m/z, not the table's rounded offset: the
+    // ion's own m/z as its formula and adduct give it, and the exact mass its fragment gains.
+    const chemistry::Adduct adduct = options.adduct ? *options.adduct : *chemistry::Adduct::protonated(options.charge);
+    const double parentMass = options.parentFormula->monoisotopicMass();
+    for (const chemistry::MoleculeFormula& formula : m_list.formulas) {
+      m_q1Shifts.push_back(adduct.mz(*adduct.ionFormula(formula)) - parent);
+      m_q3Shifts.push_back((formula.monoisotopicMass() - parentMass) / productDivisor);
+    }
+  } else if (precursorDivisor != 1.0 || productDivisor != 1.0) {
     for (const double o : m_offsets) {
       m_q1Shifts.push_back(o / precursorDivisor);
       m_q3Shifts.push_back(o / productDivisor);
     }
   }
-  const double parent = m_prefs.ParentMass();
   const bool inclusionList = m_prefs.BuildInclusionList();
   // Room for every candidate at once: a large list is then filled without rehashing.
   int64_t slots = 1;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "ExportFixture.h"
 #include "export/OpenMsTsv.h"
@@ -79,6 +82,71 @@ TEST_F(ChemistryColumnsTest, NegativeChargesAndTheConjugateLoss) {
   const std::string tsv = orvalis::TransitionsAsTsv(list);
   EXPECT_NE(tsv.find("\tconjugate loss\tglucuronidation\tparent\t-2\t-2\n"), std::string::npos) << tsv;
   EXPECT_NE(orvalis::TransitionsAsSkyline(list).find(",-2,fragment 1,"), std::string::npos);
+}
+
+// With the parent's formula every precursor m/z is its formula's exact m/z, not the parent's plus
+// the table's rounded offset (0.09 mDa off for the epoxide and the glucuronide), and the shifted
+// products gain the change's exact mass; each delimited export agrees with its formula column.
+TEST_F(ChemistryColumnsTest, PrecursorsTakeTheExactMzOfTheirFormula) {
+  // Carbamazepine: the epoxide, the di-oxidation, the N-glucuronide and the hydroxy glucuronide
+  // (two steps in one formula).
+  writeTransformations({row("1", "O", "15.995", "epoxidation"), row("2", "O", "31.990", "di-oxidation"),
+                        row("1", "C6H8O6", "176.032", "glucuronidation"),
+                        row("1", "C6O6H8O", "192.027", "hydroxy glucuronide")});
+  GenerationOptions o;
+  o.parentFormula = chemistry::MoleculeFormula::parse("C15H12N2O");
+  o.adduct = chemistry::Adduct::parse("[M+H]+");
+  const auto mzOf = [&o](const std::string& formula) {
+    return o.adduct->mz(*o.adduct->ionFormula(*chemistry::MoleculeFormula::parse(formula)));
+  };
+  prefs->ParentMass(mzOf("C15H12N2O"));  // 237.1022, as --parent-formula gives it
+  constexpr double kAgreement = 0.05e-3;
+  const auto list = listWith(o);
+  ASSERT_EQ(list.rows.size(), 2u * 9);
+  for (const auto& r : list.rows) {
+    ASSERT_TRUE(r.formula) << r.id;
+    EXPECT_NEAR(r.transition.Q1, mzOf(*r.formula), kAgreement) << r.id;
+  }
+  EXPECT_NEAR(list.rows[5].transition.Q1, 413.1343, 1e-4) << list.rows[5].id;  // the glucuronide's [M+H]+
+  EXPECT_NEAR(list.rows[5].transition.Q3, 285.1 + 176.03209, 1e-5) << list.rows[5].id;
+
+  // The columns by their header names; no field here holds the delimiter.
+  const auto check = [&](const std::string& text, char delimiter, const std::string& mzColumn,
+                         const std::string& formulaColumn) {
+    SCOPED_TRACE(mzColumn);
+    std::istringstream lines(text);
+    std::string line;
+    const auto fields = [delimiter](const std::string& l) {
+      std::vector<std::string> out(1);
+      for (const char c : l) {
+        if (c == delimiter)
+          out.emplace_back();
+        else
+          out.back() += c;
+      }
+      return out;
+    };
+    std::getline(lines, line);
+    const auto header = fields(line);
+    const auto column = [&header](const std::string& name) {
+      return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const std::size_t mz = column(mzColumn), formula = column(formulaColumn);
+    ASSERT_LT(mz, header.size());
+    ASSERT_LT(formula, header.size());
+    int rows = 0;
+    while (std::getline(lines, line)) {
+      if (line.empty()) continue;
+      const auto f = fields(line);
+      ASSERT_GT(f.size(), std::max(mz, formula)) << line;
+      EXPECT_NEAR(std::stod(f[mz]), mzOf(f[formula]), kAgreement) << line;
+      ++rows;
+    }
+    EXPECT_EQ(rows, static_cast<int>(list.rows.size()));
+  };
+  check(orvalis::TransitionsAsTsv(list), '\t', "Q1", "Formula");
+  check(orvalis::TransitionsAsOpenMs(list), '\t', "PrecursorMz", "SumFormula");
+  check(orvalis::TransitionsAsSkyline(list), ',', "Precursor m/z", "Precursor Formula");
 }
 
 // The product judge's reason reaches the Source column of the rows of its fragment.

@@ -144,6 +144,36 @@ TEST_F(OptionsTest, MetaboliteFormulasFromTheTransformationRows) {
   EXPECT_EQ(texts, (std::vector<std::string>{"C14H11Cl2NO3", "C20H19Cl2NO8", "C13H9Cl2NO2", "C20H19Cl2NO9", "C14H11Cl2NO4"}));
 }
 
+// The saved methods hold the formula's exact m/z of each metabolite: diclofenac's 4'-hydroxy and
+// acyl glucuronide as [M-H]- ions of charge 1 and their [M-2H]2- ions, against the rounded offsets.
+TEST_F(OptionsTest, SavedMethodsTakeTheExactMzOfEachFormula) {
+  writeTransformations({row("1", "O", "15.995", "hydroxylation"), row("1", "C6H8O6", "176.032", "glucuronidation")});
+  prefs->FragmentMass(0, 250.0185);
+  prefs->FragmentCE(0, 18);
+  prefs->IncludeCommonNL(false);
+  for (const char* notation : {"[M-H]-", "[M-2H]2-"}) {
+    SCOPED_TRACE(notation);
+    GenerationOptions o;
+    o.parentFormula = chemistry::MoleculeFormula::parse("C14H11Cl2NO2");
+    o.adduct = chemistry::Adduct::parse(notation);
+    o.charge = o.adduct->charge();
+    o.productCharge = -1;
+    const auto mzOf = [&o](const char* formula) {
+      return o.adduct->mz(*o.adduct->ionFormula(*chemistry::MoleculeFormula::parse(formula)));
+    };
+    prefs->ParentMass(mzOf("C14H11Cl2NO2"));
+    app->service->disk = {};
+    auto run = std::make_unique<MVelmoraProcessing>(prefs);
+    run->SetOptions(o);
+    run->GetAndProcess();
+    ASSERT_EQ(app->service->disk.saves.size(), 1u);
+    const auto& ranges = app->service->disk.saves[0].second.ranges;
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_NEAR(ranges[1].q1, mzOf("C14H11Cl2NO3"), 0.05e-3);
+    EXPECT_NEAR(ranges[2].q1, mzOf("C20H19Cl2NO8"), 0.05e-3);
+  }
+}
+
 TEST_F(OptionsTest, MetaboliteFormulasAreRefusedBelowZeroAtoms) {
   prefs->FragmentMass(0, 100);
   prefs->FragmentCE(0, 20);

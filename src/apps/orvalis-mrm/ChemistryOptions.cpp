@@ -51,7 +51,8 @@ std::string shownMz(double mz, const platform::NumberLocale& locale) {
 void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
   auto* formula = cmd->add_option("--parent-formula", o.parentFormula,
                                   "the parent's molecular formula (neutral, e.g. C14H11Cl2NO2): gives the parent m/z "
-                                  "when --parent is not given, and every molecule's formula and adduct to the exports")
+                                  "when --parent is not given, each metabolite its exact m/z from its own formula (not the "
+                                  "table's rounded offset), and every molecule's formula and adduct to the exports")
                       ->type_name("FORMULA")
                       ->check(readsAs("a formula is element symbols with counts (C14H11Cl2NO2)", [](const std::string& v) {
                         return chemistry::MoleculeFormula::parse(v).has_value();
