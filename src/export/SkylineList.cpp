@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "export/DelimitedLine.h"
+#include "export/ExportText.h"
 
 namespace orvalis {
 
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  // Skyline reads a quoted line end as the end of a record, so none is ever written.
+  const std::string clean = ExportText(text);
+  if (clean.find_first_of(",\"") == std::string::npos) return clean;
   std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : clean) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 

@@ -12,7 +12,7 @@ namespace orvalis {
 /// formula and adduct, and the declustering potential, appear when the list knows them.
 std::string TransitionsAsSkyline(const TransitionList& list);
 
-/// A CSV field, quoted when it holds a comma, a quote or a line end (quotes doubled).
+/// A CSV field as export text (ExportText), quoted when it holds a comma or a quote (quotes doubled).
 std::string CsvField(const std::string& text);
 
 }  // namespace orvalis

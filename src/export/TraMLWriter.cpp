@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "export/ExportText.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 
@@ -43,12 +44,6 @@ struct BufferDeleter {
 
 const xmlChar* x(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
-// XML 1.0 cannot hold control characters other than TAB and line ends, escaped or not.
-std::string xmlText(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = ' ';
-  return text;
-}
 
 /// The document's elements in order; every call of the library is checked.
 class Document {
@@ -64,8 +59,10 @@ class Document {
 
   void start(const char* element) { check(xml().xmlTextWriterStartElement(m_writer.get(), x(element))); }
   void end() { check(xml().xmlTextWriterEndElement(m_writer.get())); }
+  // XML 1.0 holds neither most control characters nor bytes that are no UTF-8, and a reader
+  // gives an escaped line end back as a line break: values go as export text.
   void attribute(const char* name, const std::string& value) {
-    check(xml().xmlTextWriterWriteAttribute(m_writer.get(), x(name), x(xmlText(value).c_str())));
+    check(xml().xmlTextWriterWriteAttribute(m_writer.get(), x(name), x(ExportText(value).c_str())));
   }
 
   void cvParam(const CvTerm& term, const std::string* value = nullptr, const CvTerm* unit = nullptr) {
