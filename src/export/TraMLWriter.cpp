@@ -6,6 +6,7 @@
 #include <set>
 
 #include "export/ExportText.h"
+#include "export/OpenMsTsv.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 
@@ -32,6 +33,7 @@ constexpr CvTerm kMolecularFormula = {"MS:1000866", "molecular formula"};
 constexpr CvTerm kProductIntensity = {"MS:1001226", "product ion intensity"};
 constexpr CvTerm kTargetTransition = {"MS:1002007", "target SRM transition"};
 constexpr CvTerm kCustomSoftware = {"MS:1000799", "custom unreleased software tool"};
+constexpr CvTerm kNormalizedRetentionTime = {"MS:1002005", "iRT retention time normalization standard"};
 constexpr CvTerm kMzUnit = {"MS:1000040", "m/z"};
 constexpr CvTerm kElectronvolt = {"UO:0000266", "electronvolt"};
 
@@ -136,6 +138,13 @@ void writeCompounds(Document& doc, const std::vector<TransitionRow>& targets) {
     if (r.formula) doc.cvParam(kMolecularFormula, *r.formula);
     doc.userParam("CompoundName", r.molecule.name);
     if (r.adduct) doc.userParam("Adducts", *r.adduct);
+    // The methods are not scheduled; OpenMS writes -1 for no retention time, and a compound
+    // without one cannot become an OpenSWATH library (PQP).
+    doc.start("RetentionTimeList");
+    doc.start("RetentionTime");
+    doc.cvParam(kNormalizedRetentionTime, std::string(kOpenMsNoRetentionTime));
+    doc.end();
+    doc.end();
     doc.end();
   }
   doc.end();

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +179,33 @@ TEST_F(TransitionExportTools, TheNativeTraMLIsValidAndReadsBackToTheSameTransiti
     validate(traml);
     openMs("TargetedFileConverter", {"-in", traml, "-out", back});
     expectSameTransitions(readTable(reference), readTable(back));
+  }
+}
+
+TEST_F(TransitionExportTools, TheNativeTraMLBecomesAnOpenSwathLibrary) {
+  // OpenSWATH's library (PQP) needs every compound's retention time, even OpenMS's "none".
+  ASSERT_NO_FATAL_FAILURE(requireOpenMs());
+  for (const bool ida : {false, true}) {
+    SCOPED_TRACE(ida ? "IDA" : "MRM");
+    const std::string mode = ida ? "ida" : "mrm";
+    const std::string traml = home.file(mode + ".TraML"), pqp = home.file(mode + ".pqp");
+    const std::string back = home.file(mode + "-back.tsv"), reference = home.file(mode + "-ref.tsv");
+    writeList(ida, traml);
+    writeList(ida, reference, "openms");
+    openMs("TargetedFileConverter", {"-in", traml, "-out", pqp});
+    openMs("TargetedFileConverter", {"-in", pqp, "-out", back});
+    // A library numbers its transitions and keeps no collision energy: the masses and compounds
+    // come back.
+    const auto measured = [](const Table& t) {
+      std::multiset<std::tuple<long long, long long, std::string>> out;
+      for (const auto& row : t.rows)
+        out.emplace(std::llround(std::stod(row.at("PrecursorMz")) * 1e6), std::llround(std::stod(row.at("ProductMz")) * 1e6),
+                    row.at("CompoundName"));
+      return out;
+    };
+    const Table ours = readTable(reference);
+    EXPECT_EQ(ours.rows.size(), ida ? 5u : 18u);
+    EXPECT_EQ(measured(readTable(back)), measured(ours));
   }
 }
 

@@ -65,6 +65,9 @@ TEST_F(TraMLWriterTest, OneCompoundPerMoleculeAndOneTransitionPerRow) {
   EXPECT_EQ(doc.values("//t:Compound/t:userParam[@name='CompoundName']/@value"),
             (std::vector<std::string>{"Drug", "Drug + oxidation", "Drug + 2 oxidation", "Drug + glucuronidation"}));
   EXPECT_EQ(doc.count("//t:Compound/t:cvParam[@accession='MS:1000041'][@value='1']"), 4u);
+  // OpenMS's "no retention time", without which no OpenSWATH library (PQP) is made of the list.
+  EXPECT_EQ(doc.values("//t:Compound/t:RetentionTimeList/t:RetentionTime/t:cvParam[@accession='MS:1002005']/@value"),
+            std::vector<std::string>(4, "-1"));
 
   const auto ids = doc.values("//t:Transition/@id");
   ASSERT_EQ(ids.size(), l.rows.size());
