@@ -35,6 +35,7 @@ constexpr CvTerm kTargetTransition = {"MS:1002007", "target SRM transition"};
 constexpr CvTerm kCustomSoftware = {"MS:1000799", "custom unreleased software tool"};
 constexpr CvTerm kNormalizedRetentionTime = {"MS:1002005", "iRT retention time normalization standard"};
 constexpr CvTerm kMzUnit = {"MS:1000040", "m/z"};
+constexpr CvTerm kPercentOfBasePeak = {"MS:1000132", "percent of base peak"};
 constexpr CvTerm kElectronvolt = {"UO:0000266", "electronvolt"};
 
 struct WriterDeleter {
@@ -164,7 +165,8 @@ void writeTransitions(Document& doc, const TransitionList& list, const std::vect
     doc.cvParam(kTargetMz, ExportNumber(r.transition.Q3), &kMzUnit);
     doc.end();
     if (!list.inclusionList) doc.cvParam(kCollisionEnergy, ExportNumber(r.transition.CE), &kElectronvolt);
-    doc.cvParam(kProductIntensity, "1");  // no library: every transition weighs the same
+    // No library: every transition weighs the same.
+    doc.cvParam(kProductIntensity, "1", &kPercentOfBasePeak);
     doc.cvParam(kTargetTransition);
     doc.userParam("annotation", r.note);
     doc.end();

@@ -82,6 +82,9 @@ TEST_F(TraMLWriterTest, OneCompoundPerMoleculeAndOneTransitionPerRow) {
   ASSERT_EQ(q3.size(), ids.size());
   ASSERT_EQ(ce.size(), ids.size());
   ASSERT_EQ(z.size(), ids.size());
+  // The product ion intensity with the unit the vocabulary requires of it.
+  EXPECT_EQ(doc.values("//t:Transition/t:cvParam[@accession='MS:1001226']/@unitAccession"),
+            std::vector<std::string>(ids.size(), "MS:1000132"));
   for (std::size_t i = 0; i < ids.size(); ++i) {
     EXPECT_EQ(ids[i], l.rows[i].id);
     EXPECT_TRUE(known.count(refs[i])) << refs[i];
