@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/Programs.h"
+#include "support/SkylineListReader.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -206,6 +207,44 @@ TEST_F(TransitionExportTools, TheNativeTraMLBecomesAnOpenSwathLibrary) {
     const Table ours = readTable(reference);
     EXPECT_EQ(ours.rows.size(), ida ? 5u : 18u);
     EXPECT_EQ(measured(readTable(back)), measured(ours));
+  }
+}
+
+TEST_F(TransitionExportTools, ANegativeStarterExportsNegativeIonsSkylineAndOpenMsTake) {
+  // A negative starter (CE limits and DP below 0), no --charge: the methods stay negative, and
+  // so do the exports' charges; Skyline gets the magnitudes of CE and DP.
+  ASSERT_NO_FATAL_FAILURE(requireOpenMs());
+  const std::string starter = home.file("neg.dam");
+  ASSERT_EQ(run(velmora, {"method", "new", starter, "--scan", "mrm", "--ce-limits", "-130,-5"}).status, 0);
+  std::string text = test::TempFolder::read(starter).value_or("");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"\"kind\": 0,", "\"kind\": 0, \"polarity\": \"negative\","},
+           {"\"start\":80.0,\"stop\":80.0,\"min\":0.0,\"max\":400.0", "\"start\":-80.0,\"stop\":-80.0,\"min\":-400.0,\"max\":0.0"}}) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+  }
+  std::ofstream(starter, std::ios::binary) << text;
+  const auto write = [&](const std::string& file, const std::string& format) {
+    const Result r = run(orvalisMrm, {"transitions", "--mrm", "--internal", "--parent", "445.2", "--fragment", "285.1:-25",
+                                      "--starter", starter, "--name", "Drug", "--dwell", "20", "--max", "100", "--format", format,
+                                      "--output", file});
+    ASSERT_EQ(r.status, 0) << r.out;
+  };
+  const std::string csv = home.file("neg.csv"), tsv = home.file("neg.tsv"), traml = home.file("neg.TraML");
+  write(csv, "skyline");
+  const auto list = test::readSkylineList(test::TempFolder::read(csv).value_or(""));
+  EXPECT_EQ(list.problems, std::vector<std::string>{});
+  ASSERT_EQ(list.rows.size(), 9u);
+  for (const auto& row : list.rows) {
+    EXPECT_EQ(row.at("Precursor Charge"), "-1");
+    EXPECT_EQ(row.at("Product Charge"), "-1");
+    EXPECT_EQ(row.at("Explicit Collision Energy"), "25");
+    EXPECT_EQ(row.at("Explicit Declustering Potential"), "80");
+  }
+  write(tsv, "openms");
+  openMs("TargetedFileConverter", {"-in", tsv, "-out", traml});
+  for (const auto& row : readTable(tsv).rows) {
+    EXPECT_EQ(row.at("PrecursorCharge"), "-1");
+    EXPECT_EQ(row.at("CollisionEnergy"), "-25");  // OpenMS keeps the instrument's sign
   }
 }
 
