@@ -3,18 +3,9 @@
 #include <algorithm>
 
 #include "export/DelimitedLine.h"
+#include "export/ExportText.h"
 
 namespace orvalis {
-namespace {
-
-// OpenMS splits lines at TABs and line ends, so none may stand inside a field.
-std::string cleaned(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-  return text;
-}
-
-}  // namespace
-
 std::string TransitionsAsOpenMs(const TransitionList& list) {
   const auto targets = Targets(list);
   const bool formulas = std::any_of(targets.begin(), targets.end(), [](const auto& r) { return r.formula.has_value(); });
@@ -36,15 +27,15 @@ std::string TransitionsAsOpenMs(const TransitionList& list) {
                                      std::to_string(r.fragmentCharge()),
                                      "1",  // no library: every transition weighs the same
                                      kOpenMsNoRetentionTime,
-                                     cleaned(r.molecule.name)};
-    if (formulas) line.push_back(cleaned(r.formula.value_or("")));
-    if (adducts) line.push_back(cleaned(r.adduct.value_or("")));
+                                     ExportText(r.molecule.name)};
+    if (formulas) line.push_back(ExportText(r.formula.value_or("")));
+    if (adducts) line.push_back(ExportText(r.adduct.value_or("")));
     // An inclusion entry has no collision energy; OpenMS reads an empty cell as none.
     line.push_back(list.inclusionList ? std::string() : ExportNumber(r.transition.CE));
     line.push_back(PrecursorId(r));
     line.push_back(r.id);
     line.emplace_back("0");
-    line.push_back(cleaned(r.note));
+    line.push_back(ExportText(r.note));
     out.add(line);
   }
   return out.text();

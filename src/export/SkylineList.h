@@ -9,10 +9,12 @@
 namespace orvalis {
 
 /// The CSV; lines end with "\n", numbers with a point whatever the user's locale. Precursor
-/// formula and adduct, and the declustering potential, appear when the list knows them.
+/// formula and adduct, and the declustering potential, appear when the list knows them (a DP of
+/// 0 is none). Collision energies and the DP are written as magnitudes, a CE of 0 as no value:
+/// Skyline takes them only above 0.
 std::string TransitionsAsSkyline(const TransitionList& list);
 
-/// A CSV field, quoted when it holds a comma, a quote or a line end (quotes doubled).
+/// A CSV field as export text (ExportText), quoted when it holds a comma or a quote (quotes doubled).
 std::string CsvField(const std::string& text);
 
 }  // namespace orvalis

@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 
+#include "export/ExportText.h"
+#include "export/OpenMsTsv.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 
@@ -31,7 +33,9 @@ constexpr CvTerm kMolecularFormula = {"MS:1000866", "molecular formula"};
 constexpr CvTerm kProductIntensity = {"MS:1001226", "product ion intensity"};
 constexpr CvTerm kTargetTransition = {"MS:1002007", "target SRM transition"};
 constexpr CvTerm kCustomSoftware = {"MS:1000799", "custom unreleased software tool"};
+constexpr CvTerm kNormalizedRetentionTime = {"MS:1002005", "iRT retention time normalization standard"};
 constexpr CvTerm kMzUnit = {"MS:1000040", "m/z"};
+constexpr CvTerm kPercentOfBasePeak = {"MS:1000132", "percent of base peak"};
 constexpr CvTerm kElectronvolt = {"UO:0000266", "electronvolt"};
 
 struct WriterDeleter {
@@ -43,12 +47,6 @@ struct BufferDeleter {
 
 const xmlChar* x(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
-// XML 1.0 cannot hold control characters other than TAB and line ends, escaped or not.
-std::string xmlText(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = ' ';
-  return text;
-}
 
 /// The document's elements in order; every call of the library is checked.
 class Document {
@@ -64,8 +62,10 @@ class Document {
 
   void start(const char* element) { check(xml().xmlTextWriterStartElement(m_writer.get(), x(element))); }
   void end() { check(xml().xmlTextWriterEndElement(m_writer.get())); }
+  // XML 1.0 holds neither most control characters nor bytes that are no UTF-8, and a reader
+  // gives an escaped line end back as a line break: values go as export text.
   void attribute(const char* name, const std::string& value) {
-    check(xml().xmlTextWriterWriteAttribute(m_writer.get(), x(name), x(xmlText(value).c_str())));
+    check(xml().xmlTextWriterWriteAttribute(m_writer.get(), x(name), x(ExportText(value).c_str())));
   }
 
   void cvParam(const CvTerm& term, const std::string* value = nullptr, const CvTerm* unit = nullptr) {
@@ -139,6 +139,13 @@ void writeCompounds(Document& doc, const std::vector<TransitionRow>& targets) {
     if (r.formula) doc.cvParam(kMolecularFormula, *r.formula);
     doc.userParam("CompoundName", r.molecule.name);
     if (r.adduct) doc.userParam("Adducts", *r.adduct);
+    // The methods are not scheduled; OpenMS writes -1 for no retention time, and a compound
+    // without one cannot become an OpenSWATH library (PQP).
+    doc.start("RetentionTimeList");
+    doc.start("RetentionTime");
+    doc.cvParam(kNormalizedRetentionTime, std::string(kOpenMsNoRetentionTime));
+    doc.end();
+    doc.end();
     doc.end();
   }
   doc.end();
@@ -158,7 +165,8 @@ void writeTransitions(Document& doc, const TransitionList& list, const std::vect
     doc.cvParam(kTargetMz, ExportNumber(r.transition.Q3), &kMzUnit);
     doc.end();
     if (!list.inclusionList) doc.cvParam(kCollisionEnergy, ExportNumber(r.transition.CE), &kElectronvolt);
-    doc.cvParam(kProductIntensity, "1");  // no library: every transition weighs the same
+    // No library: every transition weighs the same.
+    doc.cvParam(kProductIntensity, "1", &kPercentOfBasePeak);
     doc.cvParam(kTargetTransition);
     doc.userParam("annotation", r.note);
     doc.end();

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -131,10 +132,11 @@ std::string fragmentText(int32_t slot) { return "fragment " + std::to_string(slo
 
 std::string XmlName(const std::string& text) {
   std::string name;
-  bool replaced = false;
+  bool replaced = false, foreign = false;
   for (const char c : text) {
     const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
                       c == '-' || c == '_';
+    foreign = foreign || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F;
     if (keep) {
       name += c;
       replaced = false;
@@ -144,6 +146,16 @@ std::string XmlName(const std::string& text) {
     }
   }
   if (replaced && name.size() > 1) name.pop_back();  // "Drug (x)" gives "Drug_x"
+  if (foreign) {
+    // Letters of other scripts all become "_": the name's hash keeps "Café" and "Cafè", or two
+    // drugs named in Japanese, apart, in this list and in any other.
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", hash);
+    if (name != "_") name += '_';
+    name += hex;
+  }
   if (name.empty()) return "_";
   const char first = name.front();
   if ((first >= '0' && first <= '9') || first == '.' || first == '-') name.insert(name.begin(), '_');

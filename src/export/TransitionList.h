@@ -89,7 +89,9 @@ std::vector<std::pair<std::string, int32_t>> PlannedMethods(const PlannedTransit
 std::string PrecursorId(const TransitionRow& row);
 
 /// `text` as an XML name (letters, digits, '.', '-', '_'; others become '_'; a name never starts
-/// with a digit, '.' or '-'), so that it can be an id in TraML as well as in the TSV formats.
+/// with a digit, '.' or '-'), so that it can be an id in TraML as well as in the TSV formats. A
+/// text with a character beyond printable ASCII gets its hash (eight hex digits) as well, since
+/// such characters all become '_' and names that differ only in them would share an id.
 std::string XmlName(const std::string& text);
 
 /// A number as every export writes it: point decimal, at most 15 significant digits.

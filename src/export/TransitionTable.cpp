@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/DelimitedLine.h"
+#include "export/ExportText.h"
 
 namespace orvalis {
 namespace {
@@ -23,26 +24,26 @@ const char* sourceText(TransitionSource s) {
 // The line of one row; the optional columns where the table has them.
 void appendRow(std::string& text, const TransitionRow& r, bool formulas, bool charges) {
   const auto field = [&text](std::string_view f) {
-    text += f;
+    AppendExportText(text, f);
     text += '\t';
   };
   field(r.method);
-  field(ExportNumber(r.transition.Q1));
-  field(ExportNumber(r.transition.Q3));
-  field(ExportNumber(r.transition.CE));
+  text.append(ExportNumber(r.transition.Q1)).append(1, '\t');
+  text.append(ExportNumber(r.transition.Q3)).append(1, '\t');
+  text.append(ExportNumber(r.transition.CE)).append(1, '\t');
   text += sourceText(r.origin.source);
-  if (!r.reason.empty()) text.append(": ").append(r.reason);
+  if (!r.reason.empty()) text.append(": "), AppendExportText(text, r.reason);
   text += '\t';
   field(r.molecule.isParent() ? std::string_view() : std::string_view(r.molecule.transformation));
-  text += r.productName;
+  AppendExportText(text, r.productName);
   if (formulas) {
     text += '\t';
     field(r.formula ? std::string_view(*r.formula) : std::string_view());
-    text += r.adduct ? std::string_view(*r.adduct) : std::string_view();
+    AppendExportText(text, r.adduct ? std::string_view(*r.adduct) : std::string_view());
   }
   if (charges) {
     text += '\t';
-    field(std::to_string(r.precursorCharge()));
+    text.append(std::to_string(r.precursorCharge())).append(1, '\t');
     text += std::to_string(r.fragmentCharge());
   }
   text += '\n';

@@ -88,6 +88,31 @@ TEST_F(SkylineListTest, AKnownFormulaAndAdductGoWithThePrecursor) {
   EXPECT_EQ(read_.rows.at(0).at("Precursor Adduct"), "[M+H]+");
 }
 
+TEST_F(SkylineListTest, ANegativeModeGivesMagnitudesAndAZeroNoValue) {
+  // A negative starter's CE limits and DP: Skyline refuses "-25" and "-80", and a 0.
+  writeTransformations({row("1", "O", "15.995", "oxidation")});
+  prefs->FragmentCE(0, -25);
+  prefs->FragmentCE(1, 0);
+  orvalis::GenerationOptions negative;
+  negative.charge = -1;
+  negative.productCharge = -1;
+  const auto describe = [&](double dp) {
+    const auto planned = plannedWith(negative);
+    return orvalis::DescribeTransitions(planned, orvalis::MethodPlan::ofRun(planned, *prefs), *prefs, dp);
+  };
+  const auto l = read(orvalis::TransitionsAsSkyline(describe(-80)));
+  ASSERT_EQ(l.rows.size(), 6u);
+  for (const auto& r : l.rows) {
+    EXPECT_EQ(r.at("Precursor Charge"), "-1");
+    EXPECT_EQ(r.at("Explicit Declustering Potential"), "80");
+    EXPECT_EQ(r.at("Explicit Collision Energy"), r.at("Product Name").find("fragment 1") == 0 ? "25" : "")
+        << r.at("Product Name");
+  }
+  // A DP of 0 is none: no column of empty cells.
+  const auto zero = read(orvalis::TransitionsAsSkyline(describe(0)));
+  EXPECT_EQ(std::count(zero.header.begin(), zero.header.end(), "Explicit Declustering Potential"), 0);
+}
+
 TEST_F(SkylineListTest, TheReaderCatchesWhatSkylineRefuses) {
   // The reader must fail the faults it is there for, or its silence proves nothing.
   const std::vector<std::pair<const char*, std::string>> cases = {
@@ -97,6 +122,9 @@ TEST_F(SkylineListTest, TheReaderCatchesWhatSkylineRefuses) {
        "Precursor Name,Precursor m/z,Precursor Charge,Product m/z,Product Charge\nD,445.2,1,200,1\nD,461.2,1,200,1\n"},
       {"zero charge", "Precursor Name,Precursor m/z,Precursor Charge,Product m/z,Product Charge\nD,445.2,0,200,1\n"},
       {"product without charge", "Precursor Name,Precursor m/z,Precursor Charge,Product m/z\nD,445.2,1,200\n"},
+      {"negative CE", "Precursor Name,Precursor m/z,Precursor Charge,Product m/z,Product Charge,Explicit Collision Energy\nD,445.2,-1,200,-1,-15\n"},
+      {"zero DP", "Precursor Name,Precursor m/z,Precursor Charge,Product m/z,Product Charge,Explicit Declustering Potential\nD,445.2,1,200,1,0\n"},
+      {"quoted line end", "Precursor Name,Precursor m/z,Precursor Charge,Product m/z,Product Charge\n\"D\nE\",445.2,1,200,1\n"},
       {"adduct against charge",
        "Precursor Name,Precursor Adduct,Precursor m/z,Precursor Charge,Product m/z,Product Charge\nD,[M+2H]2+,445.2,1,200,1\n"},
   };
@@ -105,7 +133,8 @@ TEST_F(SkylineListTest, TheReaderCatchesWhatSkylineRefuses) {
 
 TEST(CsvFieldTest, QuotesOnlyWhatNeedsIt) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""}};
+      {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines, \"q\"\r", "\"two lines, \"\"q\"\" \""}};  // Skyline ends a record at any line end
   for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::CsvField(in), out) << in;
 }
 

@@ -65,6 +65,9 @@ TEST_F(TraMLWriterTest, OneCompoundPerMoleculeAndOneTransitionPerRow) {
   EXPECT_EQ(doc.values("//t:Compound/t:userParam[@name='CompoundName']/@value"),
             (std::vector<std::string>{"Drug", "Drug + oxidation", "Drug + 2 oxidation", "Drug + glucuronidation"}));
   EXPECT_EQ(doc.count("//t:Compound/t:cvParam[@accession='MS:1000041'][@value='1']"), 4u);
+  // OpenMS's "no retention time", without which no OpenSWATH library (PQP) is made of the list.
+  EXPECT_EQ(doc.values("//t:Compound/t:RetentionTimeList/t:RetentionTime/t:cvParam[@accession='MS:1002005']/@value"),
+            std::vector<std::string>(4, "-1"));
 
   const auto ids = doc.values("//t:Transition/@id");
   ASSERT_EQ(ids.size(), l.rows.size());
@@ -79,6 +82,9 @@ TEST_F(TraMLWriterTest, OneCompoundPerMoleculeAndOneTransitionPerRow) {
   ASSERT_EQ(q3.size(), ids.size());
   ASSERT_EQ(ce.size(), ids.size());
   ASSERT_EQ(z.size(), ids.size());
+  // The product ion intensity with the unit the vocabulary requires of it.
+  EXPECT_EQ(doc.values("//t:Transition/t:cvParam[@accession='MS:1001226']/@unitAccession"),
+            std::vector<std::string>(ids.size(), "MS:1000132"));
   for (std::size_t i = 0; i < ids.size(); ++i) {
     EXPECT_EQ(ids[i], l.rows[i].id);
     EXPECT_TRUE(known.count(refs[i])) << refs[i];

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 
 #include "ExportFixture.h"
@@ -97,11 +98,32 @@ TEST_F(TransitionListTest, AnIdaRunTargetsEachPrecursorOnce) {
 TEST_F(TransitionListTest, IdsAreXmlNamesNoneTakingTheDocumentsOwn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"Drug + oxidation", "Drug_oxidation"}, {"2-OH drug", "_2-OH_drug"}, {"", "_"},     {"a<b>&\"c\"", "a_b_c"},
-      {"-x", "_-x"},                          {".x", "_.x"},             {"__", "__"},   {"Dr\xc3\xbcg", "Dr_g"}};
+      {"-x", "_-x"},                          {".x", "_.x"},             {"__", "__"},
+      // beyond ASCII: the name's FNV-1a hash, the same in every run and on every machine
+      {"Caf\xc3\xa9", "Caf_cfc290a9"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::XmlName(in), out) << in;
 
   prefs->NewMethod("MS");  // the PSI-MS vocabulary's id in TraML
   EXPECT_EQ(list().rows.at(0).molecule.id, "MS_2");
+}
+
+TEST(XmlNameTest, NamesThatDifferBeyondAsciiKeepIdsApart) {
+  // Every such character becomes "_": without the hash these pairs shared an id, and merging two
+  // lists failed on a repeated transition id.
+  const std::vector<std::string> names = {
+      "\xe3\x82\xa2\xe3\x82\xb9\xe3\x83\x94\xe3\x83\xaa\xe3\x83\xb3",                          // aspirin in katakana
+      "\xe3\x82\xa4\xe3\x83\x96\xe3\x83\x97\xe3\x83\xad\xe3\x83\x95\xe3\x82\xa7\xe3\x83\xb3",  // ibuprofen
+      "Caf\xc3\xa9", "Caf\xc3\xa8", "Cafe", "Caf",
+      "Drug\x01", "Drug\x02", "Drug", "caf\xe9" /* not UTF-8 */, "caf\xe8"};
+  const std::regex ncName("[A-Za-z_][A-Za-z0-9._-]*");
+  std::set<std::string> ids;
+  for (const auto& n : names) {
+    const std::string id = orvalis::XmlName(n);
+    EXPECT_TRUE(std::regex_match(id, ncName)) << id;
+    EXPECT_TRUE(ids.insert(id).second) << "repeated id " << id;
+  }
+  // The drug's metabolites stay apart from the other drug's, too.
+  EXPECT_NE(orvalis::XmlName(names[0] + " + oxidation"), orvalis::XmlName(names[1] + " + oxidation"));
 }
 
 // Numbers of few decimals take a shorter way to their text; every number's text is still the

@@ -5,7 +5,9 @@
 // needs two of formula, m/z and charge, and so does a product unless every product only repeats
 // its precursor (a list of precursor ions); charges are non-zero whole numbers and agree with an
 // adduct; rows of one precursor name describe one precursor (the same m/z, charge, formula and
-// adduct), since Skyline joins rows by that name.
+// adduct), since Skyline joins rows by that name; a line end ends a record even inside quotes (Skyline
+// splits the text into lines before it reads the fields); collision energies and declustering
+// potentials lie above 0 (Skyline: "Invalid collision energy value").
 
 #include <cstdlib>
 #include <map>
@@ -56,7 +58,14 @@ inline const std::set<std::string>& numberColumns() {
   return names;
 }
 
-// Splits CSV text into records of fields: quotes enclose a field, "" stands for one quote.
+// Values Skyline refuses at 0 or below.
+inline const std::set<std::string>& positiveColumns() {
+  static const std::set<std::string> names = {"Explicit Collision Energy", "Explicit Declustering Potential"};
+  return names;
+}
+
+// Splits CSV text into records of fields: quotes enclose a field, "" stands for one quote, and
+// every line end ends a record, quoted or not, as Skyline reads a pasted or imported list.
 inline std::vector<std::vector<std::string>> records(const std::string& text) {
   std::vector<std::vector<std::string>> out;
   std::vector<std::string> fields;
@@ -64,7 +73,7 @@ inline std::vector<std::vector<std::string>> records(const std::string& text) {
   bool quoted = false, any = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (quoted) {
+    if (quoted && c != '\n' && c != '\r') {
       if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
         field += '"';
         ++i;
@@ -82,6 +91,7 @@ inline std::vector<std::vector<std::string>> records(const std::string& text) {
       any = true;
     } else if (c == '\n' || c == '\r') {
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      quoted = false;
       fields.push_back(field);
       out.push_back(fields);
       fields.clear();
@@ -146,6 +156,8 @@ inline SkylineList readSkylineList(const std::string& csv) {
     for (const auto& [name, cell] : row)
       if (numberColumns().count(name) && !cell.empty() && !invariantNumber(cell))
         list.problems.push_back(where + name + " \"" + cell + "\" is no invariant-culture number");
+      else if (positiveColumns().count(name) && !cell.empty() && !(std::atof(cell.c_str()) > 0))
+        list.problems.push_back(where + name + " \"" + cell + "\": Skyline takes only values above 0");
     list.rows.push_back(row);
   }
 

@@ -93,6 +93,7 @@ TEST_F(TransformationsCli, EditorStopsGiveStatusOneAndLeaveTheFile) {
                                          {"add 1 O ' '", 2, "NAME: a row needs its name, not \" \""},
                                          {"add 1 ' ' X", 2, "FORMULA: a row needs its formula, not \" \""},
                                          {"add 1 O \"$(printf '\\302\\240')\"", 2, "NAME: a row needs its name, not \"\xC2\xA0\""},
+                                         {"add 1 O \"$(printf 'ox\\013idation')\"", 2, "NAME: a row's name holds no control character (TAB, line feed, ...), not \"ox\\x0bidation\""},
                                          // A multiplier the editor would round, or one without its formula.
                                          {"add 1 '1.5*O' half", 2, "FORMULA: the part \"1.5*O\" has the multiplier \"1.5\", not a whole number from -32768 to 32767"},
                                          {"add 1 'CH2+-0.5*O' half", 2, "FORMULA: the part \"-0.5*O\" has the multiplier \"-0.5\", not a whole number"},

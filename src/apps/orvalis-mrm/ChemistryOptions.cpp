@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "OptionValues.h"
+#include "TransitionsOutput.h"
 #include "chemistry/Adduct.h"
 #include "chemistry/CollisionEnergyEquation.h"
 #include "chemistry/MoleculeFormula.h"
@@ -104,7 +105,10 @@ orvalis::GenerationOptions resolveChemistryOptions(const ChemistryOptions& o, bo
                                                  std::to_string(adduct->charge()) + ", not --charge " +
                                                  std::to_string(*o.charge));
   }
-  g.charge = o.charge ? *o.charge : adduct ? adduct->charge() : 1;
+  // Without a charge or adduct the ions are those the starter acquires: a negative starter's
+  // methods stay negative, so its ions are (de)protonated anions.
+  const bool negativeStarter = !o.charge && !adduct && starterPolarity(in.starterMethod) == host::Polarity::Negative;
+  g.charge = o.charge ? *o.charge : adduct ? adduct->charge() : negativeStarter ? -1 : 1;
   g.productCharge = o.productCharge.value_or(g.charge > 0 ? 1 : -1);
   if ((g.productCharge > 0) != (g.charge > 0) || std::abs(g.productCharge) > std::abs(g.charge))
     throw CLI::ValidationError("--product-charge", "a fragment of a precursor of charge " + std::to_string(g.charge) +

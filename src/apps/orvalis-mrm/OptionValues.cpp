@@ -9,12 +9,11 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/Error.h"
+#include "platform/Utf8Text.h"
 
 namespace orvalis_mrm {
 
 namespace {
-
-bool isControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 // The UTF-8 blanks beyond ASCII that look like a space or like nothing: no-break space, ogham
 // space mark, Mongolian vowel separator, the typographic spaces U+2000 to U+200A, zero width
@@ -28,17 +27,8 @@ bool isWideBlank(std::string_view s) {
          static_cast<unsigned char>(s[2]) <= 0x8B;
 }
 
-// The length of the control character that starts `text`, 0 for none: an ASCII one, a C1 one
-// (U+0080 to U+009F, next line among them) or the line and paragraph separators U+2028, U+2029.
-std::size_t controlAt(std::string_view text) {
-  if (text.empty()) return 0;
-  if (isControlByte(text[0])) return 1;
-  if (text.size() >= 2 && text[0] == '\xC2' && static_cast<unsigned char>(text[1]) >= 0x80 &&
-      static_cast<unsigned char>(text[1]) <= 0x9F)
-    return 2;
-  if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9")) return 3;
-  return 0;
-}
+// The length of the control character that starts `text`, 0 for none.
+std::size_t controlAt(std::string_view text) { return platform::controlCharLength(text); }
 
 bool isAsciiBlankByte(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 

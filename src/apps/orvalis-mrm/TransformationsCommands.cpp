@@ -257,6 +257,10 @@ void runAdd(const Options& options) {
   // as a name; nothing is loaded or saved.
   if (onlyBlanks(options.formula)) throw CLI::ValidationError("FORMULA", "a row needs its formula, not " + shownValue(options.formula));
   if (onlyBlanks(options.name)) throw CLI::ValidationError("NAME", "a row needs its name, not " + shownValue(options.name));
+  // A TAB or line end would split the table's row; any control character breaks the exports.
+  if (holdsControlCharacter(options.name))
+    throw CLI::ValidationError("NAME", "a row's name holds no control character (TAB, line feed, ...), not " +
+                                           shownValue(options.name));
   // A multiplier the editor would round ("1.5*O") saves the mass offset of another formula.
   if (const std::string problem = chemistry::transformationFormulaProblem(options.formula); !problem.empty())
     throw CLI::ValidationError("FORMULA", problem);

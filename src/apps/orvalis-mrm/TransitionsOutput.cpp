@@ -22,21 +22,24 @@ namespace {
 
 constexpr const char* kDeclusteringPotential = "DP";
 
-// The DP the new methods take: new mass ranges are copies of the template of the starter's first
-// experiment. None when the starter has no such parameter; the checks already read the starter.
-std::optional<double> starterDeclusteringPotential(const std::string& path) {
+// The starter's MS method, or none when it cannot be read (the checks already read the starter).
+std::shared_ptr<host::sim::MsMethod> starterMsMethod(const std::string& path) {
   try {
     const auto method = host::sim::loadMethodFile(path);
-    for (const auto& device : method->devices) {
-      const auto ms = std::dynamic_pointer_cast<host::sim::MsMethod>(device);
-      if (!ms) continue;
-      if (ms->periods.empty() || ms->periods[0]->experiments.empty()) return std::nullopt;
-      for (const auto& p : ms->periods[0]->experiments[0]->templ->table->parameters)
-        if (p->name == kDeclusteringPotential) return host::sim::decimalOfFloat(p->start);
-      return std::nullopt;
-    }
+    for (const auto& device : method->devices)
+      if (auto ms = std::dynamic_pointer_cast<host::sim::MsMethod>(device)) return ms;
   } catch (const platform::Error&) {
   }
+  return nullptr;
+}
+
+// The DP the new methods take: new mass ranges are copies of the template of the starter's first
+// experiment. None when the starter has no such parameter.
+std::optional<double> starterDeclusteringPotential(const std::string& path) {
+  const auto ms = starterMsMethod(path);
+  if (!ms || ms->periods.empty() || ms->periods[0]->experiments.empty()) return std::nullopt;
+  for (const auto& p : ms->periods[0]->experiments[0]->templ->table->parameters)
+    if (p->name == kDeclusteringPotential) return host::sim::decimalOfFloat(p->start);
   return std::nullopt;
 }
 
@@ -51,6 +54,11 @@ orvalis::TransitionFormat chosenFormat(const TransitionsOutput& output, apps::Ou
 }
 
 }  // namespace
+
+std::optional<host::Polarity> starterPolarity(const std::string& path) {
+  const auto ms = starterMsMethod(path);
+  return ms ? ms->polarity : std::nullopt;
+}
 
 void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output) {
   cmd->add_option("--format", output.format,

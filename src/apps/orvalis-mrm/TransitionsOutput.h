@@ -10,6 +10,7 @@
 
 #include "apps/KeptFiles.h"
 #include "generation/MVelmoraProcessing.h"
+#include "host/HostMsMethod.h"
 #include "settings/MProcPrefs.h"
 
 namespace orvalis_mrm {
@@ -19,6 +20,10 @@ struct TransitionsOutput {
   std::optional<std::string> format;  ///< tsv, skyline, openms, traml or svg
   std::optional<std::string> file;    ///< the file to write instead of standard output ("-": that)
 };
+
+/// The polarity the starter's MS method states, if any: the new methods keep it, and the exports
+/// take their default charge from it. None when the file cannot be read.
+std::optional<host::Polarity> starterPolarity(const std::string& path);
 
 /// Adds --format and --output to the command.
 void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output);

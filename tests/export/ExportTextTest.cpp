@@ -1,0 +1,29 @@
+#include "export/ExportText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST(ExportTextTest, ValidUtf8OnOneLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Drug + oxidation, \"ring\"", "Drug + oxidation, \"ring\""},  // the CSV's quoting is its own
+      {"\xe3\x82\xa2\xe3\x82\xb9 Caf\xc3\xa9 \xf0\x9f\x92\x8a", "\xe3\x82\xa2\xe3\x82\xb9 Caf\xc3\xa9 \xf0\x9f\x92\x8a"},
+      // TAB, line ends, VT, FF, SOH, DEL, a C1 next line and the line separator: one blank each
+      {"a\tb\r\nc\vd\fe\x01" "f\x7fg\xc2\x85h\xe2\x80\xa8i", "a b  c d e f g h i"},
+      // bytes that start no character: Windows-1252, a stray continuation, overlong, surrogate, cut
+      {"caf\xe9", "caf\xef\xbf\xbd"},
+      {"\x80x", "\xef\xbf\xbdx"},
+      {"\xc0\xafx", "\xef\xbf\xbd\xef\xbf\xbdx"},
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"\xe3\x82", "\xef\xbf\xbd\xef\xbf\xbd"},
+      {std::string("a\0b", 3), "a b"},
+      {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::ExportText(in), out) << in;
+}
+
+}  // namespace
