@@ -11,10 +11,28 @@
 namespace chemistry {
 namespace {
 
-constexpr int kCarbon = 6;
-constexpr int kHydrogen = 1;
+constexpr std::string_view kCarbon = "C";
+constexpr std::string_view kHydrogen = "H";
 
 }  // namespace
+
+std::string hillFormula(std::vector<std::pair<std::string_view, int64_t>> terms) {
+  std::erase_if(terms, [](const auto& term) { return term.second == 0; });
+  std::sort(terms.begin(), terms.end());
+  const auto find = [&](std::string_view symbol) {
+    return std::find_if(terms.begin(), terms.end(), [&](const auto& term) { return term.first == symbol; });
+  };
+  if (const auto carbon = find(kCarbon); carbon != terms.end()) {
+    std::rotate(terms.begin(), carbon, carbon + 1);
+    if (const auto hydrogen = find(kHydrogen); hydrogen != terms.end()) std::rotate(terms.begin() + 1, hydrogen, hydrogen + 1);
+  }
+  std::string out;
+  for (const auto& [symbol, n] : terms) {
+    out += symbol;
+    if (n != 1) out += std::to_string(n);
+  }
+  return out;
+}
 
 std::optional<MoleculeFormula> MoleculeFormula::parse(std::string_view text) {
   std::vector<FormulaTerm> terms;
@@ -97,22 +115,10 @@ double MoleculeFormula::monoisotopicMass() const noexcept {
 }
 
 std::string MoleculeFormula::text() const {
-  std::vector<std::pair<std::string_view, int64_t>> order;
-  order.reserve(m_counts.size());
-  const bool carbon = count(kCarbon) != 0;
-  for (const auto& [z, n] : m_counts)
-    if (!carbon || (z != kCarbon && z != kHydrogen)) order.emplace_back(elementSymbol(z), n);
-  std::sort(order.begin(), order.end());
-  if (carbon) {
-    if (const int64_t h = count(kHydrogen)) order.insert(order.begin(), {elementSymbol(kHydrogen), h});
-    order.insert(order.begin(), {elementSymbol(kCarbon), count(kCarbon)});
-  }
-  std::string out;
-  for (const auto& [symbol, n] : order) {
-    out += symbol;
-    if (n != 1) out += std::to_string(n);
-  }
-  return out;
+  std::vector<std::pair<std::string_view, int64_t>> terms;
+  terms.reserve(m_counts.size());
+  for (const auto& [z, n] : m_counts) terms.emplace_back(elementSymbol(z), n);
+  return hillFormula(std::move(terms));
 }
 
 }  // namespace chemistry

@@ -14,6 +14,11 @@ namespace chemistry {
 /// Largest atom count of one element that a formula may hold (either sign).
 inline constexpr int64_t kMaxAtomCount = 2147483647;
 
+/// Hill order of (element symbol, count) terms, one term a symbol: C first and H second when
+/// there is carbon, then the others alphabetically (all alphabetically without carbon); a count
+/// of 1 is not written, a zero count leaves its term out, a negative one keeps its sign ("C-1H-2O").
+std::string hillFormula(std::vector<std::pair<std::string_view, int64_t>> terms);
+
 class MoleculeFormula {
  public:
   /// The empty formula (no atoms, mass 0).
@@ -43,9 +48,7 @@ class MoleculeFormula {
   /// Monoisotopic mass of the neutral atoms (negative counts subtract), in u.
   double monoisotopicMass() const noexcept;
 
-  /// Hill order: C first and H second when there is carbon, then the others alphabetically (all
-  /// alphabetically without carbon); a count of 1 is not written ("C14H11Cl2NO2", "ClNa").
-  /// Negative counts are written with their sign ("C-1H-2"), the empty formula as "".
+  /// The formula in Hill order (hillFormula): "C14H11Cl2NO2", "ClNa", "C-1H-2"; the empty one as "".
   std::string text() const;
 
   bool operator==(const MoleculeFormula& other) const = default;

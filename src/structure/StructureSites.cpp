@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 
+#include "chemistry/MoleculeFormula.h"
 #include "platform/ErrorTable.h"
 
 namespace structure {
@@ -191,18 +192,10 @@ std::unique_ptr<RDKit::ROMol> readMolBlock(const std::string& molBlock) {
 }  // namespace
 
 std::string HillFormula(const ElementCounts& counts) {
-  auto term = [](const std::string& symbol, int n) { return n == 1 ? symbol : symbol + std::to_string(n); };
-  std::string out;
-  const bool carbon = counts.count("C") && counts.at("C") > 0;
-  if (carbon) {
-    out += term("C", counts.at("C"));
-    if (auto h = counts.find("H"); h != counts.end() && h->second > 0) out += term("H", h->second);
-  }
-  for (const auto& [symbol, n] : counts) {
-    if (n <= 0 || (carbon && (symbol == "C" || symbol == "H"))) continue;
-    out += term(symbol, n);
-  }
-  return out;
+  std::vector<std::pair<std::string_view, int64_t>> terms;
+  for (const auto& [symbol, n] : counts)
+    if (n > 0) terms.emplace_back(symbol, n);
+  return chemistry::hillFormula(std::move(terms));
 }
 
 struct Molecule::Impl {
