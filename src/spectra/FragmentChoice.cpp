@@ -21,10 +21,18 @@ platform::Error refused(const std::string& what) {
 bool sameIon(double a, double b) noexcept { return std::fabs(a - b) <= ionTolerance(std::max(a, b)); }
 
 // Every spectrum of a series is of the first one's precursor, polarity and MS level: product
-// ions of another ion would be written as this parent's transitions.
+// ions of another ion would be written as this parent's transitions. Its energies are on one
+// scale: fragments at 20 eV and at 35 % (nominal) would reach one method as if both were volts.
 void checkOneSeries(const std::vector<Spectrum>& spectra) {
   const Spectrum& first = spectra.front();
+  const Spectrum* scaled = nullptr;  // the first spectrum that states an energy
   for (const Spectrum& s : spectra) {
+    if (s.collisionEnergy.value) {
+      if (!scaled) scaled = &s;
+      else if (s.collisionEnergy.scale != scaled->collisionEnergy.scale)
+        throw refused(named(s) + " states its energy as \"" + s.collisionEnergy.text + "\", on another scale than \"" +
+                      scaled->collisionEnergy.text + "\" of " + named(*scaled) + ": a series keeps one instrument's scale");
+    }
     if (!s.precursorMz)
       throw refused(named(s) + " states no precursor m/z (an MS1 spectrum, or a product-ion spectrum without it)");
     if (!sameIon(*s.precursorMz, *first.precursorMz))

@@ -127,6 +127,13 @@ TEST(FragmentChoice, RefusesSpectraOfAnotherIonNamingFileAndSpectrum) {
   other = series;
   other[1].msLevel = 3;
   EXPECT_THAT(refusal(other), HasSubstr(second + " is of MS level 3, not 2"));
+  // MSBNK-Athens_Univ-AU100902: the same ion at 20 eV on a Q-TOF.
+  other = series;
+  other.push_back(records({"MSBNK-Athens_Univ-AU100902"}).at(0));
+  EXPECT_THAT(refusal(other), HasSubstr("spectrum MSBNK-Athens_Univ-AU100902 states its energy as \"20 eV\", on another "
+                                        "scale than \"30 % (nominal)\" of "));
+  other.back().collisionEnergy = spectra::parseCollisionEnergy("Ramp 10-30 eV");  // no one energy: no scale to mix
+  EXPECT_EQ("chosen", refusal(other));
   other = series;
   other[1].precursorMz.reset();
   EXPECT_THAT(refusal(other), HasSubstr(second + " states no precursor m/z"));
