@@ -1,7 +1,8 @@
 # Install rules (GNUInstallDirs) and the Debian package (cpack -G DEB).
 #   bin/velmora, bin/orvalis-mrm
-#   lib/orvalis-mrm/: the plug-in and the library it shares with the host, private to both, and
-#     the structure module orvalis-mrm loads for the commands that read a structure
+#   lib/orvalis-mrm/: the plug-in and the library it shares with the host, private to both, the
+#     structure module orvalis-mrm loads for the commands that read a structure, and the mzML/mzXML
+#     module it loads for the spectra it reads through ProteoWizard
 #   share/applications/velmora.desktop, share/doc/orvalis-mrm/ (README, formats, examples)
 # RPATHs are relative to the files themselves, so any prefix works: /usr, /usr/local, ~/.local.
 
@@ -10,7 +11,7 @@ set(ORV_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/orvalis-mrm)
 file(RELATIVE_PATH orv_bin_to_private ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/orvalis-mrm)
 
 set(orv_programs orvalis-mrm)
-set(orv_libraries orv_platform orv_structure_module)
+set(orv_libraries orv_platform orv_structure_module orv_spectra_module)
 if(TARGET velmora)
   list(APPEND orv_programs velmora)
   list(APPEND orv_libraries MakeOrvalisMethods)

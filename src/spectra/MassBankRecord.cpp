@@ -42,11 +42,7 @@ struct RecordReader {
     } else if (startsWith(line, kMassSpectrometry)) {
       const auto [tag, value] = subtag(line.substr(kMassSpectrometry.size()));
       if (tag == "MS_TYPE") {
-        // "MS" is a full scan, "MS2", "MS3", ... the stages of MS/MS.
-        if (value == "MS") spectrum.msLevel = 1;
-        else if (const auto level = startsWith(value, "MS") ? text::number(value.substr(2)) : std::nullopt;
-                 level && *level >= 1 && *level <= 99 && *level == static_cast<int>(*level))
-          spectrum.msLevel = static_cast<int>(*level);
+        if (const auto level = text::msTypeLevel(value)) spectrum.msLevel = *level;
         else
           throw text::fileError(file, lineNumber, "MS_TYPE \"" + std::string(value) + "\" is no MS level");
       } else if (tag == "ION_MODE") {

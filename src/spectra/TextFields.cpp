@@ -35,6 +35,21 @@ std::optional<double> number(std::string_view text) {
   return lead->first;
 }
 
+std::optional<int> msLevel(std::string_view text) {
+  const auto level = number(text);
+  if (!level || *level < 1 || *level > 99 || *level != static_cast<double>(static_cast<int>(*level))) return std::nullopt;
+  return static_cast<int>(*level);
+}
+
+std::optional<int> msTypeLevel(std::string_view text) {
+  text = trimmed(text);
+  if (text.size() < 2 || !sameText(text.substr(0, 2), "MS")) return std::nullopt;
+  if (text.size() == 2) return 1;
+  // Digits only: "MS+2" or "MS 2" is no type.
+  if (text[2] < '0' || text[2] > '9') return std::nullopt;
+  return msLevel(text.substr(2));
+}
+
 std::vector<std::string_view> words(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t at = 0;

@@ -19,6 +19,11 @@ std::optional<double> number(std::string_view text);
 /// The number at the start of `text` and the rest after it; none when `text` does not start with one.
 std::optional<std::pair<double, std::string_view>> leadingNumber(std::string_view text);
 
+/// An MS level written as a number ("2"), 1 to 99; none otherwise.
+std::optional<int> msLevel(std::string_view text);
+/// An MS level written as a type: "MS" (a full scan) or "MS2", "MS3", ... (case-insensitive); none otherwise.
+std::optional<int> msTypeLevel(std::string_view text);
+
 /// `text` split at runs of blanks and tabs.
 std::vector<std::string_view> words(std::string_view text);
 

@@ -13,6 +13,7 @@ void addCommands(CLI::App& app, int argc, char** argv) {
   static constexpr Command kCommands[] = {
       {"generate", addGenerateCommand},
       {"transitions", addTransitionsCommand},
+      {"fragments", addFragmentsCommand},
       {"transformations", addTransformationsCommands},
   };
   const auto named = [&](const char* arg) -> const Command* {

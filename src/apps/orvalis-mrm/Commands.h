@@ -9,6 +9,8 @@ namespace orvalis_mrm {
 void addGenerateCommand(CLI::App& app);
 /// transitions (GenerateCommands.cpp).
 void addTransitionsCommand(CLI::App& app);
+/// fragments (SpectrumFragments.cpp).
+void addFragmentsCommand(CLI::App& app);
 /// transformations list / add-preset / use / add / suggest (TransformationsCommands.cpp).
 void addTransformationsCommands(CLI::App& app);
 

@@ -24,6 +24,7 @@
 #include "Commands.h"
 #include "ConsoleProgress.h"
 #include "OptionValues.h"
+#include "SpectrumFragments.h"
 #include "StructureInput.h"
 #include "TransitionsOutput.h"
 #include "WholeCount.h"
@@ -64,6 +65,7 @@ constexpr std::size_t kNamedLeftovers = 3;
 struct RunOptions {
   std::optional<std::string> parent, starter, name, dwell, max, commonFragments, commonNL;
   std::vector<std::string> fragments;
+  SpectrumOptions spectra;  // measured spectra giving the fragments
   bool mrm = false, ida = false, orvalis = false, internal = false;
   bool dryRun = false;
   TransitionsOutput output;
@@ -78,6 +80,7 @@ void addRunOptions(CLI::App* cmd, RunOptions& o) {
   cmd->add_option("--parent", o.parent, "parent m/z (in your locale's number format), above 0 and at most " + shown(kMaxMz))->type_name("MZ");
   cmd->add_option("--fragment", o.fragments, "fragment as MZ:CE, MZ above 0 and at most " + shown(kMaxMz) + " (MZ alone with --ce-predict); given once or more, replaces all five slots in order")
       ->type_name("MZ:CE");
+  addSpectrumOptions(cmd, o.spectra);
   cmd->add_option("--starter", o.starter, "starter method file (.dam); without --mrm/--ida its first experiment sets the mode")
       ->type_name("FILE")
       ->check(apps::notStandardStream("standard input", "the starter method, beside which the new methods go"));
@@ -681,7 +684,8 @@ void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcP
   apps::printMessage("orvalis-mrm", "note: " + std::to_string(left.size()) + older + prefs.NewMethod() + stays + names);
 }
 
-void generate(const RunOptions& o) {
+void generate(RunOptions& o) {
+  takeSpectrumFragments(o.spectra, o.fragments, o.parent, o.chemistry.parentFormula.has_value());
   checkGivenValues(o);
   auto [prefs, run, kept] = prepare(o, !o.dryRun);
   if (o.dryRun) {
@@ -701,7 +705,8 @@ void generate(const RunOptions& o) {
   noteLeftovers(*run, *prefs);
 }
 
-void transitions(const RunOptions& o) {
+void transitions(RunOptions& o) {
+  takeSpectrumFragments(o.spectra, o.fragments, o.parent, o.chemistry.parentFormula.has_value());
   checkGivenValues(o);
   if (o.output.file && o.output.file->empty())
     throw CLI::ValidationError("--output", "a file to write, or - for standard output, not \"\"");
