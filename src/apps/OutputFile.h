@@ -28,6 +28,8 @@ enum class OutputDestination {
 
 inline OutputDestination outputDestinationOf(const std::string& path) {
   if (apps::isStandardStream(path)) return OutputDestination::StandardOutput;
+  // A link another user planted leads nowhere, a device neither.
+  (void)platform::savedFileOf(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return OutputDestination::File;
   // Through standard output, so that no "wrote" line lands in the output and an append (>>) stays one.

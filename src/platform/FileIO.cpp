@@ -262,8 +262,16 @@ std::uintmax_t fileLength(const std::string& path) {
   return static_cast<std::uintmax_t>(st.st_size);
 }
 
+std::string savedFileOf(const std::string& path) {
+  requireWholeName(path);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  return followedLink(path, st);
+}
+
 void appendToFile(const std::string& path, std::string_view bytes) {
   requireWholeName(path);
+  (void)savedFileOf(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw notRegular(path, st.st_mode);
   // O_NONBLOCK: a FIFO put there meanwhile fails at once instead of waiting for a reader.

@@ -32,12 +32,19 @@ std::uintmax_t fileLength(const std::string& path);
 /// return. Nothing is written when the file cannot be opened or is no regular file. @throw Error
 void appendToFile(const std::string& path, std::string_view bytes);
 
+/// The file a save of `path` writes: `path` itself, or the file its symbolic link leads to, the
+/// path resolved. A link that another user could have planted is refused: in a folder others may
+/// add names to (sticky, or writable by other users) only the user's own link or the folder
+/// owner's is followed, and never to another user's file. @throw Error naming the link.
+std::string savedFileOf(const std::string& path);
+
 /// Deletes a file. @throw Error (a missing file included).
 void deleteFile(const std::string& path);
 
 /// Replaces the whole file at `path` with `bytes`: writes a temporary file in the same folder,
 /// flushes it to disk, then renames it over the old file, keeping the old file's permissions.
-/// Only a regular file is replaced (through a symbolic link: the file it points to); a folder,
+/// Only a regular file is replaced (through a symbolic link: the file it points to, as savedFileOf
+/// allows); a folder,
 /// FIFO, device or socket is refused and left as it is. On any failure the old file is left byte
 /// for byte as it was and the temporary file is removed; temporaries that an earlier, killed save
 /// of the same file left behind are removed. @throw Error with a clear description (disk full,

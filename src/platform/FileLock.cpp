@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/ErrorTable.h"
+#include "platform/FileIO.h"
 
 namespace platform {
 
@@ -111,8 +112,11 @@ std::unique_ptr<FileLock> FileLock::onFolder(const std::string& folder) {
 }
 
 std::unique_ptr<FileLock> FileLock::onFolderOf(const std::string& filePath) {
-  const auto slash = filePath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : filePath.substr(0, slash);
+  // The folder of the file a save replaces: writers through a link and by the file's own name
+  // take the same lock.
+  const std::string saved = savedFileOf(filePath);
+  const auto slash = saved.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : saved.substr(0, slash);
   try {
     return onFolder(folder);
   } catch (const Error& e) {

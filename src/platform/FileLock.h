@@ -35,8 +35,9 @@ class FileLock {
   /// @throw Error (the folder missing, not a folder, or not readable).
   static std::unique_ptr<FileLock> onFolder(const std::string& folder);
 
-  /// onFolder for the folder that holds `filePath`; a missing folder is reported as `filePath`
-  /// not found ("Path not found: /nope/x.txt"). @throw Error (as onFolder).
+  /// onFolder for the folder that holds the file a save of `filePath` replaces (a symbolic link
+  /// resolved as savedFileOf does); a missing folder is reported as `filePath` not found ("Path
+  /// not found: /nope/x.txt"). @throw Error (as onFolder, and a link another user planted).
   static std::unique_ptr<FileLock> onFolderOf(const std::string& filePath);
 
  private:

@@ -11,6 +11,7 @@
 
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/VelmoraHome.h"
 
 namespace platform::detail {
 
@@ -68,6 +69,51 @@ Error notRegular(const std::string& path, mode_t mode) {
   return makeError(Failure::PathFileAccess, path + " is " + kindOf(mode) + ", not a regular file");
 }
 
+namespace {
+
+/// Refuses to follow the link `link` (what lstat said of it: `linkStat`) when another user could
+/// have planted it: in a folder others may add names to, only a link of the user or of the
+/// folder's owner is followed (the kernel's protected_symlinks rule). Returns whether its folder
+/// is such a folder.
+bool requireTrustedLink(const std::string& link, const struct stat& linkStat, uid_t euid) {
+  struct stat folder {};
+  if (::stat(folderOf(link).c_str(), &folder) != 0) throw fileError(errno, link);
+  if (!othersMayAddTo(folder)) return false;
+  if (linkStat.st_uid != euid && linkStat.st_uid != folder.st_uid)
+    throw makeError(Failure::PermissionDenied, link + " is a symbolic link that another user made in a folder others may write to; a save never follows it");
+  return true;
+}
+
+}  // namespace
+
+std::string followedLink(const std::string& path, const struct stat& linkStat) {
+  constexpr int kMaxLinks = 40;  // as the system follows at most
+  const uid_t euid = ::geteuid();
+  bool shared = false;
+  std::string link = path;
+  struct stat st = linkStat;
+  bool exists = true;
+  for (int hop = 0; S_ISLNK(st.st_mode); ++hop) {
+    if (hop == kMaxLinks) throw fileError(ELOOP, path);
+    shared = requireTrustedLink(link, st, euid) || shared;
+    std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+    const ssize_t n = ::readlink(link.c_str(), to.data(), to.size());
+    if (n < 0) throw fileError(errno, path);
+    to.resize(static_cast<std::size_t>(n));
+    link = to.starts_with('/') ? to : joined(folderOf(link), to);
+    if (::lstat(link.c_str(), &st) != 0) {
+      if (errno != ENOENT) throw fileError(errno, path);
+      exists = false;  // a link to a file not made yet: the save makes it
+      break;
+    }
+  }
+  // A link that others could have changed never leads to another user's file, whoever made it.
+  if (shared && exists && st.st_uid != euid)
+    throw makeError(Failure::PermissionDenied, path + " is a symbolic link to another user's file in a folder others may write to; a save never follows it");
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 ReplaceTarget replaceTarget(const std::string& path) {
   requireWholeName(path);
   if (path.empty()) throw fileError(ENOENT, path);
@@ -77,8 +123,7 @@ ReplaceTarget replaceTarget(const std::string& path) {
   struct stat st {};
   int found = ::lstat(path.c_str(), &st);
   if (found == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) target.path = resolved;
+    target.path = followedLink(path, st);
     found = ::stat(target.path.c_str(), &st);
   }
   if (found != 0) {
@@ -93,6 +138,8 @@ ReplaceTarget replaceTarget(const std::string& path) {
   target.mode = st.st_mode & 07777;
   target.uid = st.st_uid;
   target.gid = st.st_gid;
+  target.dev = st.st_dev;
+  target.ino = st.st_ino;
   return target;
 }
 

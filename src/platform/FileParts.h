@@ -3,6 +3,7 @@
 // names and folders of paths, whole writes, the temporaries' suffix and how a temporary is made,
 // the refusal of anything but a regular file, the flush of a folder. Internal to the platform layer.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -48,7 +49,16 @@ struct ReplaceTarget {
   mode_t mode = 0;      ///< its permissions
   uid_t uid = 0;        ///< its owner
   gid_t gid = 0;        ///< its group
+  dev_t dev = 0;        ///< its device
+  ino_t ino = 0;        ///< and inode: which file it was when looked at
 };
+
+/// The file the symbolic link `path` (what lstat said of it: `linkStat`) leads to in the end, its
+/// path resolved (`path` itself when the link names a file not made yet). Refuses a link, or a
+/// link in its chain, that another user could have planted: in a folder others may add names to
+/// (sticky, or writable by other users) only the user's own link or the folder owner's is
+/// followed, and never to another user's file. @throw Error "Permission denied" naming `path`.
+std::string followedLink(const std::string& path, const struct stat& linkStat);
 
 /// Resolves `path` for a replace and refuses what may not be replaced: a name with a zero byte or
 /// none at all, anything but a regular file, a file the user made read-only. @throw Error naming

@@ -91,6 +91,11 @@ std::string velmoraHome() {
 
 void requirePrivateFolder(const std::string& folder) { check(folder, false); }
 
+bool othersMayAddTo(const struct stat& folder) {
+  if (folder.st_mode & (S_ISVTX | S_IWOTH)) return true;
+  return (folder.st_mode & S_IWGRP) && !isPrivateGroup(folder.st_gid);
+}
+
 void requireSafeParentFolder(const std::string& folder) { check(folder, true); }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 // ~/.local/share/velmora, the home folder taken from the user database when HOME is not set.
 // The registry stand-in lives in its "registry" folder.
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace platform {
@@ -20,5 +22,10 @@ void requirePrivateFolder(const std::string& folder);
 /// The same for the folder that holds a private folder: there others may write when the sticky
 /// bit keeps them from renaming or removing what is not theirs (as in /tmp). @throw Error 70
 void requireSafeParentFolder(const std::string& folder);
+
+/// Whether users other than the folder's owner may add names to the folder `folder` (what stat
+/// said of it): one that is sticky (as /tmp), writable by every user, or by a group the user does
+/// not have to themselves. There another user could plant a symbolic link.
+bool othersMayAddTo(const struct stat& folder);
 
 }  // namespace platform

@@ -177,6 +177,64 @@ TEST(FileIO, ReplaceThroughALinkChangesTheTargetAndKeepsTheLink) {
   EXPECT_EQ(TempFolder::read(target), "new");
 }
 
+// Who made a link, and where: in a folder others may add names to, only the user's own link or
+// the folder owner's is followed, never one to another user's file, and a chain is only as good
+// as its worst link. Each row: the folder's mode and owner, the link's owner, the target's owner,
+// whether a second link in the chain (made by the link's owner) lies between; followed or not.
+TEST(FileIO, AReplaceFollowsOnlyLinksNoOtherUserCouldHavePlanted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  constexpr uid_t kRoot = 0, kNobody = 65534, kOther = 65533;
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner, targetOwner;
+    bool chained, followed;
+  };
+  const Case cases[] = {
+      {"own link, own file, private folder", 0755, kRoot, kRoot, kRoot, false, true},
+      {"own link to another's file, private folder", 0755, kRoot, kRoot, kOther, false, true},
+      {"other's link, private folder of the other", 0755, kNobody, kNobody, kRoot, false, true},
+      {"own link, own file, sticky folder", 01777, kRoot, kRoot, kRoot, false, true},
+      {"folder owner's link, sticky folder", 01777, kNobody, kNobody, kRoot, false, true},
+      {"other's link, sticky folder", 01777, kRoot, kNobody, kRoot, false, false},
+      {"other's link, world-writable folder", 0777, kRoot, kNobody, kRoot, false, false},
+      {"other's link, folder of another group", 0775, kRoot, kNobody, kRoot, false, false},
+      {"own link to another's file, sticky folder", 01777, kRoot, kRoot, kOther, false, false},
+      {"own link through another's link, sticky folder", 01777, kRoot, kNobody, kRoot, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string folder = dir.file("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    // A group of its own that the user is no member of.
+    ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderMode == 0775 ? kNobody : 0), 0);
+    const std::string target = dir.write("target.txt", "old");
+    ASSERT_EQ(::chown(target.c_str(), c.targetOwner, 0), 0);
+    const std::string link = folder + "/saved.txt";
+    std::string first = target;
+    if (c.chained) {
+      first = folder + "/middle.txt";
+      ASSERT_EQ(::symlink(target.c_str(), first.c_str()), 0);
+      ASSERT_EQ(::lchown(first.c_str(), c.linkOwner, 0), 0);
+    }
+    ASSERT_EQ(::symlink(first.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.chained ? kRoot : c.linkOwner, 0), 0);
+
+    const std::string message = messageOf([&] { platform::replaceFileAtomically(link, "new"); });
+    EXPECT_EQ(TempFolder::read(target), c.followed ? "new" : "old");
+    if (!c.followed) {
+      EXPECT_EQ(errorOf([&] { platform::replaceFileAtomically(link, "new"); }), 70);
+      EXPECT_NE(message.find(c.chained ? first : link), std::string::npos) << message;
+      EXPECT_EQ(errorOf([&] { platform::appendToFile(link, "new"); }), 70);
+      EXPECT_EQ(TempFolder::read(target), "old");
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
 TEST(FileIO, PermissionDenied) {
   TempFolder dir;
   ::chmod(dir.path().c_str(), 0755);

@@ -247,29 +247,57 @@ TEST_F(TransformationsCli, TablesBeyond32767RowsAreChangedWhereAsked) {
   EXPECT_EQ(fileBytes(), crlf(lines));
 }
 
-TEST_F(TransformationsCli, TwoWritersAtOnceLoseNoRow) {
-  constexpr int kEach = 30;
-  ASSERT_EQ(cli("add 1 O first").status, 0);
-  const std::string program = binaryDir() + "/bin/orvalis-mrm";
+/// Runs the writers at once, each `each` times "transformations PREFIX add 1 O NAMEi" (PREFIX
+/// its options, NAME its own); what any of them reported as failed.
+std::string writeAtOnce(const std::string& home, const std::string& program,
+                        const std::vector<std::pair<std::string, std::string>>& writers, int each) {
   std::string script;
-  for (const char* writer : {"a", "b"})
-    script += "(for i in $(seq " + std::to_string(kEach) + "); do VELMORA_HOME='" + home.path() + "' timeout 30 '" +
-              program + "' transformations add 1 O " + writer + "$i >/dev/null || echo failed; done) & ";
+  for (const auto& [options, name] : writers)
+    script += "(for i in $(seq " + std::to_string(each) + "); do VELMORA_HOME='" + home + "' timeout 30 '" + program +
+              "' transformations " + options + " add 1 O " + name + "$i >/dev/null || echo failed; done) & ";
   script += "wait";
   FILE* pipe = ::popen(script.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+  if (!pipe) return "popen failed";
   std::string out;
   std::array<char, 256> buffer{};
   for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
   ::pclose(pipe);
-  EXPECT_EQ(out, "");
-  const std::string table = fileBytes();
+  return out;
+}
+
+/// Every writer's rows are in `table`, and no other rows than those and `kept` rows before them.
+void expectEveryRow(const std::string& table, const std::vector<std::pair<std::string, std::string>>& writers,
+                    int each, int kept) {
   int rows = 0;
   for (std::size_t at = 0; (at = table.find("\r\n", at)) != std::string::npos; at += 2) ++rows;
-  EXPECT_EQ(rows, 1 + 1 + 2 * kEach);  // the title line, "first" and every row of both writers
-  for (const char* writer : {"a", "b"})
-    for (int i = 1; i <= kEach; ++i)
-      EXPECT_NE(table.find(std::string("\t") + writer + std::to_string(i) + "\r\n"), std::string::npos) << writer << i;
+  EXPECT_EQ(rows, 1 + kept + static_cast<int>(writers.size()) * each);  // the title line too
+  for (const auto& writer : writers)
+    for (int i = 1; i <= each; ++i)
+      EXPECT_NE(table.find("\t" + writer.second + std::to_string(i) + "\r\n"), std::string::npos) << writer.second << i;
+}
+
+TEST_F(TransformationsCli, TwoWritersAtOnceLoseNoRow) {
+  constexpr int kEach = 30;
+  ASSERT_EQ(cli("add 1 O first").status, 0);
+  const std::vector<std::pair<std::string, std::string>> writers = {{"", "a"}, {"", "b"}};
+  EXPECT_EQ(writeAtOnce(home.path(), binaryDir() + "/bin/orvalis-mrm", writers, kEach), "");
+  expectEveryRow(fileBytes(), writers, kEach, 1);
+}
+
+// Half the writers name the table, half reach it through a link in another folder: they all take
+// the lock of the file replaced, so none saves over another's rows.
+TEST_F(TransformationsCli, WritersThroughALinkLoseNoRow) {
+  constexpr int kWriters = 16, kEach = 4;
+  ASSERT_EQ(cli("add 1 O first").status, 0);
+  const std::string elsewhere = home.path() + "/elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::create_symlink(filePath(), elsewhere + "/table.txt");
+  std::vector<std::pair<std::string, std::string>> writers;
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back(w % 2 ? "--file '" + elsewhere + "/table.txt'" : "", "w" + std::to_string(w) + "r");
+  EXPECT_EQ(writeAtOnce(home.path(), binaryDir() + "/bin/orvalis-mrm", writers, kEach), "");
+  expectEveryRow(fileBytes(), writers, kEach, 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(elsewhere + "/table.txt"));
 }
 
 // A command that changes a table leaves nothing beside it, wherever the table is and whether the

@@ -1,0 +1,142 @@
+// End to end: saves into folders that other users share with the user (a sticky folder as /tmp),
+// and saves that meet other writers, other users' runs and failing writes.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/Programs.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test::shellQuoted;
+
+constexpr int kNobody = 65534;
+constexpr int kStranger = 65533;  // owns the file a planted link points to
+const std::string kAsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class SharedFolderSaves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string bin = test::buildDir() + "/bin";
+    velmora = bin + "/velmora";
+    orvalisMrm = bin + "/orvalis-mrm";
+    if (::geteuid() != 0) GTEST_SKIP() << "planting files as another user needs root";
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+    if (!fs::exists(velmora)) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+    // Others may enter the test's folder; the shared folder is open to all, as /tmp.
+    ::chmod(home.path().c_str(), 0755);
+    shared = home.path() + "/shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    if (std::system((kAsNobody + "test -w " + shellQuoted(shared)).c_str()) != 0)
+      GTEST_SKIP() << "the user nobody cannot reach " << shared;
+  }
+
+  test::ShellResult run(const std::string& program, const std::vector<std::string>& args, const std::string& prefix = "") {
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C " + prefix + shellQuoted(program);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    return test::runShell(cmd, home.path());
+  }
+
+  /// A file of another user than root and nobody, for a link to point at.
+  std::string strangersFile(const std::string& name) {
+    const std::string path = home.path() + "/" + name;
+    std::ofstream(path) << "the stranger's own text\n";
+    EXPECT_EQ(::chown(path.c_str(), kStranger, kStranger), 0);
+    return path;
+  }
+
+  /// `link` made by the user nobody, pointing at `target`.
+  void plantAsNobody(const std::string& link, const std::string& target) {
+    ASSERT_EQ(std::system((kAsNobody + "ln -s " + shellQuoted(target) + " " + shellQuoted(link)).c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    ASSERT_EQ(st.st_uid, static_cast<uid_t>(kNobody));
+  }
+
+  std::vector<std::string> generateArgs(const std::string& starter, const std::string& name) {
+    return {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20", "--starter", starter,
+            "--name", name, "--dwell", "15", "--max", "4"};
+  }
+
+  test::TempFolder home;
+  std::string shared, velmora, orvalisMrm;
+};
+
+// Every kind of file the programs write, reached through a link that the user nobody planted in
+// the shared folder: refused naming the link, and the file it points at is as it was. The same
+// save through root's own link to root's own file goes through, as before.
+TEST_F(SharedFolderSaves, APlantedLinkIsNeverFollowed) {
+  const std::string starter = shared + "/Starter.dam";
+  ASSERT_EQ(run(velmora, {"method", "new", starter, "--scan", "mrm"}).status, 0);
+  struct Case {
+    const char* what;
+    std::string link;
+    std::function<test::ShellResult()> save;
+  };
+  const std::vector<Case> cases = {
+      {"a generated method", shared + "/Gen.dam", [&] { return run(orvalisMrm, generateArgs(starter, "Gen")); }},
+      {"a table named by --file", shared + "/table.txt",
+       [&] { return run(orvalisMrm, {"transformations", "--file", shared + "/table.txt", "add", "1", "O", "oxidation"}); }},
+      {"a transition list", shared + "/list.tsv",
+       [&] { return run(orvalisMrm, {"transitions", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20",
+                                     "--starter", starter, "--output", shared + "/list.tsv"}); }},
+      {"a starter replaced by force", shared + "/New.dam",
+       [&] { return run(velmora, {"method", "new", shared + "/New.dam", "--force"}); }},
+      {"a map", shared + "/map.svg",
+       [&] { return run(velmora, {"method", "show", starter, "--plot", shared + "/map.svg"}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string victim = strangersFile(fs::path(c.link).filename().string() + ".victim");
+    const std::string before = bytesOf(victim);
+    plantAsNobody(c.link, victim);
+    const test::ShellResult r = c.save();
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.err.find(c.link + " is a symbolic link that another user made"), std::string::npos) << r.err;
+    EXPECT_EQ(bytesOf(victim), before);
+    EXPECT_TRUE(fs::is_symlink(c.link));
+
+    // Root's own link to root's own file: followed, the link stays.
+    fs::remove(c.link);
+    const std::string own = home.path() + "/own-" + fs::path(c.link).filename().string();
+    std::ofstream(own) << "old\n";
+    fs::create_symlink(own, c.link);
+    const test::ShellResult mine = c.save();
+    EXPECT_EQ(mine.status, 0) << mine.err;
+    EXPECT_NE(bytesOf(own), "old\n");
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    fs::remove(c.link);
+  }
+}
+
+// A link of the user's own in the shared folder still never leads to another user's file: the
+// link's target could have been swapped by whoever may write there.
+TEST_F(SharedFolderSaves, OwnLinkToAnotherUsersFileIsRefused) {
+  const std::string victim = strangersFile("list.victim");
+  const std::string link = shared + "/table.txt";
+  fs::create_symlink(victim, link);
+  const test::ShellResult r =
+      run(orvalisMrm, {"transformations", "--file", link, "add", "1", "O", "oxidation"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find(link + " is a symbolic link to another user's file"), std::string::npos) << r.err;
+  EXPECT_EQ(bytesOf(victim), "the stranger's own text\n");
+}
+
+}  // namespace
