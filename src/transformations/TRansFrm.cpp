@@ -339,6 +339,9 @@ void TRansFrm::CommitCellEdit() {
     } else {
       platform::toolkit().showPlainMessage(std::to_string(e.number()) + " " + e.description());
     }
+    // The box took the keyboard: it goes back to the editor, still open, so that what the user
+    // types next replaces the refused entry instead of going to the grid.
+    ++m_editor.focusRequests;
   }
 }
 
