@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -392,6 +393,49 @@ TEST_F(TRansFrmRealWindowTest, RefusedEntryThenTypingLandsInTheCell) {
     EXPECT_EQ(grid.text(1, col(Column::Name)), "mine");
     EXPECT_EQ(grid.text(2, col(Column::GainLoss)), "2");
     EXPECT_EQ(grid.text(2, col(Column::Formula)), "O");
+  }
+}
+
+TEST_F(TRansFrmRealWindowTest, SaveAfterAnotherWriterAsksReloadOrOverwrite) {
+  if (ranUnderXvfb()) return;
+  ScopedToolkit real(std::make_shared<orvalis::ui::QtToolkit>());
+  const std::string program = binaryDir() + "/bin/orvalis-mrm";
+  struct Case {
+    const char* button;  // pressed in the question
+    int rowsShown;       // the editor's rows after the answer
+    bool closed;
+  };
+  for (const Case& c : {Case{"&Reload", 3, false}, Case{"&Overwrite", 2, true}, Case{"Cancel", 2, false}}) {
+    SCOPED_TRACE(c.button);
+    writeFile({"1\t0\t1\tO\t15.995\toxidation", "2\t0\t2\tO\t31.990\tdi-oxidation"});
+    TRansFrmWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; }));
+    TempFolder scratch;
+    const ShellResult added = runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " " + shellQuoted(program) +
+                                           " transformations add 1 SO3 theirs",
+                                       scratch.path());
+    ASSERT_EQ(added.status, 0) << added.out << added.err;
+    const std::string theirs = fileBytes();
+
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
+      QWidget* box = QApplication::activeModalWidget();
+      if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) asked = label->text();
+      for (QPushButton* b : box->findChildren<QPushButton*>())
+        if (b->text() == c.button) b->click();
+    });
+    w.findChild<QPushButton*>("SaveBtn")->click();
+    EXPECT_NE(asked.indexOf(QString::fromStdString(filePath())), -1) << asked.toStdString();
+    EXPECT_EQ(w.isVisible(), !c.closed);
+    EXPECT_EQ(w.model()->rowCount(), c.rowsShown);
+    if (!c.closed) {
+      EXPECT_EQ(fileBytes(), theirs);  // nothing written over the other program's row
+    } else {
+      EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t0\t1\tO\t15.995\toxidation", "2\t0\t2\tO\t31.990\tdi-oxidation"}));
+    }
   }
 }
 

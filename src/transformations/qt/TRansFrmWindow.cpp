@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -352,5 +353,23 @@ Rect TRansFrmWindow::cellRect(int row, int column) const {
 int TRansFrmWindow::editorHeight() const { return ui::twipsToPixels(kEditorHeightTwips); }
 
 void TRansFrmWindow::showSortPopup() { m_sortMenu->exec(QCursor::pos()); }
+
+TableChangedChoice TRansFrmWindow::askTableChanged(const std::string& path) {
+  QMessageBox box(this);
+  box.setWindowTitle(windowTitle());
+  box.setIcon(QMessageBox::Warning);
+  box.setTextFormat(Qt::PlainText);
+  box.setText("Another program saved the transformation table after it was opened here:\n" + QString::fromStdString(path));
+  box.setInformativeText("Reload it and lose the changes made here, or save over it and lose the other program's?");
+  QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+  QPushButton* overwrite = box.addButton("&Overwrite", QMessageBox::AcceptRole);
+  QPushButton* keep = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(keep);
+  box.setEscapeButton(keep);
+  box.exec();
+  if (box.clickedButton() == reload) return TableChangedChoice::Reload;
+  if (box.clickedButton() == overwrite) return TableChangedChoice::Overwrite;
+  return TableChangedChoice::Keep;
+}
 
 }  // namespace orvalis
