@@ -1,5 +1,7 @@
 #include "transformations/TRansFrm.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "platform/ComponentModel.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/FileLock.h"
 #include "platform/LocaleNumbers.h"
 #include "platform/Toolkit.h"
 #include "settings/MProcPrefs.h"
@@ -144,9 +147,26 @@ void TRansFrm::Load() {
   LoadFile(m_filePath);
 }
 
+TableChangedChoice TRansFrmView::askTableChanged(const std::string& path) {
+  CommonFuct::ShowErrorMessage("The transformation table was changed by another program after it was opened, and was "
+                               "not saved over: " + path);
+  return TableChangedChoice::Keep;
+}
+
+TRansFrm::FileStamp TRansFrm::stampOf(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return FileStamp{true, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                   static_cast<unsigned long long>(st.st_size),
+                   static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec};
+}
+
 void TRansFrm::LoadFile(const std::string& filePath) {
   m_filePath = filePath;
   m_loadFailure.reset();
+  m_changedStamp.reset();
+  // Taken before the reading: a write in between makes the save ask, never pass unnoticed.
+  m_readStamp = stampOf(filePath);
   try {
     ReadFromFile(m_filePath);
     m_curRow = 1;
@@ -203,7 +223,22 @@ void TRansFrm::SaveToFile() {
     for (int c = 0; c < kColumnCount; ++c) fields[c] = m_grid.text(r, c);
     content += MDialogUtils::TabbedLine(fields);
   }
+  // The table's lock, as the command line's changes hold it, so that a save never lands in
+  // the middle of theirs; a folder that may not be read is left to the save to report.
+  std::unique_ptr<platform::FileLock> lock;
+  try {
+    lock = platform::FileLock::onFolderOf(m_filePath);
+  } catch (const platform::Error& e) {
+    if (e.number() != platform::number(platform::Failure::PermissionDenied)) throw;
+  }
+  const FileStamp now = stampOf(m_filePath);
+  if (m_readStamp && now != *m_readStamp && !(m_changedStamp && now == *m_changedStamp)) {
+    m_changedStamp = now;
+    throw platform::Error(kTableChanged, "The transformation table was changed by another program: " + m_filePath);
+  }
   platform::replaceFileAtomically(m_filePath, platform::encodeTextFile(content));
+  m_readStamp = stampOf(m_filePath);
+  m_changedStamp.reset();
 }
 
 void TRansFrm::RenumberRows() {
@@ -211,13 +246,27 @@ void TRansFrm::RenumberRows() {
 }
 
 bool TRansFrm::SaveBtn_Click() {
-  try {
-    SaveToFile();
-    m_closed = true;
-    return true;
-  } catch (const platform::Error& e) {
-    CommonFuct::ShowErrorMessage(e.description());
-    return false;
+  for (;;) {
+    try {
+      SaveToFile();
+      m_closed = true;
+      return true;
+    } catch (const platform::Error& e) {
+      if (e.number() != kTableChanged) {
+        CommonFuct::ShowErrorMessage(e.description());
+        return false;
+      }
+    }
+    switch (m_view->askTableChanged(m_filePath)) {
+      case TableChangedChoice::Keep:
+        m_changedStamp.reset();
+        return false;
+      case TableChangedChoice::Reload:
+        LoadFile(m_filePath);
+        return false;
+      case TableChangedChoice::Overwrite:
+        break;  // saved over the file as it was found; a later write asks again
+    }
   }
 }
 
@@ -331,6 +380,9 @@ void TRansFrm::CommitCellEdit() {
     } else {
       platform::toolkit().showPlainMessage(std::to_string(e.number()) + " " + e.description());
     }
+    // The box took the keyboard: it goes back to the editor, still open, so that what the user
+    // types next replaces the refused entry instead of going to the grid.
+    ++m_editor.focusRequests;
   }
 }
 

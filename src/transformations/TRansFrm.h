@@ -19,6 +19,8 @@ namespace orvalis {
 /// The columns of the table.
 enum class Column : int { RowNumber = 0, Use = 1, GainLoss = 2, Formula = 3, MassOffset = 4, Name = 5 };
 inline constexpr int kColumnCount = 6;
+/// The error number of a save that found the table changed by another program.
+inline constexpr int kTableChanged = 124;
 constexpr int col(Column c) noexcept { return static_cast<int>(c); }
 
 /// The titles of row 0; their blanks set the column widths.
@@ -38,10 +40,16 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+/// What the user wants done with a table that another program saved after the form read it.
+enum class TableChangedChoice { Keep, Reload, Overwrite };
+
 /// What the editor needs of the window that shows it.
 class TRansFrmView {
  public:
   virtual ~TRansFrmView() = default;
+  /// Asked when a save finds the file changed since it was read; `path` names it. Without a
+  /// window to ask in, the message is shown and the table is kept unsaved.
+  virtual TableChangedChoice askTableChanged(const std::string& path);
   /// The grid's rectangle within the form.
   virtual Rect gridRect() const = 0;
   /// The rectangle of a cell within the grid.
@@ -121,13 +129,17 @@ class TRansFrm {
   /// Replaces the grid's rows by the file's (title line skipped). @throw Error when the file
   /// cannot be read at all; later failures are reported to the user and stop the reading.
   void ReadFromFile(const std::string& filePath);
-  /// Ends an edit, checks the table and replaces the file whole. @throw Error 123 for an empty
-  /// cell in columns 2 to 5; file failures with the old file left as it was.
+  /// Ends an edit, checks the table and replaces the file whole, under the table's lock.
+  /// @throw Error 123 for an empty cell in columns 2 to 5; kTableChanged when another program
+  /// saved the file after it was read (nothing written); file failures with the old file left as
+  /// it was.
   void SaveToFile();
   /// Column 0 of every data row gets its row number.
   void RenumberRows();
 
   /// "&Save": true when the form closes; on failure the message is shown and it stays open.
+  /// A file another program changed since it was read is saved over only when the view's
+  /// question says so; "reload" reads it again and keeps the form open.
   bool SaveBtn_Click();
   /// "Cancel" and the close box: closes without saving.
   void CloseBtn_Click() { m_closed = true; }
@@ -199,6 +211,15 @@ class TRansFrm {
   /// A new table's empty first row goes (no offset and no name); true when it went.
   bool removeEmptyFirstRow();
 
+  /// Who the table file is on disk: it differs once another program replaced or rewrote it.
+  struct FileStamp {
+    bool present = false;
+    unsigned long long dev = 0, ino = 0, size = 0;
+    long long mtimeNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  };
+  static FileStamp stampOf(const std::string& path);
+
   std::unique_ptr<TwipsView> m_ownView;
   TRansFrmView* m_view;
   Grid m_grid;
@@ -212,6 +233,10 @@ class TRansFrm {
   bool m_closed = false;
   /// The failure of the last load, when the file was there but could not be read.
   std::optional<platform::Error> m_loadFailure;
+  /// The file as the last load or save left it; none before the first.
+  std::optional<FileStamp> m_readStamp;
+  /// The file as a save found it changed, for an overwrite the user then chooses.
+  std::optional<FileStamp> m_changedStamp;
 };
 
 }  // namespace orvalis

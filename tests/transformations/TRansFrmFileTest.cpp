@@ -1,6 +1,7 @@
 // Loading, saving and closing the editor's table.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -285,6 +286,81 @@ TEST_F(TRansFrmFile, ProjectPathWithoutProjectsLeavesTheNewFormAndSaveFails) {
   EXPECT_FALSE(form.SaveBtn_Click());  // no file to save to: reported, not taken for a success
   EXPECT_EQ(kit->messages.size(), 1u);
   EXPECT_FALSE(form.closed());
+}
+
+// A view that answers the question about a changed table as told, and counts the questions.
+class AnsweringView : public orvalis::TwipsView {
+ public:
+  explicit AnsweringView(orvalis::TableChangedChoice answer) : m_answer(answer) {}
+  orvalis::TableChangedChoice askTableChanged(const std::string&) override {
+    ++questions;
+    return m_answer;
+  }
+  int questions = 0;
+
+ private:
+  orvalis::TableChangedChoice m_answer;
+};
+
+TEST_F(TRansFrmFile, SaveAfterAnotherWriterAsksAndLosesNothingUnasked) {
+  using orvalis::TableChangedChoice;
+  const std::vector<std::string> mine{"1\t0\t1\tO\t15.995\tmine"};
+  const std::vector<std::string> theirs{"1\t0\t1\tO\t15.995\toxidation", "2\t0\t1\tSO3\t79.957\ttheirs"};
+  struct Case {
+    const char* name;
+    TableChangedChoice answer;
+    bool closed;
+    std::vector<std::string> file;  // the data lines on disk afterwards
+    std::string row1Name;          // the form's first row afterwards
+  };
+  for (const Case& c : {Case{"keep", TableChangedChoice::Keep, false, theirs, "mine"},
+                        Case{"reload", TableChangedChoice::Reload, false, theirs, "oxidation"},
+                        Case{"overwrite", TableChangedChoice::Overwrite, true, mine, "mine"}}) {
+    SCOPED_TRACE(c.name);
+    writeFile({"1\t0\t1\tO\t15.995\toxidation"});
+    AnsweringView view(c.answer);
+    TRansFrm form(&view);
+    form.LoadFile(filePath());
+    form.grid().setText(1, col(Column::Name), "mine");
+    writeFile(theirs);  // another program saves meanwhile
+    EXPECT_EQ(form.SaveBtn_Click(), c.closed);
+    EXPECT_EQ(view.questions, 1);
+    EXPECT_EQ(form.closed(), c.closed);
+    std::vector<std::string> lines{titleLine()};
+    lines.insert(lines.end(), c.file.begin(), c.file.end());
+    EXPECT_EQ(fileBytes(), crlf(lines));
+    EXPECT_EQ(form.grid().text(1, col(Column::Name)), c.row1Name);
+    // Saved or reloaded, the form's next save finds the file as it left it and asks nothing.
+    if (c.answer != TableChangedChoice::Keep) {
+      EXPECT_TRUE(form.SaveBtn_Click());
+      EXPECT_EQ(view.questions, 1);
+    }
+  }
+  // Without a window to ask in, the save is refused with a message naming the file.
+  writeFile({"1\t0\t1\tO\t15.995\toxidation"});
+  TRansFrm form;
+  form.LoadFile(filePath());
+  writeFile(theirs);
+  EXPECT_FALSE(form.SaveBtn_Click());
+  ASSERT_EQ(kit->messages.size(), 1u);
+  EXPECT_NE(kit->messages[0].text.find(filePath()), std::string::npos) << kit->messages[0].text;
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), theirs[0], theirs[1]}));
+}
+
+TEST_F(TRansFrmFile, SaveWaitsForTheTablesLock) {
+  writeFile({"1\t0\t1\tO\t15.995\toxidation"});
+  TRansFrm form;
+  form.LoadFile(filePath());
+  form.grid().setText(1, col(Column::Name), "mine");
+  // Another program holds the folder's lock, as a command that changes the table does, and
+  // saves its row before it lets go.
+  const std::string script = "flock " + shellQuoted(home.path()) +
+                             " sh -c 'touch \"$0/held\"; sleep 0.5; printf x >> \"$1\"' " + shellQuoted(home.path()) + " " +
+                             shellQuoted(filePath()) + " &";
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  for (int i = 0; i < 500 && !std::filesystem::exists(home.path() + "/held"); ++i) ::usleep(10'000);
+  EXPECT_FALSE(form.SaveBtn_Click());  // waited, then found the other program's write
+  EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t0\t1\tO\t15.995\toxidation"}) + "x");
 }
 
 }  // namespace

@@ -5,22 +5,30 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "EditorFixture.h"
 #include "support/CaptionFit.h"
 #include "transformations/qt/GridModel.h"
 #include "transformations/qt/TRansFrmDialog.h"
 #include "transformations/qt/TRansFrmWindow.h"
+#include "ui/QtToolkit.h"
 #include "ui/Twips.h"
 
 namespace test {
@@ -138,6 +146,32 @@ TEST_F(TRansFrmWindowTest, EveryColumnShowsWholeInTheFormsGrid) {
   }
 }
 
+TEST_F(TRansFrmWindowTest, AnEditedFormulaAndNameShowWholeAndTheGridScrolls) {
+  writeFile({"1	0	1	O	15.995	oxidation", "2	0	1	SO3	79.957	sulfonation"});
+  TRansFrmWindow w;
+  w.show();
+  QApplication::processEvents();
+  const std::string formula = "C6O6H8+C10H15N3O6S+SO3", name = "glucuronide, glutathione and sulfate conjugate";
+  for (const auto& [column, text] : {std::pair{Column::Formula, formula}, std::pair{Column::Name, name}}) {
+    press(w.gridView()->viewport(), cellCentre(w, 1, column), Qt::LeftButton);
+    ASSERT_TRUE(w.cellEditor()->isVisible());
+    w.cellEditor()->setText(QString::fromStdString(text));
+    emit w.cellEditor()->returnPressed();  // Enter commits
+    ASSERT_FALSE(w.cellEditor()->isVisible());
+  }
+  QApplication::processEvents();
+  ASSERT_EQ(w.form().grid().text(1, col(Column::Formula)), formula);
+  ASSERT_EQ(w.form().grid().text(1, col(Column::Name)), name);
+  const QTableView* view = w.gridView();
+  const QFontMetrics font(view->font());
+  for (const Column c : {Column::Formula, Column::MassOffset, Column::Name})
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
+      const QString text = w.model()->index(r, col(c)).data().toString();
+      EXPECT_LE(font.horizontalAdvance(text) + 6, view->horizontalHeader()->sectionSize(col(c))) << text.toStdString();
+    }
+  EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+}
+
 TEST_F(TRansFrmWindowTest, RightPressOnTheTitleRowShowsTheSortPopup) {
   writeFile({"1\t0\t1\tO\t15.995\ta", "2\t0\t1\tSO3\t79.957\tb", "3\t0\t-1\tH2\t-2.016\tc"});
   TRansFrmWindow w;
@@ -253,6 +287,156 @@ TEST_F(TRansFrmWindowTest, ScreenshotAfterBothPresetLists) {
   const QPixmap shot = w.grab();
   EXPECT_EQ(shot.size(), w.size());
   EXPECT_TRUE(shot.save(path));
+}
+
+
+// The editor in a real X window under Xvfb: where the keyboard focus goes after a click and after
+// a message box is the window system's doing, which the offscreen platform leaves out.
+class TRansFrmRealWindowTest : public TRansFrmWindowTest {
+ protected:
+  /// True when the test ran again in its own process under Xvfb and its outcome was checked
+  /// here; false in that process itself, where the body runs in a real window.
+  static bool ranUnderXvfb() {
+    if (QGuiApplication::platformName() == "xcb") return false;
+    if (std::system("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null") != 0) {
+      ADD_FAILURE() << "Xvfb is not installed (scripts/packages-test.txt)";
+      return true;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    TempFolder scratch;
+    const ShellResult r = runShell("QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' " +
+                                       shellQuoted(self) + " --gtest_filter=" +
+                                       shellQuoted(std::string(info->test_suite_name()) + "." + info->name()),
+                                   scratch.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
+    return true;
+  }
+
+  /// Waits, events handled, until `done` holds or five seconds pass.
+  static bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
+    return done();
+  }
+  /// A click as the window system delivers it: through the application, which moves the focus.
+  static void click(QWidget* target, QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &event);
+    }
+  }
+  /// Keys as the keyboard sends them: to whichever widget has the focus at each key.
+  static void type(const QString& text, int finalKey = 0) {
+    auto key = [](int code, const QString& chars) {
+      QPointer<QWidget> target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+      for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(t, code, Qt::NoModifier, chars);
+        if (target) QApplication::sendEvent(target, &event);  // a box the press closed is gone
+      }
+    };
+    for (QChar c : text) key(c.isLetter() ? c.toUpper().unicode() : c.unicode(), QString(c));
+    if (finalKey != 0) key(finalKey, finalKey == Qt::Key_Return ? QStringLiteral("\r") : QString());
+  }
+};
+
+TEST_F(TRansFrmRealWindowTest, RefusedEntryThenTypingLandsInTheCell) {
+  if (ranUnderXvfb()) return;
+  ScopedToolkit real(std::make_shared<orvalis::ui::QtToolkit>());
+  struct Case {
+    Column column;
+    const char* refused;   // typed first, refused with a message box
+    const char* corrected; // typed after the box
+    const char* stored;    // the cell's text afterwards
+    double offset;
+  };
+  for (const Case& c : {Case{Column::GainLoss, "abc", "2", "2", 2 * kO},
+                        Case{Column::Formula, "Xq9", "H2O", "H2O", 2 * kH + kO}}) {
+    SCOPED_TRACE(col(c.column));
+    writeFile({"1\t0\t1\tO\t15.995\tmine", "2\t0\t2\tO\t31.990\tb"});
+    TRansFrmWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; }));
+
+    click(w.gridView()->viewport(), cellCentre(w, 1, c.column));
+    ASSERT_TRUE(w.cellEditor()->isVisible());
+    type(c.refused);
+    EXPECT_EQ(w.cellEditor()->text(), c.refused);
+    // The box is answered with Enter as soon as it is up; the click elsewhere returns after it.
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+      answered = waitFor([] {
+        QWidget* box = QApplication::activeModalWidget();
+        return box != nullptr && QApplication::activeWindow() == box;
+      });
+      if (answered) type({}, Qt::Key_Return);
+    });
+    click(w.gridView()->viewport(), cellCentre(w, 2, Column::Name));
+    ASSERT_TRUE(answered);
+    w.activateWindow();  // what a window manager does for the box's owner; Xvfb runs none
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; }));
+
+    // What the user types next replaces the refused entry, and Enter commits it.
+    EXPECT_EQ(QApplication::focusWidget(), w.cellEditor());
+    type(c.corrected, Qt::Key_Return);
+    EXPECT_FALSE(w.cellEditor()->isVisible());
+    const orvalis::Grid& grid = w.form().grid();
+    EXPECT_EQ(grid.text(1, col(c.column)), c.stored);
+    EXPECT_EQ(grid.text(1, col(Column::MassOffset)), offset(c.offset));
+    EXPECT_EQ(grid.text(1, col(Column::Name)), "mine");
+    EXPECT_EQ(grid.text(2, col(Column::GainLoss)), "2");
+    EXPECT_EQ(grid.text(2, col(Column::Formula)), "O");
+  }
+}
+
+TEST_F(TRansFrmRealWindowTest, SaveAfterAnotherWriterAsksReloadOrOverwrite) {
+  if (ranUnderXvfb()) return;
+  ScopedToolkit real(std::make_shared<orvalis::ui::QtToolkit>());
+  const std::string program = binaryDir() + "/bin/orvalis-mrm";
+  struct Case {
+    const char* button;  // pressed in the question
+    int rowsShown;       // the editor's rows after the answer
+    bool closed;
+  };
+  for (const Case& c : {Case{"&Reload", 3, false}, Case{"&Overwrite", 2, true}, Case{"Cancel", 2, false}}) {
+    SCOPED_TRACE(c.button);
+    writeFile({"1\t0\t1\tO\t15.995\toxidation", "2\t0\t2\tO\t31.990\tdi-oxidation"});
+    TRansFrmWindow w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &w; }));
+    TempFolder scratch;
+    const ShellResult added = runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " " + shellQuoted(program) +
+                                           " transformations add 1 SO3 theirs",
+                                       scratch.path());
+    ASSERT_EQ(added.status, 0) << added.out << added.err;
+    const std::string theirs = fileBytes();
+
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      if (!waitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
+      QWidget* box = QApplication::activeModalWidget();
+      if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) asked = label->text();
+      for (QPushButton* b : box->findChildren<QPushButton*>())
+        if (b->text() == c.button) b->click();
+    });
+    w.findChild<QPushButton*>("SaveBtn")->click();
+    EXPECT_NE(asked.indexOf(QString::fromStdString(filePath())), -1) << asked.toStdString();
+    EXPECT_EQ(w.isVisible(), !c.closed);
+    EXPECT_EQ(w.model()->rowCount(), c.rowsShown);
+    if (!c.closed) {
+      EXPECT_EQ(fileBytes(), theirs);  // nothing written over the other program's row
+    } else {
+      EXPECT_EQ(fileBytes(), crlf({titleLine(), "1\t0\t1\tO\t15.995\toxidation", "2\t0\t2\tO\t31.990\tdi-oxidation"}));
+    }
+  }
 }
 
 }  // namespace

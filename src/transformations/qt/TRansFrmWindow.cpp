@@ -5,16 +5,19 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "transformations/qt/GridModel.h"
@@ -60,6 +63,9 @@ TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
   m_view->setSelectionMode(QAbstractItemView::NoSelection);
   m_view->setCornerButtonEnabled(false);
   m_view->setWordWrap(false);
+  // The in-cell editor is placed over the cell as the press found it: the view must not scroll
+  // the cell elsewhere when it becomes the current one.
+  m_view->setAutoScroll(false);
   m_view->setColumnHidden(col(Column::RowNumber), true);
   m_view->horizontalHeader()->setSectionsClickable(false);
   m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -77,6 +83,7 @@ TRansFrmWindow::TRansFrmWindow(QWidget* owner, bool load)
   m_editor->setObjectName("textEdTxt");
   m_editor->hide();
   m_editor->installEventFilter(this);
+  connect(m_editor, &QLineEdit::returnPressed, this, [this] { run([this] { m_form.CommitCellEdit(); }); });
 
   m_closeBtn = new QPushButton("Cancel", this);
   m_closeBtn->setObjectName("CloseBtn");
@@ -158,47 +165,79 @@ void TRansFrmWindow::layoutControls() {
   setFixedSize(form.width(), form.height() + top);
 }
 
+namespace {
+
+/// The width of the widest of a column's texts. Shaping every cell of a long table costs more
+/// than loading it, so an ASCII text is taken as the sum of its characters' advances (a table of
+/// 128), which is its width without kerning: the grid's fonts kern pairs closer, never apart, so
+/// the sum is never short of what the cell draws. Other texts are measured whole.
+class WidestText {
+ public:
+  explicit WidestText(const QFont& font) : m_font(font) {
+    const QFontMetricsF exact(font);
+    for (int c = 0; c < 128; ++c) m_advance[c] = exact.horizontalAdvance(QChar(c));
+  }
+
+  void add(const std::string& text) {
+    double sum = 0;
+    for (const char ch : text) {
+      const auto byte = static_cast<unsigned char>(ch);
+      if (byte >= 128) {
+        m_widest = std::max(m_widest, m_font.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+        return;
+      }
+      sum += m_advance[byte];
+    }
+    m_widestSum = std::max(m_widestSum, sum);
+  }
+
+  int width() const { return std::max(m_widest, static_cast<int>(std::ceil(m_widestSum))); }
+
+ private:
+  QFontMetrics m_font;
+  double m_advance[128] = {};
+  double m_widestSum = 0;
+  int m_widest = 0;
+};
+
+}  // namespace
+
 void TRansFrmWindow::fitColumns() {
   // Each column at least as wide as its title (leading blanks included, as the title row shows
-  // them); then, as far as the grid has room, as wide as its widest cell, so that a formula shows
-  // whole; then as wide as its title with its trailing blanks. Where the grid has not the room
-  // for a step, every column takes the same share of it, so that no column lies beyond the grid's
-  // edge. The last column, the names, takes what is left; its blanks ask for nothing.
+  // them) and as wide as its widest cell, so that every formula and name shows whole; where the
+  // grid has room left, as wide as its title with its trailing blanks. A table wider than the
+  // grid scrolls. The last column, the names, takes what is left; its blanks ask for nothing.
   fitRowNumbers();
   const QHeaderView* header = m_view->horizontalHeader();
   const QFontMetrics titleFont(header->font());
-  const QFontMetrics cellFont(m_view->font());
   const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 2;
   // The item view's text margin on each side, and a pixel for the grid line.
   const int cellMargins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 1;
   int room = m_view->width() - 2 * m_view->frameWidth() - m_view->verticalHeader()->width() -
              m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
   const auto& titles = TitleTexts();
+  const Grid& grid = m_form.grid();
   const int last = kColumnCount - 1;
-  std::vector<int> widths(kColumnCount, 0), cells(kColumnCount, 0), padded(kColumnCount, 0);
+  std::vector<int> widths(kColumnCount, 0), padded(kColumnCount, 0);
   for (int c = 1; c < kColumnCount; ++c) {
     QString title = QString::fromStdString(titles[c]);
     padded[c] = c == last ? 0 : titleFont.horizontalAdvance(title) + margins;
     while (title.endsWith(QLatin1Char(' '))) title.chop(1);
-    widths[c] = titleFont.horizontalAdvance(title) + margins;
-    for (int r = 0; r < m_model->rowCount(); ++r)
-      cells[c] = std::max(cells[c], cellFont.horizontalAdvance(m_model->index(r, c).data().toString()) + cellMargins);
+    WidestText widest(m_view->font());
+    for (int r = 1; r < grid.rows(); ++r) widest.add(grid.text(r, c));
+    widths[c] = std::max(titleFont.horizontalAdvance(title) + margins, grid.rows() > 1 ? widest.width() + cellMargins : 0);
     room -= widths[c];
   }
-  // Grows every column towards `target` by the same share of what it lacks, as far as `room` goes.
-  auto grow = [&](const std::vector<int>& target) {
-    int lacking = 0;
-    for (int c = 1; c < kColumnCount; ++c) lacking += std::max(0, target[c] - widths[c]);
-    if (lacking == 0 || room <= 0) return;
+  // The trailing blanks of the titles, each column by the same share of what it lacks, as far
+  // as the room goes.
+  int lacking = 0;
+  for (int c = 1; c < kColumnCount; ++c) lacking += std::max(0, padded[c] - widths[c]);
+  if (lacking > 0 && room > 0) {
     const double share = std::min(1.0, static_cast<double>(room) / lacking);
-    for (int c = 1; c < kColumnCount; ++c) {
-      const int more = static_cast<int>(std::max(0, target[c] - widths[c]) * share);
-      widths[c] += more;
-      room -= more;
-    }
-  };
-  grow(cells);
-  grow(padded);
+    for (int c = 1; c < kColumnCount; ++c) widths[c] += static_cast<int>(std::max(0, padded[c] - widths[c]) * share);
+  }
+  // Stretched, the names would be cut at the grid's edge once the table is wider than the grid.
+  m_view->horizontalHeader()->setStretchLastSection(room >= 0);
   for (int c = 1; c < kColumnCount; ++c)
     if (m_view->columnWidth(c) != widths[c]) m_view->setColumnWidth(c, widths[c]);
 }
@@ -314,5 +353,23 @@ Rect TRansFrmWindow::cellRect(int row, int column) const {
 int TRansFrmWindow::editorHeight() const { return ui::twipsToPixels(kEditorHeightTwips); }
 
 void TRansFrmWindow::showSortPopup() { m_sortMenu->exec(QCursor::pos()); }
+
+TableChangedChoice TRansFrmWindow::askTableChanged(const std::string& path) {
+  QMessageBox box(this);
+  box.setWindowTitle(windowTitle());
+  box.setIcon(QMessageBox::Warning);
+  box.setTextFormat(Qt::PlainText);
+  box.setText("Another program saved the transformation table after it was opened here:\n" + QString::fromStdString(path));
+  box.setInformativeText("Reload it and lose the changes made here, or save over it and lose the other program's?");
+  QPushButton* reload = box.addButton("&Reload", QMessageBox::DestructiveRole);
+  QPushButton* overwrite = box.addButton("&Overwrite", QMessageBox::AcceptRole);
+  QPushButton* keep = box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(keep);
+  box.setEscapeButton(keep);
+  box.exec();
+  if (box.clickedButton() == reload) return TableChangedChoice::Reload;
+  if (box.clickedButton() == overwrite) return TableChangedChoice::Overwrite;
+  return TableChangedChoice::Keep;
+}
 
 }  // namespace orvalis

@@ -47,6 +47,7 @@ class TRansFrmWindow : public QDialog, private TRansFrmView {
   Rect cellRect(int row, int col) const override;
   int editorHeight() const override;
   void showSortPopup() override;
+  TableChangedChoice askTableChanged(const std::string& path) override;
 
   void createActions();
   void layoutControls();
