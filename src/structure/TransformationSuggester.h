@@ -26,6 +26,7 @@ struct Suggestion {
   int16_t count = 0;               ///< times gained (positive) or lost (negative)
   std::string name;                ///< "aromatic hydroxylation (3 sites) / N-oxidation (tertiary amine) (1 site)"
   std::vector<SiteCount> reasons;  ///< the rules giving this change, in table order
+  Likelihood likelihood = Likelihood::Minor;  ///< the likeliest of its rules'
 
   /// True when every site of the row is a conjugate at a carboxylic acid. Inline: code outside
   /// the module may call it on rows the module made (StructureModule.h).
@@ -52,14 +53,16 @@ class TransformationSuggester {
   /// @throw platform::Error when a rule's SMARTS cannot be compiled.
   explicit TransformationSuggester(const std::vector<TransformationRule>& rules = TransformationRules());
 
-  /// The rows the structure allows, in rule order. Rules giving the same formula change (the
-  /// same formula text and count) share one row, whose name lists each with its sites; a
-  /// cut-off rule gives one row per distinct part cut off.
+  /// The rows the structure allows, the likeliest first (by the likeliest of a row's rules, then
+  /// in rule order). Rules giving the same formula change (the same formula text and count)
+  /// share one row, whose name lists each with its sites; a cut-off rule gives one row per
+  /// distinct product. A rule that takes several sites needs that many.
   std::vector<Suggestion> Suggest(const Molecule& molecule, PhaseChoice phases = {}) const;
 
  private:
   const std::vector<TransformationRule>& m_rules;
   std::vector<SitePattern> m_patterns;
+  std::vector<ElementCounts> m_gain, m_lose;  // per rule: a cut-off's atoms gained and given up
 };
 
 }  // namespace structure

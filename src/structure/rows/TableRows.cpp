@@ -130,12 +130,15 @@ RowMatcher::RowMatcher(const std::vector<Suggestion>& rows) {
     Step step{{}, &row, {}, {}};
     for (const int z : m_elements) step.change.push_back(changes[c].count(z));
     ++c;
-    for (const auto& reason : row.reasons)
+    for (const auto& reason : row.reasons) {
+      // A reaction at two sites at once is two of the single reaction, which the search makes itself.
+      if (reason.rule->sitesTaken > 1) continue;
       for (const auto& site : reason.atoms)
         if (!site.empty()) {
           step.sites.push_back(&site);
           step.atAcid.push_back(reason.rule->atCarboxylicAcid);
         }
+    }
     m_steps.push_back(std::move(step));
   }
 }
