@@ -106,7 +106,7 @@ const std::vector<TransformationRule> kRules = {
           1, I, Major, "guengerich2001"),
     fixed("N-oxidation (pyridine)", "N-oxidation", "[nX2;+0;r6]", "O", 1, I, Common, "guengerich2001"),
     fixed("S-oxidation (sulfoxide)", "S-oxidation", "[SX2;$([SX2]([#6])[#6])]", "O", 1, I, Major, "guengerich2001"),
-    fixed("S-oxidation (sulfone)", "S-oxidation", "[SX2;$([SX2]([#6])[#6])]", "O", 2, I, Common, "guengerich2001"),
+    fixed("S-oxidation (sulfone)", "S-oxidation", "[SX2;$([SX2]([#6])[#6])]", "O", 2, I, Major, "guengerich2001"),
     fixed("S-oxidation (sulfoxide to sulfone)", "S-oxidation", "[SX3;$([SX3](=O)([#6])[#6])]", "O", 1, I, Common,
           "guengerich2001"),
     fixed("sulfoxide reduction", "S-oxide reduction", "[SX3;$([SX3](=O)([#6])[#6])]", "O", -1, I, Common,
@@ -143,14 +143,14 @@ const std::vector<TransformationRule> kRules = {
           "testa2007hydrolysis"),
     fixed("lactam hydrolysis", "amide hydrolysis", "[CX3;R](=O)@[NX3;R]", "H2O", 1, I, Minor, "testa2007hydrolysis"),
     // Open esters and amides: the product that bears the core, the acid or the alcohol (amine).
-    cutOff("ester hydrolysis (the carboxylic acid)", "ester hydrolysis", "[CX3:1](=O)-[OX2:2][#6]", AtCut, "OH", "",
+    cutOff("ester hydrolysis (acid)", "ester hydrolysis", "[CX3:1](=O)-[OX2:2][#6]", AtCut, "OH", "",
            Major, "testa2007hydrolysis"),
-    cutOff("ester hydrolysis (the alcohol)", "ester hydrolysis", "[CX3:1](=O)-[OX2:2][#6]", AcrossCut, "H", "", Major,
+    cutOff("ester hydrolysis (alcohol)", "ester hydrolysis", "[CX3:1](=O)-[OX2:2][#6]", AcrossCut, "H", "", Major,
            "testa2007hydrolysis"),
-    cutOff("amide hydrolysis (the carboxylic acid)", "amide hydrolysis", "[CX3;$([CX3](=O)[#6]):1](=O)-[NX3;+0:2]",
+    cutOff("amide hydrolysis (acid)", "amide hydrolysis", "[CX3;$([CX3](=O)[#6]):1](=O)-[NX3;+0:2]",
            AtCut, "OH", "", Common, "testa2007hydrolysis"),
     // Ureas and carbamates too: their acid side is a carbamic acid, which falls apart.
-    cutOff("amide hydrolysis (the amine)", "amide hydrolysis", "[CX3:1](=O)-[NX3;+0:2]", AcrossCut, "H", "", Common,
+    cutOff("amide hydrolysis (amine)", "amide hydrolysis", "[CX3:1](=O)-[NX3;+0:2]", AcrossCut, "H", "", Common,
            "testa2007hydrolysis"),
 
     // Phase II: conjugations.
@@ -195,9 +195,9 @@ const std::vector<TransformationRule> kRules = {
 
     // Two steps: the conjugate forms at the hydroxyl the hydroxylation made, so the site is
     // the hydroxylation's.
-    fixed("aromatic hydroxylation + glucuronidation", "glucuronidation", "[cH]", "C6O6H8O", 1, II, Common,
+    fixed("aromatic hydroxylation + glucuronidation", "glucuronidation", "[cH]", "C6O6H8O", 1, II, Major,
           "testa2008conjugation"),
-    fixed("aliphatic hydroxylation + glucuronidation", "glucuronidation", ALIPHATIC_CH, "C6O6H8O", 1, II, Common,
+    fixed("aliphatic hydroxylation + glucuronidation", "glucuronidation", ALIPHATIC_CH, "C6O6H8O", 1, II, Major,
           "testa2008conjugation"),
     fixed("aromatic hydroxylation + sulfation", "sulfation", "[cH]", "SO3O", 1, II, Common, "testa2008conjugation"),
     fixed("aliphatic hydroxylation + sulfation", "sulfation", ALIPHATIC_CH, "SO3O", 1, II, Minor,

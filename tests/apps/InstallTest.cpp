@@ -98,7 +98,7 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   const auto suggest = run("orvalis-mrm", "transformations suggest --smiles 'CC(=O)Nc1ccc(O)cc1' --file " +
                                                     shellQuoted(home.file("table.txt")));
   EXPECT_EQ(suggest.status, 0) << suggest.err;
-  EXPECT_NE(suggest.out.find("added row 3: glucuronidation (phenol) (1 site) (176.032)\n"), std::string::npos)
+  EXPECT_NE(suggest.out.find("added row 2: glucuronidation (phenol) (1 site) (176.032)\n"), std::string::npos)
       << suggest.out;
 }
 

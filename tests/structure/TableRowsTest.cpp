@@ -56,9 +56,17 @@ TEST(RowMatcher, AMultipleOrCombinedRowNeedsASiteForEachReaction) {
       // The two methyls share their nitrogen, each its own site.
       {"N-didemethylation", "CN(C)CCc1ccccc1", -2, "CH2", true, false, "2 x N-demethylation (2 sites)"},
       {"N-tridemethylation: two methyls", "CN(C)CCc1ccccc1", -3, "CH2", false, false, ""},
-      // One sulfur oxidised twice: the sulfone, a reaction of its own.
+      // One sulfur oxidised twice: the sulfone, a reaction of its own (two hydroxylations at two
+      // sites of their own are its row's other way, which the search builds from the one).
       {"di-oxidation of a thioether", "CSc1ccccc1", 2, "O", true, false,
-       "S-oxidation (sulfone) (1 site)"},
+       "dihydroxylation (5 sites) / S-oxidation (sulfone) (1 site)"},
+      // Endoxifen: a hydroxylation and a demethylation, each at a site of its own.
+      {"hydroxylation and N-demethylation", "CC/C(=C(\\c1ccccc1)c1ccc(OCCN(C)C)cc1)c1ccccc1", 1, "O-CH2", true,
+       false,
+       "(aromatic hydroxylation (14 sites) / aliphatic hydroxylation (2 sites) / N-oxidation (tertiary amine) "
+       "(1 site) / epoxidation (1 site)) + N-demethylation (2 sites)"},
+      // Two methyls of one nitrogen: the row of its own is left to the search, which takes two sites.
+      {"N,N-didemethylation as a row", "CN(C)CCc1ccccc1", -1, "C2H4", true, false, "2 x N-demethylation (2 sites)"},
       {"no change", kDiclofenac, 0, "O", false, false, ""},
       {"no formula", kDiclofenac, 1, "Xx", false, false, ""},
   };

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "chemistry/Elements.h"
+#include "chemistry/MoleculeFormula.h"
 #include "host/sim/Components.h"
 #include "platform/Error.h"
 #include "structure/TransformationSuggester.h"
@@ -108,6 +111,96 @@ TEST(TransformationSuggester, SitesOfRealDrugs) {
   }
 }
 
+/// A metabolite the table must hold: its row's change and a rule the row names.
+struct Metabolite {
+  const char* what;
+  int count;
+  const char* formula;  ///< as the row holds it
+  const char* rule;
+};
+
+struct DrugTable {
+  const char* name;
+  const char* smiles;
+  const char* formula;  ///< the drug's own formula, a check that the SMILES is the drug
+  std::vector<Metabolite> metabolites;
+};
+
+// The products a metabolism scientist expects of each drug; every one keeps the drug's core.
+TEST(TransformationSuggester, RealDrugsGetTheirKnownMetabolitesOnTheDrugSide) {
+  const std::vector<DrugTable> drugs = {
+      {"verapamil",
+       "COC1=CC=C(CCN(C)CCCC(C#N)(C(C)C)C2=CC(OC)=C(OC)C=C2)C=C1OC",
+       "C27H38N2O4",
+       {{"norverapamil", -1, "CH2", "N-demethylation"},
+        {"O-desmethylverapamil", -1, "CH2", "O-demethylation"},
+        // The homoveratryl group leaves; the amine with the nitrile stays.
+        {"D-617", -1, "C10H12O2", "N-dealkylation"},
+        {"D-620, the primary amine", -1, "C11H14O2", "N-dealkylation + N-demethylation"}}},
+      {"propranolol",
+       "CC(C)NCC(O)COc1cccc2ccccc12",
+       "C16H21NO2",
+       {{"4-hydroxypropranolol", 1, "O", "aromatic hydroxylation"},
+        {"N-desisopropylpropranolol", -1, "C3H6", "N-deisopropylation"},
+        // Deaminated to the aldehyde, which is oxidised to the acid.
+        {"naphthoxylactic acid", 1, "O2-C3H9N", "oxidative deamination (to the carboxylic acid)"},
+        {"propranolol glucuronide", 1, "C6O6H8", "glucuronidation (alcohol)"}}},
+      {"tamoxifen",
+       "CC/C(=C(\\c1ccccc1)c1ccc(OCCN(C)C)cc1)c1ccccc1",
+       "C26H29NO",
+       {{"N-desmethyltamoxifen", -1, "CH2", "N-demethylation"},
+        {"N,N-didesmethyltamoxifen", -2, "CH2", "N,N-didemethylation"},
+        {"4-hydroxytamoxifen", 1, "O", "aromatic hydroxylation"},
+        {"tamoxifen N-oxide", 1, "O", "N-oxidation (tertiary amine)"}}},
+      {"ibuprofen",
+       "CC(C)Cc1ccc(cc1)C(C)C(=O)O",
+       "C13H18O2",
+       {{"2-hydroxyibuprofen", 1, "O", "aliphatic hydroxylation"},
+        {"carboxyibuprofen", 1, "O2-H2", "methyl oxidation (to the carboxylic acid)"},
+        {"ibuprofen acyl glucuronide", 1, "C6O6H8", "acyl glucuronidation"}}},
+      {"sertraline",
+       "CN[C@H]1CC[C@@H](c2ccc(Cl)c(Cl)c2)c2ccccc12",
+       "C17H17Cl2N",
+       {{"norsertraline", -1, "CH2", "N-demethylation"},
+        {"sertraline ketone", 1, "O-CH5N", "oxidative deamination (to the ketone)"}}},
+      {"carbamazepine",
+       "NC(=O)N1c2ccccc2C=Cc2ccccc12",
+       "C15H12N2O",
+       {{"carbamazepine-10,11-epoxide", 1, "O", "epoxidation"},
+        {"10,11-dihydrodiol", 1, "H2O2", "dihydrodiol"},
+        {"2-hydroxycarbamazepine", 1, "O", "aromatic hydroxylation"}}},
+  };
+  const TransformationSuggester suggester;
+  for (const DrugTable& drug : drugs) {
+    SCOPED_TRACE(drug.name);
+    const Molecule molecule = Molecule::FromSmiles(drug.smiles);
+    ASSERT_EQ(HillFormula(molecule.Elements()), drug.formula);
+    const auto rows = suggester.Suggest(molecule);
+    for (const Metabolite& m : drug.metabolites) {
+      SCOPED_TRACE(m.what);
+      const auto row = std::find_if(rows.begin(), rows.end(),
+                                    [&](const Suggestion& s) { return s.count == m.count && s.formula == m.formula; });
+      ASSERT_NE(row, rows.end());
+      EXPECT_NE(row->name.find(std::string(m.rule) + " ("), std::string::npos) << row->name;
+    }
+    // No product loses the drug's core: each keeps at least half of its heavy atoms (tamoxifen's
+    // cut at its amine once kept dimethylamine, -C24H22O).
+    const auto parent = *chemistry::MoleculeFormula::parse(drug.formula);
+    auto heavy = [](const chemistry::MoleculeFormula& f) {
+      long long n = 0;
+      for (int z = 2; z <= chemistry::kElementCount; ++z) n += f.count(z);
+      return n;
+    };
+    for (const Suggestion& row : rows) {
+      const auto change = chemistry::MoleculeFormula::parseTransformation(row.formula);
+      ASSERT_TRUE(change) << row.formula;
+      const auto product = parent.plus(*change, row.count);
+      ASSERT_TRUE(product);
+      EXPECT_GE(2 * heavy(*product), heavy(parent)) << row.name << ": " << row.count << " x " << row.formula;
+    }
+  }
+}
+
 TEST(TransformationSuggester, RowsShareOneFormulaChangeAndNameEachRule) {
   const TransformationSuggester suggester;
   const auto codeine = suggester.Suggest(Molecule::FromSmiles(drugs()[1].smiles));
@@ -134,10 +227,13 @@ TEST(TransformationSuggester, CutOffPartsAreLostLessTheHydrogenTakenBack) {
   };
   for (const Case& c : std::vector<Case>{
            {"acetaminophen to 4-aminophenol", "CC(=O)Nc1ccc(O)cc1", "amide hydrolysis (amine)", "C2H2O"},
-           // N-benzyl: C6H5-CH2 leaves as benzaldehyde
-           {"N-benzylpiperidine to piperidine", "C1CCN(Cc2ccccc2)CC1", "N-dealkylation", "C7H6"},
+           // A 4-chlorobenzyl is no small group: the larger side, the piperidine's, stays.
+           {"N-(4-chlorobenzyl)-4-phenylpiperidine to 4-phenylpiperidine", "Clc1ccc(CN2CCC(CC2)c2ccccc2)cc1",
+            "N-dealkylation", "C7H5Cl"},
            // ethyl ester: the ethyl leaves, the acid stays
            {"ethyl benzoate to benzoic acid", "CCOC(=O)c1ccccc1", "ester hydrolysis (acid)", "C2H4"},
+           // The other way round: the acid is the smaller side, the alcohol stays.
+           {"phenethyl acetate to phenethyl alcohol", "CC(=O)OCCc1ccccc1", "ester hydrolysis (alcohol)", "C2H2O"},
        }) {
     SCOPED_TRACE(c.what);
     const auto rows = suggester.Suggest(Molecule::FromSmiles(c.smiles));
@@ -220,13 +316,25 @@ TEST(TransformationRules, EveryRuleCompilesCitesASourceAndHasAFormulaTheEditorRe
   host::sim::registerComponents();
   std::set<std::string_view> keys;
   for (const auto& ref : RuleReferences()) keys.insert(ref.key);
+  const Molecule methane = Molecule::FromSmiles("C");
   for (const auto& rule : TransformationRules()) {
     SCOPED_TRACE(std::string(rule.name));
     EXPECT_NO_THROW(SitePattern{std::string(rule.siteSmarts)});
     EXPECT_EQ(keys.count(rule.reference), 1u);
-    EXPECT_NE(rule.count, 0);
-    if (rule.kind == ChangeKind::Fixed) EXPECT_NE(orvalis::TRansFrm::FormulaMass(std::string(rule.formula)), 0.0);
-    else EXPECT_TRUE(rule.formula.empty());
+    EXPECT_GE(rule.sitesTaken, 1);
+    if (rule.kind == ChangeKind::Fixed) {
+      EXPECT_NE(orvalis::TRansFrm::FormulaMass(std::string(rule.formula)), 0.0);
+      // A reaction at k sites at once is at least k reactions.
+      EXPECT_GE(std::abs(rule.count), rule.sitesTaken);
+      continue;
+    }
+    EXPECT_TRUE(rule.formula.empty());
+    EXPECT_EQ(rule.count, 0);
+    EXPECT_FALSE(rule.gain.empty() && rule.lose.empty());
+    for (const auto part : {rule.gain, rule.lose})
+      EXPECT_TRUE(part.empty() || chemistry::MoleculeFormula::parse(part)) << part;
+    // The pattern maps the two atoms of the bond it cuts.
+    EXPECT_NO_THROW((void)SitePattern(std::string(rule.siteSmarts)).CutOffParts(methane));
   }
 }
 

@@ -373,12 +373,14 @@ TEST_F(TransformationsCli, SuggestAddsWhatTheStructureAllowsAndKeepsTheRowsThere
             std::string::npos) << r.out;
   const std::string after = fileBytes();
   EXPECT_EQ(after.substr(0, kept.size()), kept);
-  // The N9 nitrogen for the glucuronide; the C8 hydroxyl for the two-step rows.
+  // The N9 nitrogen for the glucuronide; the C8 hydroxyl for the two-step rows; two of the three
+  // methyls for the didemethylation. The likeliest first.
   const double glucuronide = 6 * kC + 8 * kH + 6 * kO;
   EXPECT_EQ(after.substr(kept.size()),
-            crlf({"3\t1\t1\tC6O6H8\t" + offset(glucuronide) + "\tN-glucuronidation (N-heterocycle) (1 site)",
-                  "4\t1\t1\tC6O6H8O\t" + offset(glucuronide + kO) + "\taromatic hydroxylation + glucuronidation (1 site)",
-                  "5\t1\t1\tSO3O\t" + offset(kS + 4 * kO) + "\taromatic hydroxylation + sulfation (1 site)"}));
+            crlf({"3\t1\t1\tC6O6H8O\t" + offset(glucuronide + kO) + "\taromatic hydroxylation + glucuronidation (1 site)",
+                  "4\t1\t-2\tCH2\t" + offset(-2 * (kC + 2 * kH)) + "\tN,N-didemethylation (3 sites)",
+                  "5\t1\t1\tC6O6H8\t" + offset(glucuronide) + "\tN-glucuronidation (N-heterocycle) (1 site)",
+                  "6\t1\t1\tSO3O\t" + offset(kS + 4 * kO) + "\taromatic hydroxylation + sulfation (1 site)"}));
 
   // Asked again, every row is there already: the file is not written (its time, set back an
   // hour, stays), and the output says so, each kept row named once.
@@ -389,7 +391,7 @@ TEST_F(TransformationsCli, SuggestAddsWhatTheStructureAllowsAndKeepsTheRowsThere
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(fileBytes(), after);
   EXPECT_EQ(fs::last_write_time(filePath()), past);
-  EXPECT_NE(r.out.find("kept row 3: N-glucuronidation (N-heterocycle) (1 site) (" + offset(glucuronide) + ")\n"),
+  EXPECT_NE(r.out.find("kept row 5: N-glucuronidation (N-heterocycle) (1 site) (" + offset(glucuronide) + ")\n"),
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("nothing changed"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("saved " + filePath()), std::string::npos) << r.out;

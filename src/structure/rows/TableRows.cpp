@@ -153,9 +153,16 @@ RowMatch RowMatcher::Match(int count, std::string_view formula) const {
     if (change->count(z) != 0 && std::find(m_elements.begin(), m_elements.end(), z) == m_elements.end()) return {};
   // A way without a conjugate at a carboxylic acid first: with one, the metabolite is not taken
   // to keep the parent's neutral loss shifted.
-  for (const bool acids : {false, true}) {
-    const auto times = Search(m_steps, target, acids).run();
-    if (!times.empty()) return {true, acids, nameOf(m_steps, times)};
+  // The likeliest reactions first: three hydroxylations before a methyl oxidised to the acid and
+  // a hydration, though those are two reactions, not three.
+  for (const Likelihood most : {Likelihood::Major, Likelihood::Common, Likelihood::Minor}) {
+    std::vector<Step> steps;
+    for (const Step& step : m_steps)
+      if (step.row->likelihood <= most) steps.push_back(step);
+    for (const bool acids : {false, true}) {
+      const auto times = Search(steps, target, acids).run();
+      if (!times.empty()) return {true, acids, nameOf(steps, times)};
+    }
   }
   return {};
 }
