@@ -167,8 +167,9 @@ const std::vector<TransformationRule> kRules = {
     fixed("sulfation (phenol)", "sulfation", PHENOL_OH, "SO3", 1, II, Major, "testa2008conjugation"),
     fixed("sulfation (alcohol)", "sulfation", ALCOHOL_OH, "SO3", 1, II, Common, "testa2008conjugation"),
     fixed("N-acetylation", "acetylation", "[NX3;H2]c", "C2H2O", 1, II, Major, "testa2008conjugation"),
+    // N-acetyltransferases take arylamines first; of the aliphatic amines, primary ones.
     fixed("N-acetylation (aliphatic amine)", "acetylation",
-          "[NX3;H2,H1;+0;$(N[CX4]);!$(N~[!#6;!#1]);!$(N-[#6]=[O,N,S]);!$(N-a)]", "C2H2O", 1, II, Minor,
+          "[NX3;H2;+0;$(N[CX4]);!$(N~[!#6;!#1])]", "C2H2O", 1, II, Minor,
           "testa2008conjugation"),
     fixed("O-acetylation (alcohol)", "acetylation", ALCOHOL_OH, "C2H2O", 1, II, Minor, "testa2008conjugation"),
     fixed("O-methylation (catechol)", "methylation", "[OX2H]c:c[OX2H]", "CH2", 1, II, Common, "testa2008conjugation"),
