@@ -279,30 +279,21 @@ std::vector<std::vector<int>> SitePattern::Sites(const Molecule& molecule) const
   return sites;
 }
 
-std::vector<std::optional<ElementCounts>> SitePattern::CutOffParts(const Molecule& molecule) const {
+std::vector<std::optional<SitePattern::CutParts>> SitePattern::CutOffParts(const Molecule& molecule) const {
   if (m_impl->cutIndex < 0 || m_impl->keptIndex < 0)
     throw platform::makeError(platform::Failure::InvalidArgument, "the site pattern maps no atoms 1 and 2 to cut between");
   const RDKit::ROMol& mol = *molecule.m_impl->mol;
   std::vector<RDKit::MatchVectType> matches;
   RDKit::SubstructMatch(mol, *m_impl->query, matches, true);
-  std::vector<std::optional<ElementCounts>> parts;
+  std::vector<std::optional<CutParts>> parts;
   parts.reserve(matches.size());
-  for (const auto& match : matches) {
-    unsigned cut = 0, kept = 0;
-    for (const auto& [queryAtom, molAtom] : match) {
-      if (queryAtom == m_impl->cutIndex) cut = static_cast<unsigned>(molAtom);
-      if (queryAtom == m_impl->keptIndex) kept = static_cast<unsigned>(molAtom);
-    }
-    const RDKit::Bond* bond = mol.getBondBetweenAtoms(cut, kept);
-    if (!bond || mol.getRingInfo()->numBondRings(bond->getIdx()) > 0) {
-      parts.emplace_back();
-      continue;
-    }
-    // The atoms reached from the cut atom without crossing the cut bond.
-    std::vector<char> seen(mol.getNumAtoms(), 0);
-    std::vector<unsigned> stack{cut};
-    seen[cut] = 1;
-    seen[kept] = 1;
+  std::vector<char> seen(mol.getNumAtoms(), 0);
+  // The atoms reached from `from` without crossing the cut bond to `other`.
+  auto side = [&](unsigned from, unsigned other) {
+    std::fill(seen.begin(), seen.end(), 0);
+    std::vector<unsigned> stack{from};
+    seen[from] = 1;
+    seen[other] = 1;
     ElementCounts counts;
     while (!stack.empty()) {
       const unsigned at = stack.back();
@@ -317,7 +308,20 @@ std::vector<std::optional<ElementCounts>> SitePattern::CutOffParts(const Molecul
         }
       }
     }
-    parts.emplace_back(std::move(counts));
+    return counts;
+  };
+  for (const auto& match : matches) {
+    unsigned cut = 0, kept = 0;
+    for (const auto& [queryAtom, molAtom] : match) {
+      if (queryAtom == m_impl->cutIndex) cut = static_cast<unsigned>(molAtom);
+      if (queryAtom == m_impl->keptIndex) kept = static_cast<unsigned>(molAtom);
+    }
+    const RDKit::Bond* bond = mol.getBondBetweenAtoms(cut, kept);
+    if (!bond || mol.getRingInfo()->numBondRings(bond->getIdx()) > 0) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.push_back(CutParts{side(cut, kept), side(kept, cut)});
   }
   return parts;
 }

@@ -66,11 +66,16 @@ class SitePattern {
   /// that reacts), in the order CutOffParts gives them.
   std::vector<std::vector<int>> Sites(const Molecule& molecule) const;
 
-  /// For a pattern whose atoms :1 and :2 are bonded: per site, the atoms on atom 1's side of
-  /// that bond once it is cut (the part the reaction takes away); nothing for a site whose bond
-  /// lies in a ring, where the cut leaves one piece.
+  /// The two sides of a cut bond.
+  struct CutParts {
+    ElementCounts atCut;      ///< the atoms reached from atom :1 without crossing the bond
+    ElementCounts acrossCut;  ///< the atoms reached from atom :2 (another fragment, a salt's ion, in neither)
+  };
+
+  /// For a pattern whose atoms :1 and :2 are bonded: per site, the two sides of that bond once
+  /// it is cut; nothing for a site whose bond lies in a ring, where the cut leaves one piece.
   /// @throw platform::Error (InvalidArgument) when the pattern maps no atoms 1 and 2.
-  std::vector<std::optional<ElementCounts>> CutOffParts(const Molecule& molecule) const;
+  std::vector<std::optional<CutParts>> CutOffParts(const Molecule& molecule) const;
 
  private:
   struct Impl;

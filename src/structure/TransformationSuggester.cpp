@@ -75,7 +75,6 @@ TransformationSuggester::TransformationSuggester(const std::vector<Transformatio
 
 std::vector<Suggestion> TransformationSuggester::Suggest(const Molecule& molecule, PhaseChoice phases) const {
   std::vector<Suggestion> rows;
-  const ElementCounts whole = molecule.Elements();
   for (std::size_t i = 0; i < m_rules.size(); ++i) {
     const TransformationRule& rule = m_rules[i];
     if ((rule.phase == Phase::I && !phases.phaseI) || (rule.phase == Phase::II && !phases.phaseII)) continue;
@@ -92,17 +91,18 @@ std::vector<Suggestion> TransformationSuggester::Suggest(const Molecule& molecul
     const auto cut = pattern.CutOffParts(molecule);
     for (std::size_t s = 0; s < cut.size() && s < sites.size(); ++s) {
       if (!cut[s]) continue;
-      const ElementCounts& atCut = *cut[s];
-      ElementCounts across = whole;
-      add(across, atCut, -1);
+      const auto& [atCut, across] = *cut[s];
       const bool coreAtCut = heavyAtoms(atCut) > heavyAtoms(across);
       if (coreAtCut != (rule.keeps == CutSide::AtCut)) continue;
+      // The product is the kept side with its gain and less its loss; the change is that less
+      // the whole, i.e. the gain less the loss less the other side (a salt's other ion untouched).
       ElementCounts product = rule.keeps == CutSide::AtCut ? atCut : across;
       add(product, m_gain[i], 1);
       add(product, m_lose[i], -1);
       if (std::any_of(product.begin(), product.end(), [](const auto& e) { return e.second < 0; })) continue;
-      ElementCounts change = product;
-      add(change, whole, -1);
+      ElementCounts change = m_gain[i];
+      add(change, m_lose[i], -1);
+      add(change, rule.keeps == CutSide::AtCut ? across : atCut, -1);
       auto row = rowOf(change);
       if (!row) continue;
       auto seen = std::find_if(products.begin(), products.end(), [&](const auto& p) { return p.first == *row; });

@@ -217,30 +217,39 @@ TEST(TransformationSuggester, RowsShareOneFormulaChangeAndNameEachRule) {
   for (const auto& row : codeine) EXPECT_TRUE(changes.insert({row.formula, row.count}).second) << row.formula;
 }
 
-TEST(TransformationSuggester, CutOffPartsAreLostLessTheHydrogenTakenBack) {
+TEST(TransformationSuggester, ACutKeepsTheSideThatBearsTheCore) {
   const TransformationSuggester suggester;
   struct Case {
     const char* what;
     const char* smiles;
     const char* rule;
-    const char* formula;  // the loss, count -1
+    int count;
+    const char* formula;
   };
   for (const Case& c : std::vector<Case>{
-           {"acetaminophen to 4-aminophenol", "CC(=O)Nc1ccc(O)cc1", "amide hydrolysis (amine)", "C2H2O"},
+           {"acetaminophen to 4-aminophenol", "CC(=O)Nc1ccc(O)cc1", "amide hydrolysis (amine)", -1, "C2H2O"},
            // A 4-chlorobenzyl is no small group: the larger side, the piperidine's, stays.
            {"N-(4-chlorobenzyl)-4-phenylpiperidine to 4-phenylpiperidine", "Clc1ccc(CN2CCC(CC2)c2ccccc2)cc1",
-            "N-dealkylation", "C7H5Cl"},
+            "N-dealkylation", -1, "C7H5Cl"},
            // ethyl ester: the ethyl leaves, the acid stays
-           {"ethyl benzoate to benzoic acid", "CCOC(=O)c1ccccc1", "ester hydrolysis (acid)", "C2H4"},
+           {"ethyl benzoate to benzoic acid", "CCOC(=O)c1ccccc1", "ester hydrolysis (acid)", -1, "C2H4"},
            // The other way round: the acid is the smaller side, the alcohol stays.
-           {"phenethyl acetate to phenethyl alcohol", "CC(=O)OCCc1ccccc1", "ester hydrolysis (alcohol)", "C2H2O"},
+           {"phenethyl acetate to phenethyl alcohol", "CC(=O)OCCc1ccccc1", "ester hydrolysis (alcohol)", -1, "C2H2O"},
+           // Amphetamine: the primary amine leaves as ammonia, phenylacetone stays.
+           {"amphetamine to phenylacetone", "CC(N)Cc1ccccc1", "oxidative deamination (to the ketone)", 1, "O-H3N"},
+           // A salt's other ion is no side of the cut: sertraline's ketone as from the base.
+           {"sertraline hydrochloride to its ketone", "CN[C@H]1CC[C@@H](c2ccc(Cl)c(Cl)c2)c2ccccc12.Cl",
+            "oxidative deamination (to the ketone)", 1, "O-CH5N"},
+           // A methyl ether whose carbon side bears the core: the acid of that side.
+           {"metoprolol to its acid", "CC(C)NCC(COC1=CC=C(C=C1)CCOC)O", "O-dealkylation (to the carboxylic acid)", 1,
+            "O-CH4"},
        }) {
     SCOPED_TRACE(c.what);
     const auto rows = suggester.Suggest(Molecule::FromSmiles(c.smiles));
     const Suggestion* row = rowWith(rows, c.rule);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->formula, c.formula);
-    EXPECT_EQ(row->count, -1);
+    EXPECT_EQ(row->count, c.count);
   }
 }
 
