@@ -127,4 +127,33 @@ TEST_F(SpectrumCommand, RefusesWhatGivesNoFragmentsOfThisParentAndWritesNothing)
   EXPECT_EQ("", none.out);
 }
 
+// A copy of the program with its platform library and no mzML module beside it: the text formats
+// are read without it, and the program itself never loads ProteoWizard at its start.
+TEST(SpectrumModule, OnlyMzmlAndMzxmlNeedTheModule) {
+  namespace fs = std::filesystem;
+  test::TempFolder home, tree;
+  fs::create_directories(tree.file("bin"));
+  fs::create_directories(tree.file("lib"));
+  const std::string program = tree.file("bin/orvalis-mrm");
+  fs::copy_file(test::buildDir() + "/bin/orvalis-mrm", program);
+  fs::create_symlink(test::buildDir() + "/lib/liborv_platform.so", tree.file("lib/liborv_platform.so"));
+  const std::string data = test::sourceDir() + "/tests/spectra/data/";
+  const auto run = [&](const std::string& file) {
+    return test::runShell("VELMORA_HOME=" + test::shellQuoted(home.path()) + " LC_ALL=C " + test::shellQuoted(program) +
+                              " fragments --top 1 --spectrum " + test::shellQuoted(data + file),
+                          home.path());
+  };
+  EXPECT_EQ("156.0768:30\n", run("MSBNK-Eawag-EA018303.txt").out);
+  const auto mzml = run("EA018303.mzML");
+  EXPECT_EQ(1, mzml.status);
+  EXPECT_EQ("", mzml.out);
+  EXPECT_EQ("orvalis-mrm: reading mzML and mzXML (--spectrum) needs the module liborv_mzdata.so, which is not installed "
+            "(looked for " + tree.file("lib/orvalis-mrm/liborv_mzdata.so") + " and " + tree.file("lib/liborv_mzdata.so") + ")\n",
+            mzml.err);
+  const auto needed = test::runShell("readelf -d " + test::shellQuoted(program) + " | grep NEEDED", home.path());
+  ASSERT_EQ(0, needed.status) << needed.err;
+  EXPECT_THAT(needed.out, Not(HasSubstr("pwiz")));
+  EXPECT_THAT(needed.out, Not(HasSubstr("boost")));
+}
+
 }  // namespace
