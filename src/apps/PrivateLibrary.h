@@ -26,13 +26,14 @@ inline std::vector<std::filesystem::path> privateLibraryPlaces(const char* file,
 }
 
 /// The entry point `symbol` of the module `file`, found as privateLibraryPlaces says and loaded
-/// for the rest of the run. @throw platform::Error (file not found): "`need` needs the module FILE,
-/// which is not installed (looked for ...)", "... could not be loaded: REASON", "... offers no SYMBOL".
+/// for the rest of the run. `need` says what needs it ("reading a structure (--smiles) needs the
+/// structure module"). @throw platform::Error (file not found): "NEED FILE, which is not installed
+/// (looked for ...)", "NEED FILE, which could not be loaded: REASON", "..., which at PATH offers no SYMBOL".
 inline void* privateModuleEntry(const char* file, const char* installedDir, const char* builtDir, const char* symbol,
                                 const std::string& need) {
   const auto fail = [&](const std::string& what) {
     return platform::Error(platform::number(platform::Failure::FileNotFound),
-                           need + " needs the module " + std::string(file) + ", which " + what);
+                           need + " " + std::string(file) + ", which " + what);
   };
   std::error_code ec;
   std::filesystem::path path;

@@ -56,13 +56,15 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   if (test::runShell("command -v readelf", home.path()).status == 0) {
     for (const fs::path& binary :
          {root / "bin/velmora", root / "bin/orvalis-mrm", plugin, plugin.parent_path() / "liborv_platform.so",
-          plugin.parent_path() / "liborv_structure.so", fs::path(test::buildDir()) / "bin/velmora",
+          plugin.parent_path() / "liborv_structure.so", plugin.parent_path() / "liborv_mzdata.so",
+          fs::path(test::buildDir()) / "bin/velmora",
           fs::path(test::buildDir()) / "bin/orvalis-mrm", fs::path(test::buildDir()) / "lib/libMakeOrvalisMethods.so"})
       EXPECT_EQ(entriesFromTheCurrentFolder(binary, home.path()), "") << binary;
   }
   EXPECT_EQ(plugin.parent_path().filename(), "orvalis-mrm");  // the private folder, beside its platform library
   EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_platform.so"));
   EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_structure.so"));  // loaded by the structure commands
+  EXPECT_TRUE(fs::exists(plugin.parent_path() / "liborv_mzdata.so"));     // loaded for mzML and mzXML
 
   const auto run = [&](const std::string& program, const std::string& args) {
     return test::runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C QT_QPA_PLATFORM=offscreen " +
@@ -100,6 +102,11 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   EXPECT_EQ(suggest.status, 0) << suggest.err;
   EXPECT_NE(suggest.out.find("added row 2: glucuronidation (phenol) (1 site) (176.032)\n"), std::string::npos)
       << suggest.out;
+  // The mzML module, from the installed folder.
+  const auto fragments =
+      run("orvalis-mrm", "fragments --top 2 --spectrum " + shellQuoted(test::sourceDir() + "/tests/spectra/data/EA018303.mzML"));
+  EXPECT_EQ(fragments.status, 0) << fragments.err;
+  EXPECT_EQ(fragments.out, "156.0768\n156.0114\n");
 }
 
 TEST(Installed, DesktopEntryIsValid) {

@@ -38,7 +38,7 @@ std::string shownNumber(double v) { return platform::formatGeneral(v, platform::
 spectra::MzDataReadFunction loadMzDataModule() {
   static const auto entry = reinterpret_cast<spectra::MzDataReadFunction>(
       apps::privateModuleEntry(ORV_MZDATA_MODULE_FILE, ORV_INSTALLED_MODULE_DIR, ORV_BUILT_MODULE_DIR,
-                               spectra::kMzDataReadSymbol, "reading mzML and mzXML (--spectrum)"));
+                               spectra::kMzDataReadSymbol, "reading mzML and mzXML (--spectrum) needs the module"));
   return entry;
 }
 

@@ -1,6 +1,5 @@
 #include "StructureInput.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,40 +22,18 @@ namespace orvalis_mrm {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Set by the build: the module's file name, and its folder relative to the program's folder
 // once installed and in the build folder.
 constexpr const char* kModuleFile = ORV_STRUCTURE_MODULE_FILE;
 constexpr const char* kInstalledModuleDir = ORV_INSTALLED_MODULE_DIR;
 constexpr const char* kBuiltModuleDir = ORV_BUILT_MODULE_DIR;
 
-platform::Error moduleError(const std::string& what) {
-  return platform::Error(platform::number(platform::Failure::FileNotFound),
-                         "reading a structure (--smiles, --molfile) needs the structure module " +
-                             std::string(kModuleFile) + ", which " + what);
-}
-
 // Installed beside the other private libraries, else in the build folder. Loaded once and kept:
 // the rows it returns point into it.
 structure::SuggestFunction loadModule() {
-  std::error_code ec;
-  const auto places = apps::privateLibraryPlaces(kModuleFile, kInstalledModuleDir, kBuiltModuleDir);
-  fs::path path;
-  std::string looked;
-  for (const fs::path& place : places) {
-    if (fs::is_regular_file(place, ec)) {
-      path = place;
-      break;
-    }
-    looked += (looked.empty() ? "" : " and ") + place.string();
-  }
-  if (path.empty()) throw moduleError("is not installed (looked for " + looked + ")");
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) throw moduleError("could not be loaded: " + std::string(::dlerror()));
-  auto* entry = reinterpret_cast<structure::SuggestFunction>(::dlsym(module, structure::kSuggestSymbol));
-  if (!entry) throw moduleError("at " + path.string() + " offers no " + structure::kSuggestSymbol);
-  return entry;
+  return reinterpret_cast<structure::SuggestFunction>(
+      apps::privateModuleEntry(kModuleFile, kInstalledModuleDir, kBuiltModuleDir, structure::kSuggestSymbol,
+                               "reading a structure (--smiles, --molfile) needs the structure module"));
 }
 
 /// The name standard input goes by in messages about a molfile read from it.
