@@ -1,6 +1,7 @@
 #pragma once
 // What both programs say on standard error when a save finds that an earlier run, cut short,
-// had begun placing its methods in a folder: the rest placed now, or its record left as it is.
+// had begun placing its methods in a folder: the rest placed now, its record left as it is, or
+// dropped because its methods changed since.
 
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ inline std::string leftRecordText(const platform::CommitNote& note) {
          note.problem + ". Look at the methods in " + note.folder + ", then remove it.";
 }
 
+/// The line said when a record of an earlier run's placing is dropped: its methods changed since.
+inline std::string droppedRecordText(const platform::CommitNote& note) {
+  return "note: " + note.record + ", the record of an earlier run's placing of methods, cut short, is dropped: " +
+         note.problem + ".";
+}
+
 /// The line said when a save waits for another program that writes in the same folder.
 inline std::string lockWaitText(std::string folder) {
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -35,7 +42,7 @@ inline std::string lockWaitText(std::string folder) {
 inline void tellCommitNotes(std::string_view program) {
   platform::setCommitNoteListener([name = std::string(program)](const platform::CommitNote& note) {
     if (note.placed > 0) printMessage(name, completedCommitText(note));
-    if (!note.record.empty()) printMessage(name, leftRecordText(note));
+    if (!note.record.empty()) printMessage(name, note.dropped ? droppedRecordText(note) : leftRecordText(note));
   });
   platform::setLockWaitListener(
       [name = std::string(program)](const std::string& shownPath) { printMessage(name, lockWaitText(shownPath)); });

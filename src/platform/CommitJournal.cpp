@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -22,7 +23,7 @@ namespace {
 using namespace detail;
 
 /// The first line of a record; the version of its layout is its last word.
-constexpr std::string_view kHeader = "orvalis commit record 1\n";
+constexpr std::string_view kHeader = "orvalis commit record 2\n";
 /// What ends a whole record: a record without it was cut short while it was written, before any
 /// rename.
 constexpr std::string_view kTrailer = "end\n";
@@ -110,11 +111,60 @@ int readAll(int fd, std::size_t size, std::string& out) {
 struct Outcome {
   std::size_t placed = 0;
   bool left = false;     ///< the record is still there
-  std::string problem;   ///< told: why it is left as it is
+  std::string problem;   ///< told: why it is left as it is, or dropped
+  bool dropped = false;  ///< removed unplaced: its files changed since
 };
 
 /// Left before anything was renamed.
-Outcome leftWith(std::string problem) { return {0, true, std::move(problem) + "; nothing was placed from it"}; }
+Outcome leftWith(std::string problem) { return {0, true, std::move(problem) + "; nothing was placed from it", false}; }
+
+/// One file of a record, as its writer staged it.
+struct Entry {
+  std::string temp, target;
+  ino_t ino = 0;
+  off_t size = 0;
+  long long time = 0;
+  ino_t oldIno = 0;
+  off_t oldSize = 0;
+  long long oldTime = 0;
+};
+
+long long changeTimeOf(const struct stat& st) {
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+/// The staged file's inode, size and time and the old file's: six numbers, one blank apart.
+std::string filesText(const CommitPair& p) {
+  return std::to_string(p.stagedIno) + ' ' + std::to_string(p.stagedSize) + ' ' + std::to_string(p.stagedTime) + ' ' +
+         std::to_string(p.oldIno) + ' ' + std::to_string(p.oldSize) + ' ' + std::to_string(p.oldTime);
+}
+
+bool readFiles(std::string_view text, Entry& e) {
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  auto next = [&](auto& value, bool last) {
+    const auto r = std::from_chars(at, end, value);
+    if (r.ec != std::errc()) return false;
+    at = r.ptr;
+    if (last) return at == end;
+    if (at == end || *at != ' ') return false;
+    ++at;
+    return true;
+  };
+  return next(e.ino, false) && next(e.size, false) && next(e.time, false) && next(e.oldIno, false) &&
+         next(e.oldSize, false) && next(e.oldTime, true);
+}
+
+/// Whether `st` is the file the writer staged: same inode, size and last change.
+bool isStaged(const struct stat& st, const Entry& e) {
+  return S_ISREG(st.st_mode) && st.st_ino == e.ino && st.st_size == e.size && changeTimeOf(st) == e.time;
+}
+
+/// Removed with nothing placed: its files are no longer the commit's.
+Outcome dropped(const std::string& path, std::string why) {
+  ::unlink(path.c_str());
+  return {0, false, std::move(why) + "; nothing was placed from it", true};
+}
 
 /// Completes one record of `folder`, unless its writer is alive or it is not ours to complete.
 Outcome complete(const std::string& folder, const std::string& path, std::time_t now, uid_t euid) {
@@ -160,39 +210,55 @@ Outcome complete(const std::string& folder, const std::string& path, std::time_t
   // Every name is checked before anything is renamed: a record is outside input.
   std::string_view body(bytes);
   body = body.substr(kHeader.size(), body.size() - kHeader.size() - kTrailer.size());
-  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<Entry> entries;
   while (!body.empty()) {
-    const std::size_t a = body.find('\0');
-    const std::size_t b = a == std::string_view::npos ? a : body.find('\0', a + 1);
-    if (b == std::string_view::npos) return leftWith("it is no record of a commit this program writes");
-    std::string temp(body.substr(0, a)), target(body.substr(a + 1, b - a - 1));
-    body.remove_prefix(b + 1);
-    if (std::string why = badTarget(target); !why.empty()) return leftWith(why);
-    if (std::string why = badTemporary(temp, target); !why.empty()) return leftWith(why);
-    pairs.emplace_back(std::move(temp), std::move(target));
-  }
-  // A temporary that is gone was placed already; one that is there must be a file of ours.
-  std::vector<bool> there(pairs.size(), false);
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    struct stat t {};
-    const std::string temp = joined(folder, pairs[i].first);
-    if (::lstat(temp.c_str(), &t) != 0) {
-      if (errno == ENOENT) continue;
-      return leftWith(fileError(errno, temp).description());
+    std::string_view field[3];
+    for (std::string_view& f : field) {
+      const std::size_t end = body.find('\0');
+      if (end == std::string_view::npos) return leftWith("it is no record of a commit this program writes");
+      f = body.substr(0, end);
+      body.remove_prefix(end + 1);
     }
-    if (!S_ISREG(t.st_mode) || t.st_uid != euid) return leftWith("\"" + pairs[i].first + "\" is no temporary of ours");
-    there[i] = true;
+    Entry e{std::string(field[0]), std::string(field[1])};
+    if (!readFiles(field[2], e)) return leftWith("it is no record of a commit this program writes");
+    if (std::string why = badTarget(e.target); !why.empty()) return leftWith(why);
+    if (std::string why = badTemporary(e.temp, e.target); !why.empty()) return leftWith(why);
+    entries.push_back(std::move(e));
+  }
+  // Each file must still be what the writer staged or placed: a target written again since (by
+  // another user's run, say) or a temporary changed makes the rest no longer this commit's to
+  // complete, and placing it would mix two runs' files.
+  std::vector<bool> pending(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    const std::string temp = joined(folder, e.temp), target = joined(folder, e.target);
+    struct stat t {}, g {};
+    const bool tempThere = ::lstat(temp.c_str(), &t) == 0;
+    if (!tempThere && errno != ENOENT) return leftWith(fileError(errno, temp).description());
+    const bool targetThere = ::lstat(target.c_str(), &g) == 0;
+    if (!targetThere && errno != ENOENT) return leftWith(fileError(errno, target).description());
+    if (tempThere && (!S_ISREG(t.st_mode) || t.st_uid != euid)) return leftWith("\"" + e.temp + "\" is no temporary of ours");
+    const bool targetOld = e.oldIno == 0 ? !targetThere
+                                         : targetThere && g.st_ino == e.oldIno && g.st_size == e.oldSize &&
+                                               changeTimeOf(g) == e.oldTime;
+    if (targetThere && isStaged(g, e)) {
+      // Placed already.
+      if (tempThere) return dropped(path, "\"" + e.temp + "\" was made again since");
+    } else if (tempThere && isStaged(t, e) && targetOld) {
+      pending[i] = true;
+    } else {
+      return dropped(path, e.target + " was written again since that run staged it");
+    }
   }
   Outcome done;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (!there[i]) continue;
-    const std::string temp = joined(folder, pairs[i].first), target = joined(folder, pairs[i].second);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!pending[i]) continue;
+    const std::string temp = joined(folder, entries[i].temp), target = joined(folder, entries[i].target);
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-      if (errno == ENOENT) continue;
       const Error e = fileError(errno, target);
       syncFolder(folder);
       return {done.placed, true,
-              "placing " + pairs[i].second + " failed (" + e.description() + "), the files after it were not placed"};
+              "placing " + entries[i].target + " failed (" + e.description() + "), the files after it were not placed"};
     }
     ++done.placed;
   }
@@ -214,10 +280,11 @@ namespace detail {
 
 CommitJournal::~CommitJournal() { end(); }
 
-void CommitJournal::begin(const std::vector<std::pair<std::string_view, std::string_view>>& pairs) {
+void CommitJournal::begin(const std::vector<CommitPair>& pairs) {
   // One record per folder, in the order the folders first come.
   std::vector<std::pair<std::string, std::string>> byFolder;
-  for (const auto& [temp, target] : pairs) {
+  for (const CommitPair& pair : pairs) {
+    const std::string_view temp = pair.temp, target = pair.target;
     const std::string folder = folderOf(std::string(target));
     auto at = byFolder.begin();
     while (at != byFolder.end() && at->first != folder) ++at;
@@ -227,6 +294,7 @@ void CommitJournal::begin(const std::vector<std::pair<std::string_view, std::str
     }
     at->second.append(nameOf(std::string(temp))).push_back('\0');
     at->second.append(nameOf(std::string(target))).push_back('\0');
+    at->second.append(filesText(pair)).push_back('\0');
   }
   for (auto& [folder, bytes] : byFolder) {
     bytes.append(kTrailer);
@@ -282,7 +350,7 @@ bool completeCutShortCommits(const std::string& folder, int ownHold) {
     Outcome o = complete(folder, path, now, euid);
     completed.placed += o.placed;
     left = left || o.left;
-    if (!o.problem.empty()) tell(CommitNote{folder, 0, path, std::move(o.problem)});
+    if (!o.problem.empty()) tell(CommitNote{folder, 0, path, std::move(o.problem), o.dropped});
   }
   if (hold >= 0 && hold != ownHold) (void)closeReporting(hold);
   if (completed.placed > 0) tell(completed);

@@ -1,6 +1,8 @@
 #include "platform/FileBatch.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -76,6 +78,14 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
   // Start the transfer now, so that it runs while the next files are made and the commit mostly
   // finds it done; only a hint, a file system without it still syncs at the commit.
   ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // Which file the temporary is, for the record a commit leaves while it renames.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw fileError(e, path);
+  }
   // The first files keep their descriptor for the commit's sync; later ones are closed at once,
   // so that a large batch never holds a descriptor per file.
   int held = -1;
@@ -86,7 +96,9 @@ void FileBatch::stage(const std::string& path, std::string_view bytes) {
     throw fileError(e, path);
   }
   try {
-    m_staged.push_back({path, std::move(target.path), temp, held});
+    m_staged.push_back({path, std::move(target.path), temp, held, st.st_ino, st.st_size,
+                        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                        target.exists ? target.ino : 0, target.size, target.time});
   } catch (...) {
     if (held >= 0) ::close(held);
     ::unlink(temp.c_str());
@@ -168,9 +180,9 @@ void FileBatch::commit() {
   // renamed whole or not at all and needs none.
   CommitJournal journal;
   if (m_staged.size() > 1) {
-    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    std::vector<CommitPair> pairs;
     pairs.reserve(m_staged.size());
-    for (const Staged& s : m_staged) pairs.emplace_back(s.temp, s.target);
+    for (const Staged& s : m_staged) pairs.push_back({s.temp, s.target, s.ino, s.size, s.time, s.oldIno, s.oldSize, s.oldTime});
     try {
       journal.begin(pairs);
     } catch (...) {

@@ -8,6 +8,8 @@
 // temporaries for a killed save's leftovers; a killed batch's go with the next save or batch of
 // each file.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -70,6 +72,12 @@ class FileBatch {
     std::string target;  ///< the file replaced (a link's target)
     std::string temp;    ///< the temporary file beside it
     int fd = -1;         ///< its descriptor while held open
+    ino_t ino = 0;       ///< the temporary's inode, size and last change (ns), for the record
+    off_t size = 0;
+    long long time = 0;
+    ino_t oldIno = 0;    ///< the file it replaces when staged, 0 where there was none
+    off_t oldSize = 0;   ///< its size and last change (ns)
+    long long oldTime = 0;
   };
   /// Holds the folder of a file about to be staged (FileParts' holdFolderForBatch), once; the
   /// hold's descriptor (-1: none), and whether this was the batch's first file there.

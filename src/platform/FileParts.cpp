@@ -140,6 +140,8 @@ ReplaceTarget replaceTarget(const std::string& path) {
   target.gid = st.st_gid;
   target.dev = st.st_dev;
   target.ino = st.st_ino;
+  target.size = st.st_size;
+  target.time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return target;
 }
 

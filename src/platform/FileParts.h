@@ -51,6 +51,8 @@ struct ReplaceTarget {
   gid_t gid = 0;        ///< its group
   dev_t dev = 0;        ///< its device
   ino_t ino = 0;        ///< and inode: which file it was when looked at
+  off_t size = 0;       ///< its size
+  long long time = 0;   ///< and last change (ns since the epoch)
 };
 
 /// The file the symbolic link `path` (what lstat said of it: `linkStat`) leads to in the end, its

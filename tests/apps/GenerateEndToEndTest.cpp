@@ -575,9 +575,19 @@ TEST_F(EndToEnd, TheNextSaveInAFolderCompletesARunCutShortAndSaysSo) {
     home.write("methods/Old 2.dam", "old 2");
     home.write("methods/.Old.dam.~AAAAAA", "new 1");
     home.write("methods/.Old 2.dam.~BBBBBB", "new 2");
-    home.write("methods/.orv-commit.~RRRRRR", std::string("orvalis commit record 1\n.Old.dam.~AAAAAA") + '\0' +
-                                                  "Old.dam" + '\0' + ".Old 2.dam.~BBBBBB" + '\0' + c.secondTarget +
-                                                  '\0' + "end\n");
+    // As the killed run staged them: each temporary's inode, size and time, and its old file's.
+    const auto files = [&](const std::string& temp, const std::string& target) {
+      struct stat t {}, g {};
+      const bool there = ::lstat((methods + target).c_str(), &g) == 0;
+      EXPECT_EQ(::lstat((methods + temp).c_str(), &t), 0);
+      const auto ns = [](const struct stat& st) {
+        return std::to_string(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+      };
+      return temp + '\0' + target + '\0' + std::to_string(t.st_ino) + ' ' + std::to_string(t.st_size) + ' ' + ns(t) +
+             ' ' + (there ? std::to_string(g.st_ino) + ' ' + std::to_string(g.st_size) + ' ' + ns(g) : "0 0 0") + '\0';
+    };
+    home.write("methods/.orv-commit.~RRRRRR", "orvalis commit record 2\n" + files(".Old.dam.~AAAAAA", "Old.dam") +
+                                                  files(".Old 2.dam.~BBBBBB", c.secondTarget) + "end\n");
     const Result r = run(c.program, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     // Said once, whatever else the run says (the table's notes).

@@ -10,6 +10,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,10 @@ class SharedFolderSaves : public ::testing::Test {
       GTEST_SKIP() << "the user nobody cannot reach " << shared;
   }
 
-  test::ShellResult run(const std::string& program, const std::vector<std::string>& args, const std::string& prefix = "") {
-    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C " + prefix + shellQuoted(program);
+  test::ShellResult run(const std::string& program, const std::vector<std::string>& args, const std::string& prefix = "",
+                        const std::string& dataFolder = "") {
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(dataFolder.empty() ? home.path() : dataFolder) + " LC_ALL=C " +
+                      prefix + shellQuoted(program);
     for (const auto& a : args) cmd += " " + shellQuoted(a);
     return test::runShell(cmd, home.path());
   }
@@ -70,11 +73,35 @@ class SharedFolderSaves : public ::testing::Test {
     ASSERT_EQ(st.st_uid, static_cast<uid_t>(kNobody));
   }
 
-  std::vector<std::string> generateArgs(const std::string& starter, const std::string& name) {
+  std::vector<std::string> generateArgs(const std::string& starter, const std::string& name,
+                                        const std::string& dwell = "15", const std::string& max = "4") {
     return {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20", "--starter", starter,
-            "--name", name, "--dwell", "15", "--max", "4"};
+            "--name", name, "--dwell", dwell, "--max", max};
   }
 
+  /// A transformation table of `rows` rows in use in `dataFolder`: with --max 1, a run of about
+  /// two methods a row.
+  static void writeTable(const std::string& dataFolder, int rows) {
+    std::ofstream out(dataFolder + "/OrvalisMRM Transformations.txt", std::ios::binary);
+    out << "      \tUse ?\tGain/Loss\t      Formula         \tMass Offset\t Name\r\n";
+    for (int i = 1; i <= rows; ++i) out << i << "\t1\t1\tO\t" << 1 + i / 2 << (i % 2 ? ".5" : ".0") << "\tt" << i << "\r\n";
+  }
+
+  /// The bytes of every method named `stem`* in `folder`, by name.
+  static std::map<std::string, std::string> methodsIn(const std::string& folder, const std::string& stem) {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(stem)) found[name] = bytesOf(entry.path().string());
+    }
+    return found;
+  }
+
+  /// Whether `program` runs under strace with a fault injected here (ptrace may be closed).
+  static bool straceWorks() {
+    return std::system("strace -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=9999 true "
+                       ">/dev/null 2>&1") == 0;
+  }
   test::TempFolder home;
   std::string shared, velmora, orvalisMrm;
 };
@@ -137,6 +164,40 @@ TEST_F(SharedFolderSaves, OwnLinkToAnotherUsersFileIsRefused) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find(link + " is a symbolic link to another user's file"), std::string::npos) << r.err;
   EXPECT_EQ(bytesOf(victim), "the stranger's own text\n");
+}
+
+// User nobody's run is killed at its 20th rename in a shared folder; root then writes a whole set
+// of the same methods. Nobody's next save there must not complete the killed run over root's:
+// its record is dropped, said, and root's methods stay as root wrote them.
+TEST_F(SharedFolderSaves, AKilledRunIsNotCompletedOverAnotherUsersNewerRun) {
+  if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
+  const std::string nobodysHome = home.path() + "/nobody";
+  fs::create_directory(nobodysHome);
+  ASSERT_EQ(::chown(nobodysHome.c_str(), kNobody, kNobody), 0);
+  ::chmod(nobodysHome.c_str(), 0700);
+  writeTable(nobodysHome, 25);
+  writeTable(home.path(), 25);
+  const std::string starter = shared + "/s.dam";
+  ASSERT_EQ(run(velmora, {"method", "new", starter, "--scan", "mrm"}).status, 0);
+  auto asNobody = [&](const std::string& prefix, const std::string& program, const std::vector<std::string>& args) {
+    return run(program, args, kAsNobody + prefix, nobodysHome);
+  };
+  const test::ShellResult first = asNobody("", orvalisMrm, generateArgs(starter, "Gen", "10", "1"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  const test::ShellResult killed =
+      asNobody("strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=20 ", orvalisMrm,
+               generateArgs(starter, "Gen", "20", "1"));
+  ASSERT_NE(killed.status, 0);
+  const test::ShellResult rootsRun = run(orvalisMrm, generateArgs(starter, "Gen", "30", "1"));
+  ASSERT_EQ(rootsRun.status, 0) << rootsRun.err;
+  const auto roots = methodsIn(shared, "Gen");
+  ASSERT_EQ(roots.size(), 51u);
+
+  const test::ShellResult next = asNobody("", velmora, {"method", "new", shared + "/other.dam"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_NE(next.err.find("is dropped: "), std::string::npos) << next.err;
+  EXPECT_EQ(next.err.find("completed the placing"), std::string::npos) << next.err;
+  EXPECT_TRUE(methodsIn(shared, "Gen") == roots);
 }
 
 }  // namespace

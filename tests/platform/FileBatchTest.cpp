@@ -42,7 +42,8 @@ std::vector<std::pair<std::string, std::string>> contents(const std::string& fol
 /// folder too, as another program's change would: a save lists it again instead of trusting what
 /// this process saw there.
 void backdateAll(const std::string& folder) {
-  const auto old = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(1));
+  // One fixed time, so that backdating again keeps the times a record names.
+  constexpr std::time_t old = 1577836800;  // 2020-01-01
   const struct timespec times[2] = {{old, 0}, {old, 0}};
   for (const auto& entry : fs::directory_iterator(folder))
     ASSERT_EQ(::utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << entry.path();
@@ -355,38 +356,69 @@ TEST(FileBatch, ACommitCutShortIsCompletedByTheNextSaveInItsFolder) {
   EXPECT_GT(cutShort, 0);  // the kills landed among the renames
 }
 
-/// A record of a commit as a batch writes it: temporary and target names, in order.
-std::string commitRecord(const std::vector<std::pair<std::string, std::string>>& pairs, bool whole = true) {
-  std::string bytes = "orvalis commit record 1\n";
-  for (const auto& [temp, target] : pairs) bytes += temp + '\0' + target + '\0';
+/// The old file's inode, size and last change in a record, 0 0 0 where there is none.
+std::string oldFile(bool there, const struct stat& st) {
+  if (!there) return "0 0 0";
+  return std::to_string(st.st_ino) + ' ' + std::to_string(st.st_size) + ' ' +
+         std::to_string(static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec);
+}
+
+/// A record of a commit as a batch writes it: temporary and target names, in order, each with
+/// the files as they are in `folder` now (the temporary the staged file, or the target where the
+/// temporary is gone, placed already; the target the old file).
+std::string commitRecord(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& pairs,
+                         bool whole = true) {
+  std::string bytes = "orvalis commit record 2\n";
+  for (const auto& [temp, target] : pairs) {
+    struct stat t {}, g {};
+    const bool tempThere = ::lstat((folder + "/" + temp).c_str(), &t) == 0;
+    const bool targetThere = ::lstat((folder + "/" + target).c_str(), &g) == 0;
+    const struct stat& staged = tempThere ? t : g;
+    const long long ns = static_cast<long long>(staged.st_mtim.tv_sec) * 1000000000LL + staged.st_mtim.tv_nsec;
+    bytes += temp + '\0' + target + '\0' + std::to_string(staged.st_ino) + ' ' + std::to_string(staged.st_size) + ' ' +
+             std::to_string(ns) + ' ' + oldFile(tempThere && targetThere, g) + '\0';
+  }
   return whole ? bytes + "end\n" : bytes;
 }
 
 // Records made by hand are outside input: a commit is completed only from a whole record of a
-// dead writer that names temporaries of files of its own folder; anything else is left as it is,
-// said once, with every file and temporary as they were.
+// dead writer that names temporaries of files of its own folder, every one still the file it
+// staged or placed; a record whose files changed since is dropped, anything else is left as it
+// is, said once, with every file and temporary as they were.
 TEST(FileBatch, ARecordIsCompletedOnlyWhenWholeItsOwnAndItsWriterGone) {
   const std::string tempA = ".a.dam.~AAAAAA", tempB = ".b.dam.~BBBBBB", record = ".orv-commit.~RRRRRR";
-  enum class Left { Nothing, Record, Told };
+  enum class Left { Nothing, Record, Told, Dropped };
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const Pairs both = {{tempA, "a.dam"}, {tempB, "b.dam"}};
+  enum class Since { Nothing, TargetWritten, TempWritten, V1 };
   struct RecordCase {
     const char* name;
-    std::string record;
+    Pairs pairs;
+    const char* text;    // a record of other bytes than a batch writes (pairs unused)
+    bool whole;          // written to its end
     bool tempAGone;      // the first file was placed before the kill
     bool locked;         // its writer still holds it
+    Since since;         // what changed after the record was written
     Left left;
     std::size_t placed;
   };
   const RecordCase cases[] = {
-      {"whole", commitRecord({{tempA, "a.dam"}, {tempB, "b.dam"}}), false, false, Left::Nothing, 2},
-      {"the first already placed", commitRecord({{tempA, "a.dam"}, {tempB, "b.dam"}}), true, false, Left::Nothing, 1},
-      {"a target with a folder", commitRecord({{tempA, "a.dam"}, {".b.dam.~BBBBBB", "sub/../b.dam"}}), false, false,
+      {"whole", both, nullptr, true, false, false, Since::Nothing, Left::Nothing, 2},
+      {"the first already placed", both, nullptr, true, true, false, Since::Nothing, Left::Nothing, 1},
+      {"a target with a folder", {{tempA, "a.dam"}, {".b.dam.~BBBBBB", "sub/../b.dam"}}, nullptr, true, false, false,
+       Since::Nothing, Left::Told, 0},
+      {"a target outside the folder", {{tempA, "a.dam"}, {"..", ".."}}, nullptr, true, false, false, Since::Nothing,
        Left::Told, 0},
-      {"a target outside the folder", commitRecord({{tempA, "a.dam"}, {"..", ".."}}), false, false, Left::Told, 0},
-      {"a temporary of another file", commitRecord({{tempB, "a.dam"}}), false, false, Left::Told, 0},
-      {"a file that is no temporary", commitRecord({{"a.dam", "b.dam"}}), false, false, Left::Told, 0},
-      {"no record at all", "a.dam\nb.dam\n", false, false, Left::Told, 0},
-      {"its writer at work", commitRecord({{tempA, "a.dam"}, {tempB, "b.dam"}}), false, true, Left::Record, 0},
-      {"cut short while written", commitRecord({{tempA, "a.dam"}}, false), false, false, Left::Nothing, 0},
+      {"a temporary of another file", {{tempB, "a.dam"}}, nullptr, true, false, false, Since::Nothing, Left::Told, 0},
+      {"a file that is no temporary", {{"a.dam", "b.dam"}}, nullptr, true, false, false, Since::Nothing, Left::Told, 0},
+      {"no record at all", {}, "a.dam\nb.dam\n", true, false, false, Since::Nothing, Left::Told, 0},
+      {"a record of the first layout", {}, nullptr, true, false, false, Since::V1, Left::Told, 0},
+      {"its writer at work", both, nullptr, true, false, true, Since::Nothing, Left::Record, 0},
+      {"cut short while written", {{tempA, "a.dam"}}, nullptr, false, false, false, Since::Nothing, Left::Nothing, 0},
+      // Another run wrote a file since: completing would mix the two runs.
+      {"a target written again", both, nullptr, true, false, false, Since::TargetWritten, Left::Dropped, 0},
+      {"a placed target written again", both, nullptr, true, true, false, Since::TargetWritten, Left::Dropped, 0},
+      {"a temporary written again", both, nullptr, true, false, false, Since::TempWritten, Left::Dropped, 0},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,8 +428,18 @@ TEST(FileBatch, ARecordIsCompletedOnlyWhenWholeItsOwnAndItsWriterGone) {
     dir.write("b.dam", "old b");
     if (!c.tempAGone) dir.write(tempA, "new a");
     dir.write(tempB, "new b");
-    dir.write(record, c.record);
     backdateAll(dir.path());  // a killed run's, not a save at work
+    dir.write(record, c.text ? std::string(c.text)
+                      : c.since == Since::V1
+                          ? "orvalis commit record 1\n" + tempA + '\0' + "a.dam" + '\0' + "end\n"
+                          : commitRecord(dir.path(), c.pairs, c.whole));
+    backdateAll(dir.path());
+    if (c.since == Since::TargetWritten) {
+      fs::remove(dir.file("a.dam"));
+      dir.write("a.dam", "another run's a");
+    } else if (c.since == Since::TempWritten) {
+      dir.write(tempB, "new b, changed");
+    }
     const int writer = c.locked ? ::open(dir.file(record).c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (c.locked) {
       ASSERT_EQ(::flock(writer, LOCK_EX), 0);
@@ -409,17 +451,21 @@ TEST(FileBatch, ARecordIsCompletedOnlyWhenWholeItsOwnAndItsWriterGone) {
     std::vector<std::pair<std::string, std::string>> expected = before;
     if (c.placed > 0) {
       expected = {{"a.dam", "new a"}, {"b.dam", "new b"}};
-    } else if (c.left == Left::Nothing) {
+    } else if (c.left == Left::Nothing || c.left == Left::Dropped) {
+      // A dropped record goes too; its temporaries stay until a save of their own file.
       std::erase_if(expected, [&](const auto& file) { return file.first == record; });
     }
     expected.emplace_back("other", "other");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(contents(dir.path()), expected);
     EXPECT_EQ(heard.placed(), c.placed);
-    const bool told = std::any_of(heard.notes.begin(), heard.notes.end(), [&](const platform::CommitNote& n) {
-      return n.record == dir.file(record) && !n.problem.empty();
-    });
-    EXPECT_EQ(told, c.left == Left::Told);
+    const auto told = [&](bool dropped) {
+      return std::any_of(heard.notes.begin(), heard.notes.end(), [&](const platform::CommitNote& n) {
+        return n.record == dir.file(record) && !n.problem.empty() && n.dropped == dropped;
+      });
+    };
+    EXPECT_EQ(told(false), c.left == Left::Told);
+    EXPECT_EQ(told(true), c.left == Left::Dropped);
 
     if (c.locked) {
       // Its writer gone, the next save completes it.
