@@ -12,13 +12,20 @@ function(orv_add_test name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${ORV_UNITY})
   # A test file's fixtures live in an anonymous namespace; batched, GCC takes the file for a header.
   target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # The project's own main gives each test program a HOME and XDG folders of its own.
+  if(NOT TARGET orv_test_main)
+    add_library(orv_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    target_link_libraries(orv_test_main PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock orv_test_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Test discovery splits list-valued properties, so the build and source folders travel as
-  # compile definitions (tests/support/Programs.h) and the environment carries one variable.
+  # compile definitions (tests/support/Programs.h) and the environment carries one variable: the
+  # HOME checked untouched after the suite (tests/CMakeLists.txt); the main makes the rest.
   target_compile_definitions(${name} PRIVATE ORV_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}"
                                              ORV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HOME=${PROJECT_BINARY_DIR}/test-home"
+                       FIXTURES_REQUIRED orv_test_home LABELS "${T_LABELS}")
 endfunction()
 
 # orv_glob_sources(VAR DIR): the .cpp files of DIR (re-globbed at build time), or one empty

@@ -60,7 +60,7 @@ struct Separators {
 Separators separatorsOf(const NumberLocale& loc, NumberForm form) {
   switch (form) {
     case NumberForm::Typed: return {loc.decimal, '\0', '\0'};
-    case NumberForm::Stored: return {loc.decimal, '.', '\0'};
+    case NumberForm::Stored: return {loc.decimal, loc.decimal == ',' ? '.' : ',', '\0'};
     case NumberForm::Grouped: break;
   }
   return {loc.decimal, '\0', loc.group};

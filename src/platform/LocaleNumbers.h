@@ -35,9 +35,9 @@ enum class NumberForm {
   /// The locale's decimal separator and no thousands separators: what a field takes. A point in
   /// German is then no number at all, so "445.123" cannot turn into 445123.
   Typed,
-  /// No thousands separators; the locale's decimal separator or a point: what the settings file
-  /// holds. Its writer never groups, so a point there is always a decimal point, and a file
-  /// written in a point locale keeps its values in a comma locale.
+  /// No thousands separators; a comma or a point as the decimal separator in every locale: what
+  /// the settings file holds. Its writer never groups, so either is always a decimal separator,
+  /// and a file written in one locale keeps its values when read in another.
   Stored,
 };
 

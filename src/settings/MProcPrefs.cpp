@@ -41,8 +41,8 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-// Numbers are read in the form the writer uses: never grouped, the locale's decimal separator
-// or a point, so that a file written in a point locale keeps its values in a comma locale.
+// Numbers are read in the form the writer uses: never grouped, a comma or a point as the decimal
+// separator, so that a file written in one locale keeps its values in the other.
 constexpr platform::NumberForm kStored = platform::NumberForm::Stored;
 
 // Each reading leaves its target alone when the text does not convert.

@@ -437,17 +437,18 @@ TEST_F(CommandLine, RowsLeftOutForAnEqualOffsetAreNamed) {
 
 // Preferences saved where the decimal separator is a comma hold numbers that a point locale
 // does not read: the run names the file, the key and its text instead of the default it sees.
-TEST_F(CommandLine, ASavedNumberOfAnotherLocaleIsNamedWithItsFile) {
+TEST_F(CommandLine, ASavedNumberOfEitherLocaleIsReadAndNoNumberIsNamedWithItsFile) {
   const std::string path = home.file("OrvalisMRM Settings.txt");
   const auto original = *test::TempFolder::read(path);
-  const std::string reason = ", which is no number with this locale's decimal separator \".\" (the preferences were "
-                             "saved in another locale): give ";
+  const std::string reason = ", which is no number (a comma or a point before the decimals, no thousands separators): give ";
   struct SavedCase {
-    std::string line, saved, first, option;
+    std::string line, saved, first, option;  // first empty: the text is read and the run goes on
   };
   const std::vector<SavedCase> cases = {
-      {"Dwell Time:\t20\r\n", "20,5", "The saved dwell time cannot be used.", "--dwell MS"},
-      {"Parent Mass:\t445.25\r\n", "445,25", "Please specify parent mass value.", "--parent MZ"},
+      {"Dwell Time:\t20\r\n", "20,5", "", ""},
+      {"Parent Mass:\t445.25\r\n", "445,25", "", ""},
+      {"Dwell Time:\t20\r\n", "20 ms", "The saved dwell time cannot be used.", "--dwell MS"},
+      {"Parent Mass:\t445.25\r\n", "1.445,25", "Please specify parent mass value.", "--parent MZ"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.saved);
@@ -456,10 +457,15 @@ TEST_F(CommandLine, ASavedNumberOfAnotherLocaleIsNamedWithItsFile) {
     text.replace(text.find(c.line), c.line.size(), c.line.substr(0, c.line.find('\t') + 1) + c.saved + "\r\n");
     home.write("OrvalisMRM Settings.txt", text);
     const auto r = run(orvalisMrm, "generate --dry-run");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "orvalis-mrm: " + c.first + "\norvalis-mrm: " + path + " holds \"" +
-                         c.line.substr(0, c.line.find('\t')) + "\" " + c.saved + reason + c.option +
-                         ", which the run saves, or run in the locale that saved them\n");
+    if (c.first.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "orvalis-mrm: " + c.first + "\norvalis-mrm: " + path + " holds \"" +
+                           c.line.substr(0, c.line.find('\t')) + "\" " + c.saved + reason + c.option +
+                           ", which the run saves\n");
+    }
     EXPECT_EQ(test::TempFolder::read(path), text);
   }
 }

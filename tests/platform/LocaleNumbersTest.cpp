@@ -85,18 +85,18 @@ const NumberCase kCases[] = {
     {Op::Typed, "0,5", 0, 0, "E13", "0.5"},
     {Op::Typed, " -1,5E-07 ", 0, 0, "E13", "-1.5e-07"},
     {Op::Typed, "1234567", 0, 0, "1234567", nullptr},
-    // stored in the settings file: no thousands separators, the locale's decimal or a point
+    // stored in the settings file: no thousands separators, a comma or a point as the decimal
     {Op::Stored, "445.123", 0, 0, "445.123", "445.123"},
-    {Op::Stored, "445,123", 0, 0, "E13", "445.123"},
+    {Op::Stored, "445,123", 0, 0, "445.123", "445.123"},
     {Op::Stored, "263.125", 0, 0, "263.125", "263.125"},
     {Op::Stored, "1.234,5", 0, 0, "E13", "E13"},
     {Op::Stored, "1.234.567", 0, 0, "E13", "E13"},
-    {Op::Stored, "1,5E-07", 0, 0, "E13", "1.5e-07"},
+    {Op::Stored, "1,5E-07", 0, 0, "1.5e-07", "1.5e-07"},
     {Op::Stored, "1.5E-07", 0, 0, "1.5e-07", "1.5e-07"},
-    {Op::Stored, "-0,25", 0, 0, "E13", "-0.25"},
+    {Op::Stored, "-0,25", 0, 0, "-0.25", "-0.25"},
     {Op::StoredToInt32, "1.000", 0, 0, "1", "1"},
     {Op::StoredToInt32, "2.5", 0, 0, "2", "2"},
-    {Op::StoredToInt32, "1,000", 0, 0, "E13", "1"},
+    {Op::StoredToInt32, "1,000", 0, 0, "1", "1"},
     // leading number: point decimal in every locale, blanks ignored anywhere
     {Op::LeadingNumber, " 1 2.5x", 0, 0, "12.5", nullptr},
     {Op::LeadingNumber, "445,25", 0, 0, "445", nullptr},

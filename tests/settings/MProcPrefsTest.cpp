@@ -229,7 +229,7 @@ TEST_F(MProcPrefsTest, NumbersAreReadInTheFormTheWriterUses) {
     double german;
   };
   const Case cases[] = {
-      {"445.123", 445.123, 445.123}, {"263.125", 263.125, 263.125}, {"445,123", 0, 445.123},
+      {"445.123", 445.123, 445.123}, {"263.125", 263.125, 263.125}, {"445,123", 445.123, 445.123},
       {"1.234,5", 0, 0},             {"1,234.5", 0, 0},             {"1.234.567", 0, 0},
       {"1.5E-07", 1.5e-7, 1.5e-7},   {"-12.5", -12.5, -12.5},
   };
@@ -256,7 +256,9 @@ TEST_F(MProcPrefsTest, NumbersAreReadInTheFormTheWriterUses) {
 }
 
 TEST_F(MProcPrefsTest, SavedInOneLocaleReadInTheOther) {
+  // A comma written, a point read, and back: nothing a run saved is lost by the next.
   for (const auto& [writer, reader] : {std::pair{NumberLocale::english(), NumberLocale::german()},
+                                       {NumberLocale::german(), NumberLocale::english()},
                                        {NumberLocale::german(), NumberLocale::german()},
                                        {NumberLocale::english(), NumberLocale::english()}}) {
     SCOPED_TRACE(std::string("written with ") + writer.decimal + ", read with " + reader.decimal);
@@ -267,12 +269,16 @@ TEST_F(MProcPrefsTest, SavedInOneLocaleReadInTheOther) {
     saved.DwellTime(12.75);
     saved.MaxMRM(100);
     saved.SaveSettings();
-    const MProcPrefs p = load(reader);
-    EXPECT_EQ(445.123, p.ParentMass());
-    EXPECT_EQ(263.125, p.FragmentMass(0));
-    EXPECT_EQ(22.5, p.FragmentCE(0));
-    EXPECT_EQ(12.75, p.DwellTime());
-    EXPECT_EQ(100, p.MaxMRM());
+    // Read in the other locale, saved there, read again in the first.
+    for (const NumberLocale& locale : {reader, writer}) {
+      MProcPrefs p = load(locale);
+      EXPECT_EQ(445.123, p.ParentMass());
+      EXPECT_EQ(263.125, p.FragmentMass(0));
+      EXPECT_EQ(22.5, p.FragmentCE(0));
+      EXPECT_EQ(12.75, p.DwellTime());
+      EXPECT_EQ(100, p.MaxMRM());
+      p.SaveSettings();
+    }
   }
 }
 

@@ -191,11 +191,10 @@ std::optional<std::string> unreadSavedNumber(const orvalis::MProcPrefs& prefs, c
 
 // The second line for a saved number the run cannot read: the file, the key, its text, the ways out.
 std::string unreadSavedNumberReason(const orvalis::MProcPrefs& prefs, const char* key, const std::string& text,
-                                    const char* option, const platform::NumberLocale& locale) {
+                                    const char* option) {
   return prefs.SettingsPath() + " holds \"" + key + "\" " + shownValue(text) +
-         ", which is no number with this locale's decimal separator \"" + std::string(1, locale.decimal) +
-         "\" (the preferences were saved in another locale): give " + option +
-         ", which the run saves, or run in the locale that saved them";
+         ", which is no number (a comma or a point before the decimals, no thousands separators): give " + option +
+         ", which the run saves";
 }
 
 /// The dialog's message for an IDA run from a starter without IDA criteria.
@@ -243,7 +242,7 @@ platform::Error withReason(const platform::Error& e, const orvalis::LaunchInput&
   if (e.description() == "Please specify parent mass value." && !parentGiven)
     if (const auto text = unreadSavedNumber(prefs, kParentMassKey, locale))
       return platform::Error(e.number(), e.description() + "\n" +
-                                             unreadSavedNumberReason(prefs, kParentMassKey, *text, "--parent MZ", locale));
+                                             unreadSavedNumberReason(prefs, kParentMassKey, *text, "--parent MZ"));
   if (e.description() == "Please specify parent mass value.")
     return platform::Error(e.number(), e.description() + "\n" + parentProblem(in.parentMass, locale));
   return e;
@@ -354,7 +353,7 @@ void checkSavedDwellTime(const orvalis::LaunchInput& in, const orvalis::MProcPre
   if (const auto text = unreadSavedNumber(prefs, kDwellTimeKey, locale))
     throw platform::Error(orvalis::kLaunchCheckFailed,
                           "The saved dwell time cannot be used.\n" +
-                              unreadSavedNumberReason(prefs, kDwellTimeKey, *text, "--dwell MS", locale));
+                              unreadSavedNumberReason(prefs, kDwellTimeKey, *text, "--dwell MS"));
   if (!platform::isNumber(in.dwellTime, locale, platform::NumberForm::Typed)) return;  // the dialog's message
   if (usableDwell(platform::localeNumber(in.dwellTime, locale, platform::NumberForm::Typed))) return;
   // In a fresh data folder the "saved" time is the dialog's empty default: nothing was saved.
