@@ -326,21 +326,23 @@ TransitionList DescribeTransitions(const PlannedTransitions& planned, const Meth
   return list;
 }
 
+TransitionRow PrecursorTarget(const TransitionRow& row) {
+  TransitionRow target = row;
+  target.transition.Q3 = target.transition.Q1;
+  target.transition.CE = 0;
+  target.productName = "precursor";
+  target.id = PrecursorId(row) + "_precursor";
+  target.productCharge = target.charge;
+  target.note = moleculeNote(row.molecule);
+  return target;
+}
+
 std::vector<TransitionRow> Targets(const TransitionList& list) {
   if (!list.inclusionList) return list.rows;
   std::vector<TransitionRow> targets;
   std::set<std::string> seen;
-  for (const auto& row : list.rows) {
-    if (!seen.insert(PrecursorId(row)).second) continue;
-    TransitionRow target = row;
-    target.transition.Q3 = target.transition.Q1;
-    target.transition.CE = 0;
-    target.productName = "precursor";
-    target.id = PrecursorId(row) + "_precursor";
-    target.productCharge = target.charge;
-    target.note = moleculeNote(row.molecule);
-    targets.push_back(std::move(target));
-  }
+  for (const auto& row : list.rows)
+    if (seen.insert(PrecursorId(row)).second) targets.push_back(PrecursorTarget(row));
   return targets;
 }
 
