@@ -239,8 +239,12 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   // The charges are known when the run was told them (or an adduct that has them).
   const bool chargesKnown = options.polarity || options.adduct || options.charge != kAssumedCharge ||
                             options.productCharge != kAssumedCharge;
-  std::unordered_set<std::string> takenIds;
-  if (parts == RowParts::All) takenIds.reserve(transitions.size());
+  // A row's id is its molecule's id and a tag of what it measures; as molecule ids are unique and
+  // no tag ends another's, ids repeat only within one molecule and tag (an IDA list offers a
+  // metabolite twice), so a count per molecule and tag keeps them unique without holding them.
+  constexpr std::size_t kTags = 2 + 2 * kFragmentSlots;  // CL, P, then F1, F1_NL, F2, ...
+  std::vector<uint32_t> tagUses;
+  if (parts == RowParts::All) tagUses.assign(molecules.size() * kTags, 0);
   // What many rows share is made once: a molecule's transformation text, a slot's fragment
   // text, a method's name (rows come in runs of one method).
   std::vector<std::string> transformationTexts(molecules.size());
@@ -298,9 +302,18 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
       visit(row);
       continue;
     }
-    const std::string tag =
-        conjugate ? std::string("CL") : (slot >= 0 ? "F" + std::to_string(slot + 1) : std::string("P")) + (shifted ? "_NL" : "");
-    row.id = firstFree(row.molecule.id + "_" + tag, takenIds, [](int n) { return "_" + std::to_string(n); });
+    row.id.assign(row.molecule.id).append(1, '_');
+    if (conjugate)
+      row.id += "CL";
+    else if (slot < 0)
+      row.id += 'P';
+    else
+      row.id.append(1, 'F').append(std::to_string(slot + 1));
+    if (shifted) row.id += "_NL";
+    const std::size_t tag = conjugate ? 0 : slot < 0 ? 1 : 2 + 2 * static_cast<std::size_t>(slot) + (shifted ? 1 : 0);
+    if (tag < kTags) {
+      if (const uint32_t uses = ++tagUses[molecule * kTags + tag]; uses > 1) row.id.append(1, '_').append(std::to_string(uses));
+    }
 
     const std::string& moleculeText = transformationTexts[molecule];
     if (conjugate)
