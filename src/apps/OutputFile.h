@@ -9,10 +9,13 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "apps/StandardStream.h"
+#include "platform/DescriptorStream.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
@@ -62,6 +65,30 @@ inline void writeToStream(const std::string& path, std::string_view bytes) {
     done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0 && errno != EINTR) throw platform::fileError(errno, path);
+}
+
+/// The same with bytes that `write` writes into the stream it is given, piece by piece.
+inline void writeToStream(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw platform::fileError(errno, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    platform::replaceFileAtomically(path, write);
+    return;
+  }
+  int e = 0;
+  try {
+    platform::DescriptorStream out(fd);
+    write(out);
+    out.flush();
+    e = out.error();
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0 && errno != EINTR && e == 0) e = errno;
+  if (e != 0) throw platform::fileError(e, path);
 }
 
 }  // namespace apps

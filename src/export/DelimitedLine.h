@@ -1,36 +1,58 @@
 #pragma once
-// Lines of fields joined by one separator, each line ended by "\n": the frame of the TSV and
-// CSV exports (each format quotes or cleans its own fields).
+// Lines of fields joined by one separator, each line ended by "\n", written to a stream in pieces:
+// the frame of the TSV and CSV exports (each format quotes or cleans its own fields).
 
-#include <array>
-#include <initializer_list>
+#include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "export/ExportText.h"
 
 namespace orvalis {
 
 class DelimitedLines {
  public:
-  explicit DelimitedLines(char separator) : m_separator(separator) {}
+  DelimitedLines(std::ostream& out, char separator) : m_out(out), m_separator(separator) { m_text.reserve(kPiece + 4096); }
 
-  void add(const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i) m_text += m_separator;
-      m_text += fields[i];
-    }
+  /// A field as it is (a number, a name already made export text or quoted).
+  void field(std::string_view text) {
+    separate();
+    m_text += text;
+  }
+  /// A field of names: export text (ExportText).
+  void textField(std::string_view text) {
+    separate();
+    AppendExportText(m_text, text);
+  }
+  /// The text of the line so far, to append to its last field.
+  std::string& text() { return m_text; }
+  /// Ends the line; the lines so far go out once they fill a piece.
+  void endLine() {
     m_text += '\n';
+    m_first = true;
+    if (m_text.size() >= kPiece) flush();
   }
-  void add(std::initializer_list<std::string> fields) { add(std::vector<std::string>(fields)); }
-  template <std::size_t N>
-  void add(const std::array<const char*, N>& fields) {
-    add(std::vector<std::string>(fields.begin(), fields.end()));
+  template <class Names>
+  void line(const Names& names) {
+    for (const auto& name : names) field(name);
+    endLine();
   }
-
-  /// Everything added so far.
-  const std::string& text() const { return m_text; }
+  /// Writes what is left; the stream's own state tells of a failed write.
+  void flush() {
+    m_out.write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+    m_text.clear();
+  }
 
  private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  void separate() {
+    if (!m_first) m_text += m_separator;
+    m_first = false;
+  }
+
+  std::ostream& m_out;
   char m_separator;
+  bool m_first = true;
   std::string m_text;
 };
 

@@ -1,44 +1,52 @@
 #include "export/OpenMsTsv.h"
 
-#include <algorithm>
+#include <sstream>
+#include <vector>
 
 #include "export/DelimitedLine.h"
-#include "export/ExportText.h"
 
 namespace orvalis {
-std::string TransitionsAsOpenMs(const TransitionList& list) {
-  const auto targets = Targets(list);
-  const bool formulas = std::any_of(targets.begin(), targets.end(), [](const auto& r) { return r.formula.has_value(); });
-  const bool adducts = std::any_of(targets.begin(), targets.end(), [](const auto& r) { return r.adduct.has_value(); });
 
-  std::vector<std::string> header = {"PrecursorMz", "ProductMz", "PrecursorCharge", "ProductCharge", "LibraryIntensity",
-                                     "NormalizedRetentionTime", "CompoundName"};
-  if (formulas) header.emplace_back("SumFormula");
-  if (adducts) header.emplace_back("Adducts");
-  for (const char* name : {"CollisionEnergy", "TransitionGroupId", "TransitionId", "Decoy", "Annotation"})
-    header.emplace_back(name);
-
-  DelimitedLines out('\t');
-  out.add(header);
-  for (const auto& r : targets) {
-    std::vector<std::string> line = {ExportNumber(r.transition.Q1),
-                                     ExportNumber(r.transition.Q3),
-                                     std::to_string(r.precursorCharge()),
-                                     std::to_string(r.fragmentCharge()),
-                                     "1",  // no library: every transition weighs the same
-                                     kOpenMsNoRetentionTime,
-                                     ExportText(r.molecule.name)};
-    if (formulas) line.push_back(ExportText(r.formula.value_or("")));
-    if (adducts) line.push_back(ExportText(r.adduct.value_or("")));
+void WriteTransitionsOpenMs(const TransitionRows& rows, std::ostream& out) {
+  DelimitedLines lines(out, '\t');
+  RowColumns columns;
+  const auto header = [&](const RowColumns& c) {
+    columns = c;
+    std::vector<const char*> names = {"PrecursorMz", "ProductMz", "PrecursorCharge", "ProductCharge", "LibraryIntensity",
+                                      "NormalizedRetentionTime", "CompoundName"};
+    if (c.formulas) names.push_back("SumFormula");
+    if (c.adducts) names.push_back("Adducts");
+    for (const char* name : {"CollisionEnergy", "TransitionGroupId", "TransitionId", "Decoy", "Annotation"})
+      names.push_back(name);
+    lines.line(names);
+  };
+  const bool inclusionList = rows.inclusionList();
+  rows.read(RowKind::Targets, header, [&](const TransitionRow& r) {
+    lines.field(ExportNumber(r.transition.Q1));
+    lines.field(ExportNumber(r.transition.Q3));
+    lines.field(std::to_string(r.precursorCharge()));
+    lines.field(std::to_string(r.fragmentCharge()));
+    lines.field("1");  // no library: every transition weighs the same
+    lines.field(kOpenMsNoRetentionTime);
+    // OpenMS splits lines at TABs and line ends: names go as export text.
+    lines.textField(r.molecule.name);
+    if (columns.formulas) lines.textField(r.formula ? std::string_view(*r.formula) : std::string_view());
+    if (columns.adducts) lines.textField(r.adduct ? std::string_view(*r.adduct) : std::string_view());
     // An inclusion entry has no collision energy; OpenMS reads an empty cell as none.
-    line.push_back(list.inclusionList ? std::string() : ExportNumber(r.transition.CE));
-    line.push_back(PrecursorId(r));
-    line.push_back(r.id);
-    line.emplace_back("0");
-    line.push_back(ExportText(r.note));
-    out.add(line);
-  }
-  return out.text();
+    lines.field(inclusionList ? std::string() : ExportNumber(r.transition.CE));
+    lines.field(PrecursorId(r));
+    lines.field(r.id);
+    lines.field("0");
+    lines.textField(r.note);
+    lines.endLine();
+  });
+  lines.flush();
+}
+
+std::string TransitionsAsOpenMs(const TransitionList& list) {
+  std::ostringstream out;
+  WriteTransitionsOpenMs(TransitionRows(list), out);
+  return std::move(out).str();
 }
 
 }  // namespace orvalis

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 #include "export/DelimitedLine.h"
 #include "export/ExportText.h"
@@ -15,49 +17,75 @@ std::string skylineVoltage(double value) { return value == 0 ? std::string() : E
 
 }  // namespace
 
-std::string CsvField(const std::string& text) {
+void AppendCsvField(std::string& out, std::string_view text) {
   // Skyline reads a quoted line end as the end of a record, so none is ever written.
-  const std::string clean = ExportText(text);
-  if (clean.find_first_of(",\"") == std::string::npos) return clean;
-  std::string quoted = "\"";
-  for (char c : clean) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
+  const std::size_t start = out.size();
+  AppendExportText(out, text);
+  if (out.find_first_of(",\"", start) == std::string::npos) return;
+  const std::string clean = out.substr(start);
+  out.resize(start);
+  out += '"';
+  for (char c : clean) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string CsvField(const std::string& text) {
+  std::string field;
+  AppendCsvField(field, text);
+  return field;
+}
+
+void WriteTransitionsSkyline(const TransitionRows& rows, std::ostream& out) {
+  const auto& dpValue = rows.declusteringPotential();
+  const bool dp = dpValue && *dpValue != 0;
+  const bool inclusionList = rows.inclusionList();
+  DelimitedLines lines(out, ',');
+  bool formulas = false, adducts = false;
+  const auto header = [&](const RowColumns& c) {
+    formulas = c.formulas;
+    adducts = c.formulas || c.adducts;
+    std::vector<const char*> names = {"Molecule List Name", "Precursor Name"};
+    if (formulas) names.push_back("Precursor Formula");
+    if (adducts) names.push_back("Precursor Adduct");
+    for (const char* name : {"Precursor m/z", "Precursor Charge", "Product Name", "Product m/z", "Product Charge",
+                             "Explicit Collision Energy"})
+      names.push_back(name);
+    if (dp) names.push_back("Explicit Declustering Potential");
+    names.push_back("Note");
+    lines.line(names);
+  };
+  const std::string listName = CsvField(rows.name());
+  const std::string dpText = dp ? skylineVoltage(*dpValue) : std::string();
+  const auto csv = [&lines](std::string_view text) {
+    lines.field({});
+    AppendCsvField(lines.text(), text);
+  };
+  rows.read(RowKind::Targets, header, [&](const TransitionRow& r) {
+    lines.field(listName);
+    csv(r.molecule.name);
+    if (formulas) csv(r.formula ? std::string_view(*r.formula) : std::string_view());
+    if (adducts) csv(r.adduct ? std::string_view(*r.adduct) : std::string_view());
+    lines.field(ExportNumber(r.transition.Q1));
+    lines.field(std::to_string(r.precursorCharge()));
+    csv(r.productName);
+    // Skyline takes a list whose every product equals its precursor as precursor ions.
+    lines.field(ExportNumber(r.transition.Q3));
+    lines.field(std::to_string(r.fragmentCharge()));
+    lines.field(inclusionList ? std::string() : skylineVoltage(r.transition.CE));
+    if (dp) lines.field(dpText);
+    csv(r.note);
+    lines.endLine();
+  });
+  lines.flush();
 }
 
 std::string TransitionsAsSkyline(const TransitionList& list) {
-  const auto targets = Targets(list);
-  const bool formulas = std::any_of(targets.begin(), targets.end(), [](const auto& r) { return r.formula.has_value(); });
-  const bool adducts =
-      formulas || std::any_of(targets.begin(), targets.end(), [](const auto& r) { return r.adduct.has_value(); });
-  const bool dp = list.declusteringPotential && *list.declusteringPotential != 0;
-
-  std::vector<std::string> header = {"Molecule List Name", "Precursor Name"};
-  if (formulas) header.emplace_back("Precursor Formula");
-  if (adducts) header.emplace_back("Precursor Adduct");
-  for (const char* name : {"Precursor m/z", "Precursor Charge", "Product Name", "Product m/z", "Product Charge",
-                           "Explicit Collision Energy"})
-    header.emplace_back(name);
-  if (dp) header.emplace_back("Explicit Declustering Potential");
-  header.emplace_back("Note");
-
-  DelimitedLines out(',');
-  out.add(header);
-  for (const auto& r : targets) {
-    std::vector<std::string> line = {CsvField(list.name), CsvField(r.molecule.name)};
-    if (formulas) line.push_back(CsvField(r.formula.value_or("")));
-    if (adducts) line.push_back(CsvField(r.adduct.value_or("")));
-    line.push_back(ExportNumber(r.transition.Q1));
-    line.push_back(std::to_string(r.precursorCharge()));
-    line.push_back(CsvField(r.productName));
-    // Skyline takes a list whose every product equals its precursor as precursor ions.
-    line.push_back(ExportNumber(r.transition.Q3));
-    line.push_back(std::to_string(r.fragmentCharge()));
-    line.push_back(list.inclusionList ? std::string() : skylineVoltage(r.transition.CE));
-    if (dp) line.push_back(skylineVoltage(*list.declusteringPotential));
-    line.push_back(CsvField(r.note));
-    out.add(line);
-  }
-  return out.text();
+  std::ostringstream out;
+  WriteTransitionsSkyline(TransitionRows(list), out);
+  return std::move(out).str();
 }
 
 }  // namespace orvalis

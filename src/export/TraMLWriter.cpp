@@ -3,7 +3,9 @@
 #include "plot/XmlWriterLibrary.h"
 
 #include <memory>
-#include <set>
+#include <ostream>
+#include <sstream>
+#include <unordered_set>
 
 #include "export/ExportText.h"
 #include "export/OpenMsTsv.h"
@@ -41,19 +43,22 @@ constexpr CvTerm kElectronvolt = {"UO:0000266", "electronvolt"};
 struct WriterDeleter {
   void operator()(xmlTextWriter* w) const { xml().xmlFreeTextWriter(w); }
 };
-struct BufferDeleter {
-  void operator()(xmlBuffer* b) const { xml().xmlBufferFree(b); }
-};
-
 const xmlChar* x(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
-
-/// The document's elements in order; every call of the library is checked.
+/// The document's elements in order, written into a stream as they come; every call of the
+/// library is checked.
 class Document {
  public:
-  Document() : m_buffer(xml().xmlBufferCreate()) {
-    if (!m_buffer) fail();
-    m_writer.reset(xml().xmlNewTextWriterMemory(m_buffer.get(), 0));
+  explicit Document(std::ostream& out) {
+    // A failed write is the stream's to tell (its state, or the file's error), not the library's.
+    xmlOutputBuffer* buffer = xml().xmlOutputBufferCreateIO(
+        [](void* stream, const char* bytes, int length) {
+          static_cast<std::ostream*>(stream)->write(bytes, length);
+          return length;
+        },
+        nullptr, &out, nullptr);
+    if (!buffer) fail();
+    m_writer.reset(xml().xmlNewTextWriter(buffer));  // owns the buffer from here
     if (!m_writer) fail();
     check(xml().xmlTextWriterSetIndent(m_writer.get(), 1));
     check(xml().xmlTextWriterSetIndentString(m_writer.get(), x("  ")));
@@ -90,12 +95,10 @@ class Document {
     end();
   }
 
-  /// Ends the document and gives its text.
-  std::string finish() {
+  /// Ends the document and writes what the library still holds.
+  void finish() {
     check(xml().xmlTextWriterEndDocument(m_writer.get()));
-    m_writer.reset();  // flushes into the buffer
-    return std::string(reinterpret_cast<const char*>(xml().xmlBufferContent(m_buffer.get())),
-                       static_cast<std::size_t>(xml().xmlBufferLength(m_buffer.get())));
+    m_writer.reset();  // flushes into the stream
   }
 
  private:
@@ -106,7 +109,6 @@ class Document {
     throw platform::makeError(platform::Failure::InvalidArgument, "the TraML document could not be written");
   }
 
-  std::unique_ptr<xmlBuffer, BufferDeleter> m_buffer;
   std::unique_ptr<xmlTextWriter, WriterDeleter> m_writer;
 };
 
@@ -127,12 +129,12 @@ void writeCvList(Document& doc) {
   doc.end();
 }
 
-void writeCompounds(Document& doc, const std::vector<TransitionRow>& targets) {
-  doc.start("CompoundList");
-  std::set<std::string> written;
-  for (const auto& r : targets) {
-    const std::string id = PrecursorId(r);
-    if (!written.insert(id).second) continue;
+// One compound per precursor, in the order of their first targets.
+void writeCompounds(Document& doc, const TransitionRows& rows) {
+  std::unordered_set<std::string> written;
+  rows.read(RowKind::Targets, [&doc](const RowColumns&) { doc.start("CompoundList"); }, [&](const TransitionRow& r) {
+    std::string id = PrecursorId(r);
+    if (written.count(id)) return;
     doc.start("Compound");
     doc.attribute("id", id);
     doc.cvParam(kChargeState, std::to_string(r.precursorCharge()));
@@ -147,13 +149,14 @@ void writeCompounds(Document& doc, const std::vector<TransitionRow>& targets) {
     doc.end();
     doc.end();
     doc.end();
-  }
+    written.insert(std::move(id));
+  });
   doc.end();
 }
 
-void writeTransitions(Document& doc, const TransitionList& list, const std::vector<TransitionRow>& targets) {
-  doc.start("TransitionList");
-  for (const auto& r : targets) {
+void writeTransitions(Document& doc, const TransitionRows& rows) {
+  const bool inclusionList = rows.inclusionList();
+  rows.read(RowKind::Targets, [&doc](const RowColumns&) { doc.start("TransitionList"); }, [&](const TransitionRow& r) {
     doc.start("Transition");
     doc.attribute("id", r.id);
     doc.attribute("compoundRef", PrecursorId(r));
@@ -164,21 +167,20 @@ void writeTransitions(Document& doc, const TransitionList& list, const std::vect
     doc.cvParam(kChargeState, std::to_string(r.fragmentCharge()));
     doc.cvParam(kTargetMz, ExportNumber(r.transition.Q3), &kMzUnit);
     doc.end();
-    if (!list.inclusionList) doc.cvParam(kCollisionEnergy, ExportNumber(r.transition.CE), &kElectronvolt);
+    if (!inclusionList) doc.cvParam(kCollisionEnergy, ExportNumber(r.transition.CE), &kElectronvolt);
     // No library: every transition weighs the same.
     doc.cvParam(kProductIntensity, "1", &kPercentOfBasePeak);
     doc.cvParam(kTargetTransition);
     doc.userParam("annotation", r.note);
     doc.end();
-  }
+  });
   doc.end();
 }
 
 }  // namespace
 
-std::string TransitionsAsTraML(const TransitionList& list) {
-  const auto targets = Targets(list);
-  Document doc;
+void WriteTransitionsTraML(const TransitionRows& rows, std::ostream& out) {
+  Document doc(out);
   doc.start("TraML");
   doc.attribute("version", "1.0.0");
   doc.attribute("xmlns", kTraMLNamespace);
@@ -192,12 +194,19 @@ std::string TransitionsAsTraML(const TransitionList& list) {
   doc.cvParam(kCustomSoftware, std::string("orvalis-mrm"));
   doc.end();
   doc.end();
-  if (!targets.empty()) {
-    writeCompounds(doc, targets);
-    writeTransitions(doc, list, targets);
+  // The schema allows no empty compound or transition list: a list without rows has neither.
+  if (!rows.empty()) {
+    writeCompounds(doc, rows);
+    writeTransitions(doc, rows);
   }
   doc.end();
-  return doc.finish();
+  doc.finish();
+}
+
+std::string TransitionsAsTraML(const TransitionList& list) {
+  std::ostringstream out;
+  WriteTransitionsTraML(TransitionRows(list), out);
+  return std::move(out).str();
 }
 
 }  // namespace orvalis

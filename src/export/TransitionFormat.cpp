@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
+#include <sstream>
 
 #include "export/OpenMsTsv.h"
 #include "export/SkylineList.h"
@@ -16,15 +18,18 @@ struct FormatEntry {
   TransitionFormat format;
   const char* name;       ///< as the user names it
   const char* extension;  ///< of a file in it, lower case; nullptr when none is its own
-  std::string (*write)(const TransitionList&);
+  void (*write)(const TransitionRows&, std::ostream&);
 };
 
+// The picture is laid out over the whole list, so it is drawn from the list held whole.
+void writeSvg(const TransitionRows& rows, std::ostream& out) { out << TransitionsAsSvg(rows.list()); }
+
 constexpr FormatEntry kFormats[] = {
-    {TransitionFormat::Tsv, "tsv", ".tsv", TransitionsAsTsv},
-    {TransitionFormat::Skyline, "skyline", ".csv", TransitionsAsSkyline},
-    {TransitionFormat::OpenMs, "openms", nullptr, TransitionsAsOpenMs},
-    {TransitionFormat::TraML, "traml", ".traml", TransitionsAsTraML},
-    {TransitionFormat::Svg, "svg", ".svg", TransitionsAsSvg},
+    {TransitionFormat::Tsv, "tsv", ".tsv", WriteTransitionsTsv},
+    {TransitionFormat::Skyline, "skyline", ".csv", WriteTransitionsSkyline},
+    {TransitionFormat::OpenMs, "openms", nullptr, WriteTransitionsOpenMs},
+    {TransitionFormat::TraML, "traml", ".traml", WriteTransitionsTraML},
+    {TransitionFormat::Svg, "svg", ".svg", writeSvg},
 };
 
 std::string lower(std::string text) {
@@ -57,10 +62,15 @@ std::optional<TransitionFormat> TransitionFormatOfFile(const std::string& path) 
   return std::nullopt;
 }
 
-std::string WriteTransitions(const TransitionList& list, TransitionFormat format) {
+void WriteTransitions(const TransitionRows& rows, TransitionFormat format, std::ostream& out) {
   for (const auto& f : kFormats)
-    if (f.format == format) return f.write(list);
-  return {};
+    if (f.format == format) f.write(rows, out);
+}
+
+std::string WriteTransitions(const TransitionList& list, TransitionFormat format) {
+  std::ostringstream out;
+  WriteTransitions(TransitionRows(list), format, out);
+  return std::move(out).str();
 }
 
 }  // namespace orvalis

@@ -1,11 +1,13 @@
 #pragma once
 // The export formats by name and by file extension, and the one call that writes any of them.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "export/TransitionList.h"
+#include "export/TransitionRows.h"
 
 namespace orvalis {
 
@@ -27,7 +29,11 @@ std::optional<TransitionFormat> TransitionFormatNamed(const std::string& name);
 /// case), if any. ".tsv" is the system's own table, as without a file.
 std::optional<TransitionFormat> TransitionFormatOfFile(const std::string& path);
 
-/// The list in that format. @throw Error as the format's writer does.
+/// The list in that format, written to `out` row by row, never held whole (but for the picture,
+/// which is laid out over the whole list). @throw Error as the format's writer does.
+void WriteTransitions(const TransitionRows& rows, TransitionFormat format, std::ostream& out);
+
+/// The list held whole in that format. @throw Error as the format's writer does.
 std::string WriteTransitions(const TransitionList& list, TransitionFormat format);
 
 }  // namespace orvalis

@@ -263,8 +263,12 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   // The charges are known when the run was told them (or an adduct that has them).
   const bool chargesKnown = options.polarity || options.adduct || options.charge != kAssumedCharge ||
                             options.productCharge != kAssumedCharge;
-  std::unordered_set<std::string> takenIds;
-  if (parts == RowParts::All) takenIds.reserve(transitions.size());
+  // A row's id is its molecule's id and a tag of what it measures; as molecule ids are unique and
+  // no tag ends another's, ids repeat only within one molecule and tag (an IDA list offers a
+  // metabolite twice), so a count per molecule and tag keeps them unique without holding them.
+  constexpr std::size_t kTags = 2 + 2 * kFragmentSlots;  // CL, P, then F1, F1_NL, F2, ...
+  std::vector<uint32_t> tagUses;
+  if (parts == RowParts::All) tagUses.assign(molecules.size() * kTags, 0);
   // What many rows share is made once: a molecule's transformation text, a slot's fragment
   // text, a method's name (rows come in runs of one method).
   std::vector<std::string> transformationTexts(molecules.size());
@@ -322,9 +326,18 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
       visit(row);
       continue;
     }
-    const std::string tag =
-        conjugate ? std::string("CL") : (slot >= 0 ? "F" + std::to_string(slot + 1) : std::string("P")) + (shifted ? "_NL" : "");
-    row.id = firstFree(row.molecule.id + "_" + tag, takenIds, [](int n) { return "_" + std::to_string(n); });
+    row.id.assign(row.molecule.id).append(1, '_');
+    if (conjugate)
+      row.id += "CL";
+    else if (slot < 0)
+      row.id += 'P';
+    else
+      row.id.append(1, 'F').append(std::to_string(slot + 1));
+    if (shifted) row.id += "_NL";
+    const std::size_t tag = conjugate ? 0 : slot < 0 ? 1 : 2 + 2 * static_cast<std::size_t>(slot) + (shifted ? 1 : 0);
+    if (tag < kTags) {
+      if (const uint32_t uses = ++tagUses[molecule * kTags + tag]; uses > 1) row.id.append(1, '_').append(std::to_string(uses));
+    }
 
     const std::string& moleculeText = transformationTexts[molecule];
     if (conjugate)
@@ -350,21 +363,23 @@ TransitionList DescribeTransitions(const PlannedTransitions& planned, const Meth
   return list;
 }
 
+TransitionRow PrecursorTarget(const TransitionRow& row) {
+  TransitionRow target = row;
+  target.transition.Q3 = target.transition.Q1;
+  target.transition.CE = 0;
+  target.productName = "precursor";
+  target.id = PrecursorId(row) + "_precursor";
+  target.productCharge = target.charge;
+  target.note = moleculeNote(row.molecule);
+  return target;
+}
+
 std::vector<TransitionRow> Targets(const TransitionList& list) {
   if (!list.inclusionList) return list.rows;
   std::vector<TransitionRow> targets;
   std::set<std::string> seen;
-  for (const auto& row : list.rows) {
-    if (!seen.insert(PrecursorId(row)).second) continue;
-    TransitionRow target = row;
-    target.transition.Q3 = target.transition.Q1;
-    target.transition.CE = 0;
-    target.productName = "precursor";
-    target.id = PrecursorId(row) + "_precursor";
-    target.productCharge = target.charge;
-    target.note = moleculeNote(row.molecule);
-    targets.push_back(std::move(target));
-  }
+  for (const auto& row : list.rows)
+    if (seen.insert(PrecursorId(row)).second) targets.push_back(PrecursorTarget(row));
   return targets;
 }
 

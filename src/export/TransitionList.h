@@ -79,6 +79,10 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
 /// precursor (its inclusion-list mass as Q1 and Q3, no collision energy), in the run's order.
 std::vector<TransitionRow> Targets(const TransitionList& list);
 
+/// An IDA row as its precursor's target: its inclusion-list mass as Q1 and Q3, no collision
+/// energy, the product its precursor.
+TransitionRow PrecursorTarget(const TransitionRow& row);
+
 /// The method files a run writes and how many transitions (IDA: entries) each gets.
 std::vector<std::pair<std::string, int32_t>> PlannedMethods(const PlannedTransitions& planned, const MethodPlan& plan,
                                                              const MProcPrefs& prefs);

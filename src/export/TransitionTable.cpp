@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,7 @@ const char* sourceText(TransitionSource s) {
   return "";
 }
 
-// The line of one row; the optional columns where the table has them.
+// The fields of one row; the optional columns where the table has them.
 void appendRow(std::string& text, const TransitionRow& r, bool formulas, bool charges) {
   const auto field = [&text](std::string_view f) {
     AppendExportText(text, f);
@@ -46,54 +47,45 @@ void appendRow(std::string& text, const TransitionRow& r, bool formulas, bool ch
     text.append(std::to_string(r.precursorCharge())).append(1, '\t');
     text += std::to_string(r.fragmentCharge());
   }
-  text += '\n';
 }
 
-std::string header(bool formulas, bool charges) {
-  std::vector<std::string> names(kTransitionTableColumns.begin(), kTransitionTableColumns.end());
-  if (formulas) names.insert(names.end(), kTransitionTableFormulaColumns.begin(), kTransitionTableFormulaColumns.end());
-  if (charges) names.insert(names.end(), kTransitionTableChargeColumns.begin(), kTransitionTableChargeColumns.end());
-  DelimitedLines out('\t');
-  out.add(names);
-  return out.text();
+void writeHeader(DelimitedLines& out, const RowColumns& columns) {
+  for (const char* name : kTransitionTableColumns) out.field(name);
+  if (columns.formulas)
+    for (const char* name : kTransitionTableFormulaColumns) out.field(name);
+  if (columns.charges)
+    for (const char* name : kTransitionTableChargeColumns) out.field(name);
+  out.endLine();
 }
 
 }  // namespace
 
-std::string TransitionsAsTsv(const TransitionList& list) {
+void WriteTransitionsTsv(const TransitionRows& rows, std::ostream& out) {
   // The formula and charge columns only where the run knows them: without, the table is as ever.
-  const auto& rows = list.rows;
-  const bool formulas = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.formula.has_value(); });
-  const bool charges = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.charge.has_value(); });
-  std::string text = header(formulas, charges);
-  text.reserve(text.size() + rows.size() * 64);
-  for (const auto& r : rows) appendRow(text, r, formulas, charges);
-  return text;
+  DelimitedLines lines(out, '\t');
+  RowColumns columns;
+  rows.read(
+      RowKind::Table,
+      [&](const RowColumns& c) {
+        columns = c;
+        writeHeader(lines, c);
+      },
+      [&](const TransitionRow& r) {
+        appendRow(lines.text(), r, columns.formulas, columns.charges);
+        lines.endLine();
+      });
+  lines.flush();
+}
+
+std::string TransitionsAsTsv(const TransitionList& list) {
+  std::ostringstream out;
+  WriteTransitionsTsv(TransitionRows(list), out);
+  return std::move(out).str();
 }
 
 void WriteTransitionsTsv(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                          std::ostream& out) {
-  // Every row of a run has the same optional columns, so the first row tells the table's; the
-  // text goes out in pieces of about this size, reusing one buffer.
-  constexpr std::size_t kPiece = 64 * 1024;
-  std::string text;
-  text.reserve(kPiece + 1024);
-  bool first = true, formulas = false, charges = false;
-  ForEachTransition(planned, plan, prefs, [&](const TransitionRow& r) {
-    if (first) {
-      formulas = r.formula.has_value();
-      charges = r.charge.has_value();
-      text = header(formulas, charges);
-      first = false;
-    }
-    appendRow(text, r, formulas, charges);
-    if (text.size() >= kPiece) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
-    }
-  }, RowParts::TableOnly);
-  if (first) text = header(false, false);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  WriteTransitionsTsv(TransitionRows(planned, plan, prefs), out);
 }
 
 }  // namespace orvalis

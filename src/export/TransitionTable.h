@@ -7,6 +7,7 @@
 #include <string>
 
 #include "export/TransitionList.h"
+#include "export/TransitionRows.h"
 
 namespace orvalis {
 
@@ -18,7 +19,10 @@ inline constexpr std::array<const char*, 7> kTransitionTableColumns = {"Method",
 inline constexpr std::array<const char*, 2> kTransitionTableFormulaColumns = {"Formula", "Adduct"};
 inline constexpr std::array<const char*, 2> kTransitionTableChargeColumns = {"Charge", "Product Charge"};
 
-/// The table; lines end with "\n".
+/// The table written to `out` row by row; lines end with "\n".
+void WriteTransitionsTsv(const TransitionRows& rows, std::ostream& out);
+
+/// The table of a list held whole.
 std::string TransitionsAsTsv(const TransitionList& list);
 
 /// The same table of a run's list (DescribeTransitions) written to `out` row by row, without

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/CommitJournal.h"
+#include "platform/DescriptorStream.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileParts.h"
 
@@ -306,6 +307,32 @@ StagedReplacement::StagedReplacement(const std::string& path, std::string_view b
   }
 }
 
+StagedReplacement::StagedReplacement(const std::string& path, const std::function<void(std::ostream&)>& write)
+    : m_path(path) {
+  const ReplaceTarget target = replaceTarget(path);
+  m_target = target.path;
+  m_temp = detail::temporaryPath(m_target);
+  if (!completeCutShortCommits(folderOf(m_target))) removeLeftoversOf(m_target);
+  long euid = -1;
+  m_fd = writeTemporary(m_temp, target, {}, path, euid, true);
+  int e = 0;
+  try {
+    DescriptorStream out(m_fd);
+    write(out);
+    out.flush();
+    e = out.error() ? out.error() : ::fsync(m_fd) != 0 ? errno : 0;
+  } catch (...) {
+    ::close(m_fd);
+    ::unlink(m_temp.c_str());
+    throw;
+  }
+  if (e != 0) {
+    ::close(m_fd);
+    ::unlink(m_temp.c_str());
+    throw fileError(e, path);
+  }
+}
+
 StagedReplacement::StagedReplacement(StagedReplacement&& other) noexcept
     : m_path(std::move(other.m_path)),
       m_target(std::move(other.m_target)),
@@ -335,6 +362,11 @@ void StagedReplacement::commit() {
 
 void replaceFileAtomically(const std::string& path, std::string_view bytes) {
   StagedReplacement staged(path, bytes);
+  staged.commit();
+}
+
+void replaceFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write) {
+  StagedReplacement staged(path, write);
   staged.commit();
 }
 

@@ -7,6 +7,8 @@
 // replaces or appends to a regular file only, and leaves anything else as it is.
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -51,6 +53,11 @@ void deleteFile(const std::string& path);
 /// permission denied, not a regular file, ...).
 void replaceFileAtomically(const std::string& path, std::string_view bytes);
 
+/// The same with bytes that `write` writes into the stream it is given, piece by piece, so that
+/// a large text is never held whole. An exception from `write`, or a failed write, leaves the old
+/// file as it was. @throw Error, or what `write` throws
+void replaceFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write);
+
 /// The name of a hidden file that belongs to the file named `fileName` (no folder): "." + name +
 /// suffix, or, where that would pass the 255-byte limit of a name, a shortened name with a hash
 /// of the whole name in place of its end. Temporaries are named so, and their names fit whenever
@@ -70,6 +77,8 @@ class StagedReplacement {
   /// Writes the temporary file. The checks and failures of replaceFileAtomically; on failure
   /// nothing is left behind. @throw Error
   StagedReplacement(const std::string& path, std::string_view bytes);
+  /// The same with the bytes `write` writes into the stream it is given.
+  StagedReplacement(const std::string& path, const std::function<void(std::ostream&)>& write);
   /// Removes the temporary file unless it was committed or kept.
   ~StagedReplacement();
   StagedReplacement(StagedReplacement&& other) noexcept;

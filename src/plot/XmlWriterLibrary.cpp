@@ -33,6 +33,8 @@ XmlWriterLibrary load() {
   ORV_BIND(xmlBufferContent);
   ORV_BIND(xmlBufferLength);
   ORV_BIND(xmlNewTextWriterMemory);
+  ORV_BIND(xmlOutputBufferCreateIO);
+  ORV_BIND(xmlNewTextWriter);
   ORV_BIND(xmlFreeTextWriter);
   ORV_BIND(xmlTextWriterSetIndent);
   ORV_BIND(xmlTextWriterSetIndentString);

@@ -13,6 +13,8 @@ struct XmlWriterLibrary {
   decltype(&::xmlBufferContent) xmlBufferContent;
   decltype(&::xmlBufferLength) xmlBufferLength;
   decltype(&::xmlNewTextWriterMemory) xmlNewTextWriterMemory;
+  decltype(&::xmlOutputBufferCreateIO) xmlOutputBufferCreateIO;
+  decltype(&::xmlNewTextWriter) xmlNewTextWriter;
   decltype(&::xmlFreeTextWriter) xmlFreeTextWriter;
   decltype(&::xmlTextWriterSetIndent) xmlTextWriterSetIndent;
   decltype(&::xmlTextWriterSetIndentString) xmlTextWriterSetIndentString;

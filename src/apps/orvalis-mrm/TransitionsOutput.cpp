@@ -84,14 +84,15 @@ void writeTransitions(const orvalis::MVelmoraProcessing& run, const orvalis::MPr
                       const TransitionsOutput& output) {
   const apps::OutputDestination destination = output.file ? apps::outputDestinationOf(*output.file) : apps::OutputDestination::StandardOutput;
   const auto format = chosenFormat(output, destination);
-  const auto list = orvalis::DescribeTransitions(run.Planned(), run.Plan(), prefs, starterDeclusteringPotential(prefs.StarterMethod()));
-  const std::string text = orvalis::WriteTransitions(list, format);
+  // Row by row into the destination: a list of a million transitions is never held whole.
+  const orvalis::TransitionRows rows(run.Planned(), run.Plan(), prefs, starterDeclusteringPotential(prefs.StarterMethod()));
+  const auto write = [&](std::ostream& out) { orvalis::WriteTransitions(rows, format, out); };
   switch (destination) {
     case apps::OutputDestination::StandardOutput:
-      std::cout << text;
+      write(std::cout);
       return;
-    case apps::OutputDestination::Stream: apps::writeToStream(*output.file, text); break;
-    case apps::OutputDestination::File: platform::replaceFileAtomically(*output.file, text); break;
+    case apps::OutputDestination::Stream: apps::writeToStream(*output.file, write); break;
+    case apps::OutputDestination::File: platform::replaceFileAtomically(*output.file, write); break;
   }
   std::cout << "wrote " << *output.file << "\n";
 }
