@@ -278,6 +278,7 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   const auto fragmentOf = [&](int32_t slot) {
     return slot < kFragmentSlots ? fragmentTexts[static_cast<std::size_t>(slot)] : fragmentText(slot);
   };
+  std::size_t conjugates = 0;  // conjugate-loss rows named so far
   int64_t namedMethod = -1;
   std::string methodText;
   // One row object for all: its strings keep their room from row to row.
@@ -318,7 +319,12 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
 
     const int32_t slot = row.origin.fragmentSlot;
     const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
-    row.productName = slot >= 0 ? fragmentOf(slot) : std::string("parent");
+    if (slot >= 0)
+      row.productName = fragmentOf(slot);
+    else if (conjugate && conjugates < planned.conjugateProducts.size())
+      row.productName = planned.conjugateProducts[conjugates++];
+    else
+      row.productName = "parent";
     if (shifted) row.productName.append(" + ").append(row.molecule.transformation);
     row.id.clear();
     row.note.clear();

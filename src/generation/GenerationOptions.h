@@ -50,8 +50,14 @@ struct GenerationOptions {
   int32_t productCharge = 1;
   /// Written into the new methods when set; left as the starter has it otherwise.
   std::optional<host::Polarity> polarity;
-  /// In MRM runs, metabolite -> parent for every used offset above 0 (the conjugate's loss).
+  /// In MRM runs, for every used row whose change holds a conjugate (chemistry/ConjugateLosses.h),
+  /// metabolite -> what the conjugate's own loss leaves: its aglycone (the parent, or the
+  /// intermediate of a two-step row), or the precursor less the neutral it is known to lose.
   bool conjugateLoss = false;
+  /// In MRM runs a metabolite's transition that cannot exist (its product at or below m/z 0,
+  /// heavier than its precursor ion with the charges counted, or too light to hold what the row
+  /// removes) is left out and listed; without it every transition is written, as the plug-in does.
+  bool leaveOutImpossible = false;
   /// The CE of transitions whose fragment has none (ceMissing), or of all (cePredictAll).
   std::optional<chemistry::CollisionEnergyEquation> cePredict;
   /// With cePredict: every transition's CE is predicted, given ones included.

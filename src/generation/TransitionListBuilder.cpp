@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "chemistry/Elements.h"
+#include "generation/RowConjugation.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/LocaleNumbers.h"
@@ -14,6 +15,12 @@
 
 namespace orvalis {
 namespace {
+
+// The mass of a proton, the charge that an ion of the run carries per charge (CODATA 2018).
+constexpr double kProtonMass = 1.007276466621;
+// The least neutral mass a product may keep beyond its charges: half the lightest atom, so that
+// the table's rounded offsets and the instrument's m/z error never take a real product away.
+constexpr double kLeastNeutralMass = 0.5;
 
 // The bit pattern that == compares by: +0 and -0 are equal, so they share one key.
 uint64_t exactKey(double v) { return std::bit_cast<uint64_t>(v == 0.0 ? 0.0 : v); }
@@ -76,7 +83,7 @@ PlannedTransitions TransitionListBuilder::build(TransformationOffsets offsets) &
     for (int32_t i = 0; i < kFragmentSlots; ++i) slots += m_prefs.FragmentMass(i) != 0.0 ? 1 : 0;
   }
   const auto candidates =
-      static_cast<std::size_t>(slots * (1 + 2 * static_cast<int64_t>(n)) + (options.conjugateLoss ? n : 0));
+      static_cast<std::size_t>(slots * (1 + 2 * static_cast<int64_t>(n)) + (options.conjugateLoss ? 2 * n : 0));
   auto& transitions = m_list.transitions;
   auto& origins = m_list.origins;
   m_seen.reserve(m_seen.size() + candidates);
@@ -157,11 +164,55 @@ void TransitionListBuilder::buildMetaboliteFormulas() {
 }
 
 void TransitionListBuilder::addConjugateLosses(double parent, double ce) {
-  for (std::size_t k = 0; k < m_offsets.size(); ++k) {
-    if (!(m_offsets[k] > 0)) continue;
+  const GenerationOptions& options = m_list.options;
+  const auto divisor = static_cast<double>(std::abs(options.charge));
+  std::optional<chemistry::Adduct> adduct;
+  if (options.parentFormula)
+    adduct = options.adduct ? *options.adduct : *chemistry::Adduct::protonated(options.charge);
+  const auto& rows = m_list.offsets.rows;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const auto conjugation = ConjugationOf(rows[k].count, rows[k].formula);
+    if (!conjugation) continue;
     const double q1 = (m_q1Shifts.empty() ? m_offsets[k] : m_q1Shifts[k]) + parent;
-    add(q1, parent, ce, {TransitionSource::ConjugateLoss, static_cast<int32_t>(k), -1});
+    const TransitionOrigin origin{TransitionSource::ConjugateLoss, static_cast<int32_t>(k), -1};
+    for (const chemistry::ConjugateLoss* loss : conjugation->losses) {
+      double q3 = 0;
+      std::string product;
+      if (loss->lost == loss->added) {
+        // Back to the aglycone: the parent, or the intermediate a two-step row passes through.
+        // Its m/z as the metabolites' are made: from its formula when the parent's is known.
+        const auto& rest = conjugation->rest;
+        const auto molecule = adduct && !rest.empty() ? options.parentFormula->plus(rest) : std::nullopt;
+        const auto ion = molecule ? adduct->ionFormula(*molecule) : std::nullopt;
+        q3 = rest.empty() ? parent : ion ? adduct->mz(*ion) : parent + rest.monoisotopicMass() / divisor;
+        product = rest.empty() ? "parent" : "parent " + ChangeText(rest);
+      } else {
+        const auto lost = chemistry::MoleculeFormula::parse(loss->lost);
+        q3 = q1 - lost->monoisotopicMass() / divisor;
+        product = "precursor - " + lost->text();
+      }
+      if (!possible(q1, q3, origin, true)) continue;
+      if (add(q1, q3, ce, origin)) m_list.conjugateProducts.push_back(std::move(product));
+    }
   }
+}
+
+bool TransitionListBuilder::possible(double q1, double q3, const TransitionOrigin& origin, bool sameCharge) {
+  const GenerationOptions& options = m_list.options;
+  if (!options.leaveOutImpossible) return true;
+  const auto precursorCharge = static_cast<double>(std::abs(options.charge));
+  const auto productCharge = sameCharge ? precursorCharge : static_cast<double>(std::abs(options.productCharge));
+  const double carriers = (options.charge > 0 ? kProtonMass : -kProtonMass) * productCharge;
+  const char* why = nullptr;
+  if (!(q3 > 0))
+    why = "at or below m/z 0";
+  else if (q3 * productCharge > q1 * precursorCharge)
+    why = "above its precursor ion's mass";
+  else if (q3 * productCharge - carriers < kLeastNeutralMass)
+    why = "too light to hold what the row removes";
+  if (!why) return true;
+  m_list.impossible.push_back({origin, q1, q3, why});
+  return false;
 }
 
 void TransitionListBuilder::addMetaboliteTransitions(double parent, double fragment, double ce) {
@@ -174,6 +225,7 @@ void TransitionListBuilder::addMetaboliteTransitions(double parent, double fragm
   const ProductJudge& productJudge = m_list.options.productJudge;
   // An inclusion list needs every metabolite's Q1, so only MRM runs judge the products.
   const bool mrm = m_currentSlot >= 0;
+  const bool checked = mrm && m_list.options.leaveOutImpossible;
   for (std::size_t k = 0; k < m_offsets.size(); ++k) {
     if (const std::size_t a = k + kAhead; a < m_offsets.size()) {
       const double aheadQ1 = (charged ? m_q1Shifts[a] : m_offsets[a]) + parent;
@@ -194,9 +246,15 @@ void TransitionListBuilder::addMetaboliteTransitions(double parent, double fragm
     } else if (mrm && k < m_shiftedPlausible.size()) {
       shifted = m_shiftedPlausible[k] != 0;
     }
-    if (nl && shifted)
-      add(q1, (charged ? m_q3Shifts[k] : o) + fragment, ce, {TransitionSource::CommonNeutralLoss, index, m_currentSlot});
-    if (cf && unchanged) add(q1, fragment, ce, {TransitionSource::CommonFragment, index, m_currentSlot});
+    if (nl && shifted) {
+      const double q3 = (charged ? m_q3Shifts[k] : o) + fragment;
+      const TransitionOrigin origin{TransitionSource::CommonNeutralLoss, index, m_currentSlot};
+      if (!checked || possible(q1, q3, origin, false)) add(q1, q3, ce, origin);
+    }
+    if (cf && unchanged) {
+      const TransitionOrigin origin{TransitionSource::CommonFragment, index, m_currentSlot};
+      if (!checked || possible(q1, fragment, origin, false)) add(q1, fragment, ce, origin);
+    }
   }
 }
 
@@ -204,7 +262,7 @@ void TransitionListBuilder::addTransition(double q1, double q3, double ce) {
   add(q1, q3, ce, {TransitionSource::Parent, -1, m_currentSlot});
 }
 
-void TransitionListBuilder::add(double q1, double q3, double ce, const TransitionOrigin& origin) {
+bool TransitionListBuilder::add(double q1, double q3, double ce, const TransitionOrigin& origin) {
   auto& transitions = m_list.transitions;
   // First (Q1, Q3) wins, compared with ==: a NaN equals nothing, so it is always stored and
   // never kept as a key.
@@ -216,10 +274,11 @@ void TransitionListBuilder::add(double q1, double q3, double ce, const Transitio
       const Transition& t = transitions[i];
       return std::pair{exactKey(t.Q1), exactKey(t.Q3)};
     };
-    if (!m_seen.insert(exactKey(q1), exactKey(q3), static_cast<uint32_t>(transitions.size()), pairAt)) return;
+    if (!m_seen.insert(exactKey(q1), exactKey(q3), static_cast<uint32_t>(transitions.size()), pairAt)) return false;
   }
   transitions.push_back({q1, q3, m_predictCe ? m_list.options.cePredict->at(q1) : ce});
   m_list.origins.push_back(origin);
+  return true;
 }
 
 }  // namespace orvalis

@@ -36,6 +36,14 @@ struct TransitionOrigin {
   int32_t fragmentSlot = -1;   ///< fragment slot 0..4 of an MRM run, -1 in IDA runs
 };
 
+/// A metabolite's transition that cannot exist, left out of the list.
+struct ImpossibleTransition {
+  TransitionOrigin origin;  ///< the metabolite and the product it would have measured
+  double Q1 = 0;            ///< precursor m/z
+  double Q3 = 0;            ///< product m/z
+  std::string why;          ///< "at or below m/z 0", ...
+};
+
 /// The planned transitions of one run with what they were planned from.
 struct PlannedTransitions {
   TransformationOffsets offsets;            ///< the rows the metabolites come from
@@ -46,6 +54,11 @@ struct PlannedTransitions {
   std::vector<chemistry::MoleculeFormula> formulas;
   /// With a product judge in an MRM run: its reason for row k and slot s at k * kFragmentSlots + s.
   std::vector<std::string> productReasons;
+  /// The product of each conjugate-loss transition, in list order ("parent", "parent + O",
+  /// "precursor - C5H7NO3").
+  std::vector<std::string> conjugateProducts;
+  /// With leaveOutImpossible: the transitions left out, in the order they would have come.
+  std::vector<ImpossibleTransition> impossible;
 
   /// "The parent", or "Metabolite " and the transformation's name (or its offset) in quotes.
   std::string moleculeName(int32_t offsetIndex) const { return offsets.moleculeName(offsetIndex); }
@@ -72,7 +85,11 @@ class TransitionListBuilder {
 
  private:
   void addMetaboliteTransitions(double parent, double fragment, double ce);
-  void add(double q1, double q3, double ce, const TransitionOrigin& origin);
+  /// False when the pair is stored already.
+  bool add(double q1, double q3, double ce, const TransitionOrigin& origin);
+  /// True when a metabolite's transition can exist, else it is listed as impossible. `sameCharge`:
+  /// the product keeps the precursor's charge (a conjugate's loss).
+  bool possible(double q1, double q3, const TransitionOrigin& origin, bool sameCharge);
   void buildMetaboliteFormulas();
   void addConjugateLosses(double parent, double ce);
 

@@ -142,9 +142,21 @@ TEST_F(ChemistryEndToEnd, DiclofenacExampleMakesItsMethodsAndLists) {
     EXPECT_TRUE(found) << m.name;
   }
 
-  // Positive MRM: 22 transitions, each molecule in one method of at most 10, first-fit.
+  // The conjugate losses of the glucuronides only, each to its aglycone: the acyl glucuronide to
+  // the parent, the glucuronide of the hydroxy metabolite to the hydroxy metabolite.
+  std::vector<std::pair<double, double>> losses;
+  for (const auto& row : openms)
+    if (row.at("Annotation").rfind("conjugate loss", 0) == 0)
+      losses.emplace_back(std::stod(row.at("PrecursorMz")), std::stod(row.at("ProductMz")));
+  ASSERT_EQ(losses.size(), 2u);
+  EXPECT_NEAR(losses[0].first, metabolites[1].mz, 0.05e-3);
+  EXPECT_NEAR(losses[0].second, parent, 0.05e-3);
+  EXPECT_NEAR(losses[1].first, metabolites[2].mz, 0.05e-3);
+  EXPECT_NEAR(losses[1].second, metabolites[0].mz, 0.05e-3);
+
+  // Positive MRM: 20 transitions, each molecule in one method of at most 10, first-fit.
   std::map<std::string, int> methodOfPrecursor;
-  const std::vector<std::string> names = {"Diclofenac-MRM.dam", "Diclofenac-MRM 2.dam", "Diclofenac-MRM 3.dam"};
+  const std::vector<std::string> names = {"Diclofenac-MRM.dam", "Diclofenac-MRM 2.dam"};
   std::vector<std::size_t> sizes;
   for (std::size_t j = 0; j < names.size(); ++j) {
     const json doc = method(out + names[j]);
@@ -158,7 +170,8 @@ TEST_F(ChemistryEndToEnd, DiclofenacExampleMakesItsMethodsAndLists) {
       EXPECT_EQ(it->second, static_cast<int>(j)) << "precursor " << q1 << " split over methods";
     }
   }
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{7, 10, 5}));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 10}));
+  EXPECT_FALSE(std::filesystem::exists(out + "Diclofenac-MRM 3.dam"));
   EXPECT_EQ(methodOfPrecursor.size(), 5u);  // the parent and four metabolites
 
   // Negative mode: [M-H]-, negative polarity.

@@ -645,11 +645,11 @@ TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {
         "331.99\t131.99\t20\tcommon neutral loss: 2 x (" + oxidation + ")\tDi-oxidation\tfragment 1 + Di-oxidation",
         "652.064\t100\t20\tcommon fragment: " + noSites + "\tBis-glucuronide\tfragment 1"},
        {"476.032\t276.032"}},
-      // The conjugate's own loss stays; its reason names the transitions left out.
+      // The conjugate's own loss stays; its reason names the transitions left out. A row that
+      // holds no conjugate has no such loss.
       {"diclofenac, conjugate loss", {"--smiles", diclofenac, "--conjugate-loss", "on"},
-       {"476.032\t300\t20\tconjugate loss: " + acyl + "left out\tGlucuronidation\tparent",
-        "331.99\t300\t20\tconjugate loss: 2 x (" + oxidation + ")\tDi-oxidation\tparent"},
-       {"476.032\t276.032"}},
+       {"476.032\t300\t20\tconjugate loss: " + acyl + "left out\tGlucuronidation\tparent"},
+       {"476.032\t276.032", "331.99\t300"}},
       {"diclofenac, all shifted", {"--smiles", diclofenac, "--all-shifted"},
        {"476.032\t276.032\t20\tcommon neutral loss: " + acyl + "kept (--all-shifted)\tGlucuronidation\tfragment 1 + Glucuronidation"},
        {}},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "GenerationFixture.h"
 #include "generation/MVelmoraProcessing.h"
 #include "generation/TransitionListBuilder.h"
@@ -74,7 +76,7 @@ TEST_F(OptionsTest, ChargesDivideTheOffsetsOnTheirOwnScale) {
   }
 }
 
-TEST_F(OptionsTest, ConjugateLossForEachPositiveOffsetAfterTheList) {
+TEST_F(OptionsTest, ConjugateLossForEachConjugateAfterTheList) {
   writeTransformations({row("1", "C6H8O6", "176.032", "glucuronidation"), row("-1", "CH2", "-14.016", "demethylation"),
                         row("1", "SO3", "79.957", "sulfonation")});
   prefs->FragmentMass(0, 250);
@@ -105,8 +107,59 @@ TEST_F(OptionsTest, ConjugateLossForEachPositiveOffsetAfterTheList) {
   EXPECT_EQ(built(o).transitions.size(), built(GenerationOptions{}).transitions.size());
 }
 
+// Carbamazepine's conjugates lose their own part: the N-glucuronide to the parent, the
+// glucuronide of the hydroxy metabolite to the hydroxy metabolite (never to the parent), the
+// glutathione adduct of the epoxide pyroglutamate and its whole glutathione; the epoxide, which
+// holds no conjugate, has no loss. With the formula the m/z are exact, without it the table's.
+TEST_F(OptionsTest, ConjugatesLoseTheirOwnPartToTheirAglycone) {
+  writeTransformations({row("1", "O", "15.995", "epoxidation"), row("1", "C6H8O6", "176.032", "N-glucuronidation"),
+                        row("1", "C6O6H8O", "192.027", "hydroxy glucuronide"),
+                        row("1", "C10H17N3O7S", "323.079", "glutathione adduct")});
+  prefs->FragmentMass(0, 194.0964);
+  prefs->FragmentCE(0, 25);
+  prefs->IncludeCommonNL(false);
+  prefs->IncludeCommonFragments(false);
+  const auto lossesOf = [](const orvalis::PlannedTransitions& p) {
+    std::vector<std::pair<int32_t, std::array<double, 2>>> out;
+    for (std::size_t i = 0; i < p.transitions.size(); ++i)
+      if (p.origins[i].source == TransitionSource::ConjugateLoss)
+        out.push_back({p.origins[i].offsetIndex, {p.transitions[i].Q1, p.transitions[i].Q3}});
+    return out;
+  };
+  GenerationOptions o;
+  o.conjugateLoss = true;
+  struct Case {
+    bool formula;
+    double parent, hydroxy, glucuronide, hydroxyGlucuronide, adduct;
+  };
+  // [M+H]+ of C15H12N2O, C15H12N2O2, C21H20N2O7, C21H20N2O8, C25H29N5O8S; the table's sums.
+  const Case cases[] = {{true, 237.10224, 253.09715, 413.13433, 429.12925, 560.18096},
+                        {false, 237.102, 237.102 + 15.99491, 237.102 + 176.032, 237.102 + 192.027, 237.102 + 323.079}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    o.parentFormula = c.formula ? chemistry::MoleculeFormula::parse("C15H12N2O") : std::nullopt;
+    o.adduct = c.formula ? chemistry::Adduct::parse("[M+H]+") : std::nullopt;
+    prefs->ParentMass(c.parent);
+    const auto p = built(o);
+    const auto losses = lossesOf(p);
+    ASSERT_EQ(losses.size(), 4u);
+    EXPECT_EQ(losses[0].first, 1);
+    EXPECT_NEAR(losses[0].second[0], c.glucuronide, 1e-5);
+    EXPECT_EQ(losses[0].second[1], c.parent);
+    EXPECT_EQ(losses[1].first, 2);
+    EXPECT_NEAR(losses[1].second[0], c.hydroxyGlucuronide, 1e-5);
+    EXPECT_NEAR(losses[1].second[1], c.hydroxy, 1e-5);  // 253.097, not 237.102
+    EXPECT_EQ(losses[2].first, 3);
+    EXPECT_NEAR(losses[2].second[0], c.adduct, 1e-5);
+    EXPECT_NEAR(losses[2].second[1], c.adduct - 129.04259, 1e-5);
+    EXPECT_NEAR(losses[3].second[1], c.hydroxy, 1e-5);  // the whole glutathione falls from the epoxide's adduct
+    EXPECT_EQ(p.conjugateProducts,
+              (std::vector<std::string>{"parent", "parent + O", "precursor - C5H7NO3", "parent + O"}));
+  }
+}
+
 TEST_F(OptionsTest, PredictedCeWhereTheFragmentHasNoneOrEverywhere) {
-  writeTransformations({row("1", "O", "16.000", "oxidation")});
+  writeTransformations({row("1", "C6H8O6", "16.000", "glucuronidation")});  // a conjugate: it has a loss
   prefs->FragmentMass(0, 100);
   prefs->FragmentCE(0, 0);  // given without a CE
   prefs->FragmentMass(1, 150);

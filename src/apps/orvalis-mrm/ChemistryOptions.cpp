@@ -76,8 +76,10 @@ void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
       ->type_name("Z")
       ->check(nonZeroCharge());
   cmd->add_option("--conjugate-loss", o.conjugateLoss,
-                  "MRM: also metabolite -> parent for every used transformation with a positive offset (the loss of "
-                  "the whole conjugate), with the first fragment's CE (default off)")
+                  "MRM: also the conjugate's own loss for every used row whose formula holds a conjugate "
+                  "(glucuronide, sulfate, glucoside, glutathione, N-acetylcysteine, glycine, taurine): metabolite -> "
+                  "its aglycone (the parent, or the intermediate of a two-step row) or -> the precursor less the "
+                  "neutral it loses, with the first fragment's CE (default off)")
       ->type_name("on|off")
       ->check(CLI::IsMember({"on", "off"}));
   auto* predict = cmd->add_option("--ce-predict", o.cePredict,
