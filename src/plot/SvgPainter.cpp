@@ -38,8 +38,8 @@ std::string hex(const Color& c) {
 
 const xmlChar* x(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
-// Text as XML 1.0 may hold it: a malformed UTF-8 sequence, and a control character other than
-// TAB and line ends, becomes U+FFFD.
+// Text as XML 1.0 may hold it: a malformed UTF-8 sequence, a control character other than TAB
+// and line ends, and the noncharacters U+FFFE and U+FFFF become U+FFFD.
 std::string xmlText(std::string_view in) {
   static constexpr const char* kReplacement = "\xEF\xBF\xBD";
   std::string out;
@@ -53,7 +53,8 @@ std::string xmlText(std::string_view in) {
       continue;
     }
     const platform::Utf8Char next = platform::utf8CharAt(in, i);
-    if (next.valid) out.append(in.substr(i, next.length));
+    // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters.
+    if (next.valid && next.code != 0xFFFE && next.code != 0xFFFF) out.append(in.substr(i, next.length));
     else out += kReplacement;
     i += next.length;
   }
