@@ -11,6 +11,7 @@
 #include "dialogs/ShowScriptPreferences.h"
 #include "entry/MAPIModule.h"
 #include "entry/ScriptDescription.h"
+#include "platform/ErrorTable.h"
 #include "platform/Toolkit.h"
 #include "ui/QtToolkit.h"
 
@@ -18,7 +19,7 @@ namespace orvalis {
 
 namespace {
 
-constexpr int kErrWrongArgumentCount = 450;
+using platform::ScriptFailure;
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -27,7 +28,8 @@ std::string lowerCase(std::string text) {
 
 void expectArgumentCount(const std::string& name, const std::vector<platform::Variant>& args, std::size_t count) {
   if (args.size() != count)
-    throw platform::Error(kErrWrongArgumentCount, "Wrong number of arguments or invalid property assignment: " + name);
+    throw platform::Error(platform::number(ScriptFailure::WrongArgumentCount),
+                          "Wrong number of arguments or invalid property assignment: " + name);
 }
 
 /// The text argument of a by-reference call; a copy, since the operation must not change it.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/Unicode.h"
+
 namespace platform {
 namespace {
 
@@ -18,19 +20,6 @@ constexpr std::array<char32_t, 32> kHighControls{
 
 char32_t codePointOf(unsigned char b) {
   return (b >= 0x80 && b <= 0x9F) ? kHighControls[b - 0x80] : static_cast<char32_t>(b);
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 constexpr char kNoByte = '?';
@@ -49,8 +38,6 @@ bool byteOf(char32_t cp, char& byte) {
   }
   return false;
 }
-
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 /// The UTF-8 form of every byte 0x80..0xFF: length, then up to three bytes.
 struct HighByteTable {
@@ -120,49 +107,16 @@ bool toAnsi(std::string_view utf8, std::string& out) {
   const std::size_t n = utf8.size();
   std::size_t i = 0;
   while (i < n) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out.push_back(utf8[i++]);
       continue;
     }
-    // Length and smallest legal second byte range of the sequence (no overlongs, no surrogates,
-    // nothing beyond U+10FFFF).
-    std::size_t length = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    char32_t cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) length = 2, cp = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    if (length == 0) {  // a stray continuation byte or an illegal lead byte
-      out.push_back(kNoByte);
-      exact = false;
-      ++i;
-      continue;
-    }
-    // Consume the longest valid prefix; a broken sequence gives one '?'.
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (std::size_t k = 1; k < length; ++k, ++j) {
-      unsigned char c = j < n ? static_cast<unsigned char>(utf8[j]) : 0;
-      bool valid = j < n && (k == 1 ? (c >= lo && c <= hi) : isContinuation(c));
-      if (!valid) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
+    // A broken sequence gives one '?'.
+    const Utf8Char c = utf8CharAt(utf8, i);
     char byte = kNoByte;
-    if (!ok || !byteOf(cp, byte)) exact = false;
-    out.push_back(ok ? byte : kNoByte);
-    i = j;
+    if (!c.valid || !byteOf(c.code, byte)) exact = false;
+    out.push_back(c.valid ? byte : kNoByte);
+    i += c.length;
   }
   return exact;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The platform's own failures: one table of numbers and descriptions, in the style of the
-// numbers the plug-in raises itself (1, 10, 13, 44, 123, 444).
+// The failure numbers in one table: the platform's own, with their descriptions, and those the
+// plug-in raises and tests itself (1, 5, 10, 44, 123, 444, 450), whose descriptions are the raiser's.
 
 #include <string>
 #include <system_error>
@@ -28,6 +28,23 @@ enum class Failure : int {
 
 /// The number of a platform failure.
 constexpr int number(Failure f) noexcept { return static_cast<int>(f); }
+
+/// Numbers of the failures the plug-in raises and tests itself, as the script numbers them; one
+/// number serves several failures where the script gives it so (1).
+enum class ScriptFailure : int {
+  Registry = 1,               ///< a registry key that cannot be opened, a value that cannot be set
+  CollisionEnergyLimits = 1,  ///< a collision energy beyond the starter method's limits
+  NoMoreLines = 1,            ///< the text reader is past the last line of its file
+  LaunchCheck = 5,            ///< a launch check refused the preferences (the description says why)
+  InvalidFormula = 10,        ///< the formula calculator cannot read a formula
+  EmptyFile = 44,             ///< the text file holds nothing
+  IncompleteTable = 123,      ///< a cell the transformation table needs is empty at saving
+  NotMrm = 444,               ///< the starter method's first experiment is not an MRM experiment
+  WrongArgumentCount = 450,   ///< a script operation called with the wrong number of arguments
+};
+
+/// The number of a failure of the plug-in's own.
+constexpr int number(ScriptFailure f) noexcept { return static_cast<int>(f); }
 
 /// The fixed description of a platform failure ("File not found", "Overflow", ...).
 const char* describe(Failure f) noexcept;

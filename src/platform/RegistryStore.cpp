@@ -23,6 +23,7 @@
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "platform/RegistryTransaction.h"
+#include "platform/Unicode.h"
 #include "platform/VelmoraHome.h"
 
 namespace platform::registry {
@@ -34,131 +35,6 @@ constexpr uint32_t REG_BINARY = 3;
 constexpr std::size_t kWrapColumn = 76;  // hex data is wrapped as exports wrap it, near 80 columns
 
 // ---------------------------------------------------------------- text encodings
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Decodes one UTF-8 sequence at `i`; false (and i unchanged) for a malformed one.
-bool nextUtf8(std::string_view s, std::size_t& i, uint32_t& cp) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = 0;
-  if (b0 < 0x80) {
-    cp = b0;
-    ++i;
-    return true;
-  }
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    cp = b0 & 0x1Fu;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    cp = b0 & 0x0Fu;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    cp = b0 & 0x07u;
-  } else {
-    return false;
-  }
-  if (i + len > s.size()) return false;
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (b & 0x3Fu);
-  }
-  const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  i += len;
-  return true;
-}
-
-bool isValidUtf8(std::string_view s) {
-  uint32_t cp = 0;
-  for (std::size_t i = 0; i < s.size();)
-    if (!nextUtf8(s, i, cp)) return false;
-  return true;
-}
-
-// The converters below work on raw buffers: root files hold values of many megabytes.
-// A lone surrogate or a cut last byte becomes U+FFFD and sets `broken`.
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, bool& broken) {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t units = bytes.size() / 2;
-  const std::size_t lo = bigEndian ? 1 : 0;
-  const std::size_t hi = 1 - lo;
-  std::string out(units * 3, '\0');
-  char* o = out.data();
-  constexpr uint32_t kReplacement = 0xFFFD;
-  for (std::size_t k = 0; k < units; ++k) {
-    uint32_t u = static_cast<uint32_t>(in[2 * k + lo] | (in[2 * k + hi] << 8));
-    if (u < 0x80) {
-      *o++ = static_cast<char>(u);
-      continue;
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) {
-      const uint32_t low = k + 1 < units ? static_cast<uint32_t>(in[2 * k + 2 + lo] | (in[2 * k + 2 + hi] << 8)) : 0;
-      if (u <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
-        u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-        ++k;
-      } else {
-        u = kReplacement;
-        broken = true;
-      }
-    }
-    std::string seq;
-    appendUtf8(seq, u);
-    for (char c : seq) *o++ = c;
-  }
-  if (bytes.size() % 2 != 0) broken = true;
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
-}
-
-std::string utf8ToUtf16le(std::string_view s) {
-  std::string out(s.size() * 2, '\0');  // every UTF-8 sequence needs at least as many bytes
-  char* o = out.data();
-  const auto put = [&o](uint32_t unit) {
-    *o++ = static_cast<char>(unit & 0xFF);
-    *o++ = static_cast<char>((unit >> 8) & 0xFF);
-  };
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      *o++ = static_cast<char>(b);
-      *o++ = '\0';
-      ++i;
-      continue;
-    }
-    uint32_t cp = 0;
-    if (!nextUtf8(s, i, cp)) {
-      cp = 0xFFFD;
-      ++i;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put(0xD800 + (cp >> 10));
-      put(0xDC00 + (cp & 0x3FF));
-    } else {
-      put(cp);
-    }
-  }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
-}
 
 std::string_view trimmed(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };

@@ -3,6 +3,7 @@
 #include "plot/TransitionMap.h"
 
 #include "plot/XmlWriterLibrary.h"
+#include "platform/Unicode.h"
 
 #include <array>
 #include <charconv>
@@ -37,8 +38,8 @@ std::string hex(const Color& c) {
 
 const xmlChar* x(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
-// Text as XML 1.0 may hold it: a byte that starts no valid UTF-8 character, and a control
-// character other than TAB and line ends, becomes U+FFFD.
+// Text as XML 1.0 may hold it: a malformed UTF-8 sequence, a control character other than TAB
+// and line ends, and the noncharacters U+FFFE and U+FFFF become U+FFFD.
 std::string xmlText(std::string_view in) {
   static constexpr const char* kReplacement = "\xEF\xBF\xBD";
   std::string out;
@@ -51,24 +52,11 @@ std::string xmlText(std::string_view in) {
       ++i;
       continue;
     }
-    const std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    bool ok = len > 0 && i + len <= in.size();
-    for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
-    if (ok && len == 3) {
-      const auto c1 = static_cast<unsigned char>(in[i + 1]);
-      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);  // overlong, surrogate
-    }
-    if (ok && len == 4) {
-      const auto c1 = static_cast<unsigned char>(in[i + 1]);
-      ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);  // overlong, beyond U+10FFFF
-    }
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out += kReplacement;
-      ++i;
-    }
+    const platform::Utf8Char next = platform::utf8CharAt(in, i);
+    // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters.
+    if (next.valid && next.code != 0xFFFE && next.code != 0xFFFF) out.append(in.substr(i, next.length));
+    else out += kReplacement;
+    i += next.length;
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "plot/DejaVuSansWidths.h"
+#include "platform/Unicode.h"
 
 namespace plot {
 namespace {
@@ -81,29 +82,12 @@ double charEms(char32_t c, bool bold) {
   return bold ? dejaVuSansAdvance(c, true) : regular;
 }
 
-// The next character of `text` at `i`, moving `i` past it; a byte that starts no valid UTF-8
-// character is U+FFFD, as the SVG writes it.
+// The next character of `text` at `i`, moving `i` past it; a malformed one is U+FFFD, as the
+// SVG writes it.
 char32_t nextChar(std::string_view text, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  const std::size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  bool ok = len > 0 && i + len <= text.size();
-  char32_t cp = len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-  for (std::size_t k = 1; ok && k < len; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    ok = (next & 0xC0) == 0x80;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  ok = ok && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
-  if (!ok) {
-    ++i;
-    return 0xFFFD;
-  }
-  i += len;
-  return cp;
+  const platform::Utf8Char c = platform::utf8CharAt(text, i);
+  i += c.length;
+  return c.code;
 }
 
 // A text cut to at most `maxWidth`, ending in an ellipsis when cut (on a UTF-8 boundary).

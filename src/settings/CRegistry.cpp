@@ -3,18 +3,21 @@
 #include <array>
 
 #include "platform/Error.h"
+#include "platform/ErrorTable.h"
 #include "platform/RegistryApi.h"
 
 namespace orvalis {
 namespace {
 
+using platform::ScriptFailure;
+
 namespace reg = platform::registry;
 
-constexpr int kRegistryErrorNumber = 1;
 constexpr uint32_t kStringBufferSize = 1024;  // the longest string read back is 1023 bytes of UTF-8
 
 [[noreturn]] void assertionFailure() {
-  throw platform::Error(kRegistryErrorNumber, "Assertion failure in CRegistry: m_regKey was not set.");
+  throw platform::Error(platform::number(ScriptFailure::Registry),
+                        "Assertion failure in CRegistry: m_regKey was not set.");
 }
 
 }  // namespace
@@ -28,7 +31,7 @@ void CRegistry::Init(bool currentUser, const std::string& subKey, bool readOnly)
   reg::HKEY handle = 0;
   // Create-or-open: the key and every missing key on its path appear whatever readOnly says.
   if (reg::regCreateKeyEx(static_cast<reg::HKEY>(root), subKey, access, &handle) != reg::ERROR_SUCCESS)
-    throw platform::Error(kRegistryErrorNumber,
+    throw platform::Error(platform::number(ScriptFailure::Registry),
                           "Cannot open registry key " + reg::rootName(root) + " -'" + subKey + "'.");
   m_regKey = handle;
   m_keyOpen = true;
@@ -62,7 +65,8 @@ void CRegistry::SetRegistryString(const std::string& keyName, const std::string&
   data += '\0';
   if (reg::regSetValueEx(m_regKey, keyName, reg::REG_SZ, data.data(), static_cast<uint32_t>(data.size())) !=
       reg::ERROR_SUCCESS)
-    throw platform::Error(kRegistryErrorNumber, "Error in CRegistry: cannot set registry string '" + keyName + "'.");
+    throw platform::Error(platform::number(ScriptFailure::Registry),
+                          "Error in CRegistry: cannot set registry string '" + keyName + "'.");
 }
 
 void CRegistry::SetRegistryLong(const std::string& keyName, int32_t theValue) {
@@ -73,7 +77,8 @@ void CRegistry::SetRegistryLong(const std::string& keyName, int32_t theValue) {
                                            static_cast<unsigned char>((v >> 24) & 0xFF)};
   if (reg::regSetValueEx(m_regKey, keyName, reg::REG_DWORD, bytes.data(), static_cast<uint32_t>(bytes.size())) !=
       reg::ERROR_SUCCESS)
-    throw platform::Error(kRegistryErrorNumber, "Error in CRegistry: cannot set registry long '" + keyName + "'.");
+    throw platform::Error(platform::number(ScriptFailure::Registry),
+                          "Error in CRegistry: cannot set registry long '" + keyName + "'.");
 }
 
 void CRegistry::CloseKey() {

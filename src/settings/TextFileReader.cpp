@@ -5,14 +5,15 @@
 
 #include "platform/AnsiText.h"
 #include "platform/Error.h"
+#include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "platform/LineBreak.h"
 
 namespace orvalis {
 namespace {
 
-constexpr int kErrEmptyFile = 44;
-constexpr int kErrNoMoreLines = 1;
+using platform::ScriptFailure;
+
 constexpr std::size_t kUsualFieldCount = 8;
 
 // A TAB that ends the line opens no further field; an empty line gives one empty field.
@@ -33,7 +34,7 @@ void TextFileReader::SetFile(const std::string& filePath) {
   // A file behind the UTF-8 mark is UTF-8 already; the mark itself is no text.
   const bool utf8 = platform::startsWithUtf8Bom(content);
   if (content.size() == (utf8 ? platform::kUtf8Bom.size() : 0))
-    throw platform::Error(kErrEmptyFile, "The file could not be read.");
+    throw platform::Error(platform::number(ScriptFailure::EmptyFile), "The file could not be read.");
   const std::string_view lineEnd = platform::lineBreakOf(content);
   m_content = std::make_shared<const std::string>(std::move(content));
   m_utf8 = utf8;
@@ -45,7 +46,8 @@ void TextFileReader::SetFile(const std::string& filePath) {
 bool TextFileReader::MoreLines() const { return m_content && m_position < m_content->size(); }
 
 platform::Fields TextFileReader::ReadNextLine() {
-  if (!MoreLines()) throw platform::Error(kErrNoMoreLines, "There are no more lines in the text file.");
+  if (!MoreLines())
+    throw platform::Error(platform::number(ScriptFailure::NoMoreLines), "There are no more lines in the text file.");
   const char* text = m_content->data();
   const std::size_t size = m_content->size();
 

@@ -22,10 +22,8 @@
 namespace orvalis {
 namespace {
 
-constexpr int kNoMoreLines = 1;
-constexpr int kEmptyFile = 44;
-constexpr int kInvalidFormula = 10;
-constexpr int kIncompleteTable = 123;
+using platform::ScriptFailure;
+
 constexpr int kCalculatorOption = 1;  // the host's monoisotopic masses
 constexpr int kAverageOption = 0;     // its average masses (standard atomic weights)
 constexpr int kEditorHeightTwips = 285;
@@ -173,7 +171,9 @@ void TRansFrm::LoadFile(const std::string& filePath) {
   } catch (const platform::Error& e) {
     // A missing or empty file is a new table. Any other failure means a table is there that
     // could not be read: shown as empty, the next save would write over its rows.
-    if (e.number() == platform::number(platform::Failure::FileNotFound) || e.number() == kEmptyFile) return;
+    if (e.number() == platform::number(platform::Failure::FileNotFound) ||
+        e.number() == platform::number(ScriptFailure::EmptyFile))
+      return;
     m_loadFailure = e;
     CommonFuct::ShowErrorMessage(kUnreadableMessage + e.description());
   }
@@ -202,7 +202,7 @@ void TRansFrm::ReadFromFile(const std::string& filePath) {
       m_grid.setText(row, col(Column::RowNumber), std::to_string(row));
     }
   } catch (const platform::Error& e) {
-    if (e.number() == kNoMoreLines) return;
+    if (e.number() == platform::number(ScriptFailure::NoMoreLines)) return;
     CommonFuct::ShowErrorMessage("MTransformations:ReadFromFile Error: " + e.description() + " Incorrect file format.");
   }
 }
@@ -212,7 +212,8 @@ void TRansFrm::SaveToFile() {
   CommitCellEdit();
   for (int r = 1; r < m_grid.rows(); ++r) {
     for (int c = col(Column::GainLoss); c <= col(Column::Name); ++c) {
-      if (m_grid.text(r, c).empty()) throw platform::Error(kIncompleteTable, kIncompleteMessage);
+      if (m_grid.text(r, c).empty())
+        throw platform::Error(platform::number(ScriptFailure::IncompleteTable), kIncompleteMessage);
     }
   }
   // The whole file is built first and replaces the old one in one step, so a failed save
@@ -334,7 +335,8 @@ double TRansFrm::FormulaMass(const std::string& formula, bool average) {
     const std::string chemical(part.formula);
     if (!calculator) calculator = makeCalculator();
     double mass = calculator->CalculateMass(chemical, average ? kAverageOption : kCalculatorOption);
-    if (mass == 0) throw platform::Error(kInvalidFormula, "The formula " + chemical + " is not a valid formula.");
+    if (mass == 0)
+      throw platform::Error(platform::number(ScriptFailure::InvalidFormula), "The formula " + chemical + " is not a valid formula.");
     total += times * mass;
   }
   return total;
@@ -370,7 +372,7 @@ void TRansFrm::CommitCellEdit() {
     if (mass == 0) m_grid.setText(m_curRow, col(Column::Name), "");
     m_editor.visible = false;
   } catch (const platform::Error& e) {
-    if (e.number() == kInvalidFormula) {
+    if (e.number() == platform::number(ScriptFailure::InvalidFormula)) {
       m_grid.setText(m_curRow, col(Column::MassOffset), "0");
       CommonFuct::ShowErrorMessage(e.description());
       m_editor.text = "O";
@@ -525,7 +527,7 @@ void TRansFrm::AddPresets(const std::vector<Preset>& list, std::size_t* failedEn
     const Preset& entry = list[i];
     if (!calculator) calculator = makeCalculator();
     const double mass = calculator->CalculateMass(entry.formula, kCalculatorOption);
-    if (mass == 0) throw platform::Error(kInvalidFormula, "The formula is not valid.");
+    if (mass == 0) throw platform::Error(platform::number(ScriptFailure::InvalidFormula), "The formula is not valid.");
     const std::string offset = offsetText(entry.count, mass);
     if (rowWithChange(entry.count, offset) != 0) continue;
     appendEntryRow(entry.formula, entry.count, offset, entry.name, false);

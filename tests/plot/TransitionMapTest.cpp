@@ -313,7 +313,8 @@ TEST(TransitionMapSvg, MarksSitWhereTheAxesSayTheirMassesAre) {
 TEST(TransitionMapSvg, TextOfAnyKindStaysWellFormedXml) {
   MapData d;
   d.title = "A<B & \"C\" \xE2\x80\x94 'd'";
-  d.series = {"x</text><script>", std::string("bad \xFF\xC3 byte \x01 and \xE4\xB8\xAD")};
+  // U+FFFE and U+FFFF are well-formed UTF-8 but no characters XML 1.0 may hold.
+  d.series = {"x</text><script>", std::string("bad \xFF\xC3 byte \x01 and \xE4\xB8\xAD \xEF\xBF\xBE\xEF\xBF\xBF")};
   d.points = {{100, 50, MarkKind::CommonFragment, 0, "tip & <b>"}, {200, 80, MarkKind::ConjugateLoss, 1, "\x02"}};
   const test::SvgDocument svg(transitionMapSvg(d, 600, 400));
   ASSERT_TRUE(svg.ok());
@@ -321,7 +322,7 @@ TEST(TransitionMapSvg, TextOfAnyKindStaysWellFormedXml) {
   const auto legend = svg.texts("legend");
   ASSERT_EQ(legend.size(), 4u);  // two kinds, two series
   EXPECT_EQ(legend[2].content, "x</text><script>");
-  EXPECT_EQ(legend[3].content, "bad \xEF\xBF\xBD\xEF\xBF\xBD byte \xEF\xBF\xBD and \xE4\xB8\xAD");
+  EXPECT_EQ(legend[3].content, "bad \xEF\xBF\xBD\xEF\xBF\xBD byte \xEF\xBF\xBD and \xE4\xB8\xAD \xEF\xBF\xBD\xEF\xBF\xBD");
   EXPECT_EQ(svg.uses("marks").at(0).title, "tip & <b>");
 }
 

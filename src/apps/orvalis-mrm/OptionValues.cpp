@@ -9,47 +9,30 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/Error.h"
-#include "platform/Utf8Text.h"
+#include "platform/Unicode.h"
 
 namespace orvalis_mrm {
 
 namespace {
 
-// The UTF-8 blanks beyond ASCII that look like a space or like nothing: no-break space, ogham
-// space mark, Mongolian vowel separator, the typographic spaces U+2000 to U+200A, zero width
-// space, narrow no-break, medium mathematical space, word joiner, ideographic space, and the
-// byte-order mark (a zero width no-break space).
-bool isWideBlank(std::string_view s) {
-  for (const std::string_view blank : {"\xC2\xA0", "\xE1\x9A\x80", "\xE1\xA0\x8E", "\xE2\x80\xAF", "\xE2\x81\x9F",
-                                       "\xE2\x81\xA0", "\xE3\x80\x80", "\xEF\xBB\xBF"})
-    if (s == blank) return true;
-  return s.size() == 3 && s[0] == '\xE2' && s[1] == '\x80' && static_cast<unsigned char>(s[2]) >= 0x80 &&
-         static_cast<unsigned char>(s[2]) <= 0x8B;
+// The bytes of the character that starts `text` when it is well-formed and of the kind, else 0.
+std::size_t firstCharOfKind(std::string_view text, bool (*kind)(char32_t) noexcept) {
+  if (text.empty()) return 0;
+  const platform::Utf8Char c = platform::utf8CharAt(text, 0);
+  return c.valid && kind(c.code) ? c.length : 0;
 }
 
 // The length of the control character that starts `text`, 0 for none.
-std::size_t controlAt(std::string_view text) { return platform::controlCharLength(text); }
-
-bool isAsciiBlankByte(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+std::size_t controlAt(std::string_view text) { return firstCharOfKind(text, platform::isControlCharacter); }
 
 }  // namespace
 
-std::size_t leadingBlank(std::string_view text) {
-  if (text.empty()) return 0;
-  if (isAsciiBlankByte(text.front())) return 1;
-  // A byte-order mark is invisible at the start of a text.
-  if (text.starts_with("\xEF\xBB\xBF")) return 3;
-  for (const std::size_t n : {std::size_t{2}, std::size_t{3}})
-    if (text.size() >= n && isWideBlank(text.substr(0, n))) return n;
-  return 0;
-}
+std::size_t leadingBlank(std::string_view text) { return firstCharOfKind(text, platform::isBlankCharacter); }
 
 std::size_t trailingBlank(std::string_view text) {
   if (text.empty()) return 0;
-  if (isAsciiBlankByte(text.back())) return 1;
-  for (const std::size_t n : {std::size_t{2}, std::size_t{3}})
-    if (text.size() >= n && isWideBlank(text.substr(text.size() - n))) return n;
-  return 0;
+  const platform::Utf8Char c = platform::lastUtf8Char(text);
+  return c.valid && platform::isBlankCharacter(c.code) ? c.length : 0;
 }
 
 bool blankEnds(std::string_view text) { return leadingBlank(text) != 0 || trailingBlank(text) != 0; }

@@ -18,9 +18,8 @@ namespace orvalis_mrm {
 /// 44525 for 445.25), which would make every offset vanish in the m/z written.
 inline constexpr double kMaxMz = 2000;
 
-/// The bytes of the blank that `text` starts (ends) with, 0 for none: an ASCII space, TAB, line
-/// end, or a Unicode blank in UTF-8 (U+00A0, U+2000 to U+200A, U+202F, U+205F, U+3000, and
-/// U+FEFF at the start), which looks like none or like a space and which a byte-wise test misses.
+/// The bytes of the blank that `text` starts (ends) with, 0 for none: a character that looks
+/// like a space or like nothing (platform::isBlankCharacter), which a byte-wise test misses.
 std::size_t leadingBlank(std::string_view text);
 std::size_t trailingBlank(std::string_view text);
 /// Whether `text` starts or ends with a blank; whether it is empty or holds nothing else.
