@@ -1,6 +1,6 @@
 #include "export/ExportText.h"
 
-#include "platform/Utf8Text.h"
+#include "platform/Unicode.h"
 
 namespace orvalis {
 
@@ -12,16 +12,15 @@ void AppendExportText(std::string& out, std::string_view text) {
     out.append(text.substr(0, plain));
     text.remove_prefix(plain);
     if (text.empty()) break;
-    if (const std::size_t control = platform::controlCharLength(text)) {
+    const platform::Utf8Char c = platform::utf8CharAt(text, 0);
+    if (c.valid && platform::isControlCharacter(c.code)) {
       out += ' ';
-      text.remove_prefix(control);
-    } else if (const std::size_t character = platform::utf8CharLength(text)) {
-      out.append(text.substr(0, character));
-      text.remove_prefix(character);
+    } else if (c.valid) {
+      out.append(text.substr(0, c.length));
     } else {
-      out += platform::kReplacementCharacter;
-      text.remove_prefix(1);
+      out += "\xEF\xBF\xBD";  // U+FFFD in place of what starts no character
     }
+    text.remove_prefix(c.length);
   }
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Utf8Text.h"
+#include "platform/Unicode.h"
 #include "support/Programs.h"
 #include "support/SkylineListReader.h"
 #include "support/TempFolder.h"
@@ -289,7 +289,8 @@ TEST_F(TransitionExportTools, EveryNameReachesEveryReader) {
   };
   const auto validText = [](const std::string& text, const std::string& what) {
     for (std::string_view rest = text; !rest.empty();) {
-      const std::size_t n = platform::utf8CharLength(rest);
+      const platform::Utf8Char c = platform::utf8CharAt(rest, 0);
+      const std::size_t n = c.valid ? c.length : 0;
       ASSERT_NE(n, 0u) << what << ": no UTF-8 at byte " << text.size() - rest.size();
       ASSERT_TRUE(n > 1 || rest[0] == '\t' || rest[0] == '\n' || static_cast<unsigned char>(rest[0]) >= 0x20)
           << what << ": control character at byte " << text.size() - rest.size();
