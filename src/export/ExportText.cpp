@@ -18,9 +18,9 @@ void AppendExportText(std::string& out, std::string_view text) {
     } else if (c.valid) {
       out.append(text.substr(0, c.length));
     } else {
-      out += "\xEF\xBF\xBD";  // U+FFFD in place of what starts no character
+      out += "\xEF\xBF\xBD";  // U+FFFD for each byte that starts no character
     }
-    text.remove_prefix(c.length);
+    text.remove_prefix(c.valid ? c.length : 1);
   }
 }
 
