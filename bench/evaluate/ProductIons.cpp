@@ -212,7 +212,7 @@ void run(const PartContext& context) {
     f.pairs = 1;
     f.todayWritten = static_cast<int>(today.transitions.size());
     f.written = static_cast<int>(chosen.transitions.size());
-    f.impossible = today.impossible + chosen.impossible;
+    f.impossible = chosen.impossible;  // today's list may hold some: an unchanged fragment above a loss's precursor
     const std::set<Key> written(chosen.transitions.begin(), chosen.transitions.end());
     for (const Key& k : chosen.transitions) f.measured += shows(*metabolite, k.second) ? 1 : 0;
     for (const Key& k : today.transitions)

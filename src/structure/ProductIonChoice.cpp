@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "chemistry/Elements.h"
 #include "chemistry/MoleculeFormula.h"
 #include "structure/FragmentAnnotation.h"
 #include "structure/SiteReactivity.h"
@@ -60,7 +61,15 @@ struct Step {
 class Chooser final : public ProductIonChooser {
  public:
   Chooser(const Molecule& molecule, std::vector<Suggestion> rows, int charge)
-      : m_graph(molecule.Graph()), m_annotator(m_graph, charge), m_rows(std::move(rows)) {
+      : m_graph(molecule.Graph()), m_annotator(m_graph, charge), m_rows(std::move(rows)), m_charge(charge == 0 ? 1 : charge) {
+    // The precursor taken as the molecule with |charge| protons added or removed.
+    const double proton = chemistry::elementMass(1, chemistry::MassKind::Monoisotopic) - chemistry::kElectronMass;
+    double mass = 0;
+    for (const GraphAtom& a : m_graph.atoms)
+      if (a.element != 1)  // an explicit hydrogen is counted on its neighbour
+        mass += chemistry::elementMass(a.element, chemistry::MassKind::Monoisotopic) +
+                a.hydrogens * chemistry::elementMass(1, chemistry::MassKind::Monoisotopic);
+    m_precursor = (mass + m_charge * proton) / std::abs(m_charge);
     for (const Suggestion& row : m_rows) {
       auto change = changeOf(row.count, row.formula);
       if (!change || change->empty()) continue;
@@ -76,7 +85,7 @@ class Chooser final : public ProductIonChooser {
           step.total += w;
         }
       }
-      for (const auto& noun : nouns) step.noun += (step.noun.empty() ? "" : " or ") + noun;
+      step.noun = nouns.size() == 1 ? nouns.front() : "the sites of " + row.formula;
       m_changes.push_back(std::move(*change));
       m_steps.push_back(std::move(step));
     }
@@ -90,6 +99,11 @@ class Chooser final : public ProductIonChooser {
       if (m_steps[s].conjugate)
         return {true, false, which + ": " + std::string(m_steps[s].row->reasons.front().rule->name) +
                                   ", a conjugate that leaves first, so the fragment shows unchanged"};
+    // A product above the metabolite's precursor cannot form: only the shifted one can be there.
+    const auto change = changeOf(count, formula);
+    const double precursor = m_precursor + (change ? change->monoisotopicMass() / std::abs(m_charge) : 0);
+    if (fragment > precursor)
+      return {false, true, which + " lies above the metabolite's precursor, so it holds the change: shifted"};
     const auto& explanations = explain(fragment);
     if (explanations.empty())
       return {true, true, which + ": no part of the structure explains " + mzText(fragment) + ": both"};
@@ -184,6 +198,8 @@ class Chooser final : public ProductIonChooser {
   MoleculeGraph m_graph;
   FragmentAnnotator m_annotator;
   std::vector<Suggestion> m_rows;
+  int m_charge;
+  double m_precursor = 0;  // the parent's precursor m/z
   std::vector<chemistry::MoleculeFormula> m_changes;  // per step, its row's change
   std::vector<Step> m_steps;
   mutable std::map<double, std::vector<FragmentExplanation>> m_explained;  // per fragment m/z
