@@ -93,17 +93,17 @@ class Chooser final : public ProductIonChooser {
 
   ProductChoice Choose(int count, std::string_view formula, int slot, double fragment) const override {
     const std::string which = "fragment " + std::to_string(slot + 1);
+    // A product above the metabolite's precursor cannot form: only the shifted one can be there.
+    const auto change = changeOf(count, formula);
+    const double precursor = m_precursor + (change ? change->monoisotopicMass() / std::abs(m_charge) : 0);
+    if (fragment > precursor)
+      return {false, true, which + " lies above the metabolite's precursor, so it holds the change: shifted"};
     const auto steps = decompose(count, formula);
     if (steps.empty()) return {true, true, which + ": the structure offers no sites for the whole change: both"};
     for (const std::size_t s : steps)
       if (m_steps[s].conjugate)
         return {true, false, which + ": " + std::string(m_steps[s].row->reasons.front().rule->name) +
                                   ", a conjugate that leaves first, so the fragment shows unchanged"};
-    // A product above the metabolite's precursor cannot form: only the shifted one can be there.
-    const auto change = changeOf(count, formula);
-    const double precursor = m_precursor + (change ? change->monoisotopicMass() / std::abs(m_charge) : 0);
-    if (fragment > precursor)
-      return {false, true, which + " lies above the metabolite's precursor, so it holds the change: shifted"};
     const auto& explanations = explain(fragment);
     if (explanations.empty())
       return {true, true, which + ": no part of the structure explains " + mzText(fragment) + ": both"};
