@@ -34,6 +34,9 @@ double hydrogenCost(int shift, int charge) {
   return 0.5 * (u < 0 ? -u : u - 2);
 }
 
+// What losing a terminal methyl beside another cut adds.
+constexpr double kMethylLossCost = 1.0;
+
 class Components {
  public:
   explicit Components(std::size_t n) : m_parent(n) {}
@@ -100,8 +103,15 @@ FragmentAnnotator::FragmentAnnotator(const MoleculeGraph& graph, int charge)
       int partCuts = 0;
       for (int c = 0; c < count; ++c) {
         const GraphBond& bond = graph.bonds[chosen[c]];
-        if ((components.find(bond.a) == roots[k]) != (components.find(bond.b) == roots[k])) {
+        const bool aInside = components.find(bond.a) == roots[k];
+        if (aInside != (components.find(bond.b) == roots[k])) {
           partCost += cost[chosen[c]];
+          // A lone methyl lost leaves a radical (or takes a hydrogen as methane): seldom so in
+          // the even-electron ions of a protonated molecule.
+          const int outside = aInside ? bond.b : bond.a;
+          if (graph.atomBonds[static_cast<std::size_t>(outside)].size() == 1 &&
+              graph.atoms[static_cast<std::size_t>(outside)].element == 6 && count > 1)
+            partCost += kMethylLossCost;
           ++partCuts;
         }
       }
