@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "structure/ProductIonChoice.h"
 #include "structure/TransformationSuggester.h"
 
 namespace structure {
@@ -22,5 +25,15 @@ using SuggestFunction = void (*)(StructureFormat format, const std::string& text
 
 /// The entry point's symbol name.
 inline constexpr const char* kSuggestSymbol = "orv_structure_suggest";
+
+/// The second entry point: the chooser of each metabolite's product ions (ProductIonChoice.h) over
+/// the structure and the rows it allows, for product ions of charge `productCharge`, into
+/// `chooser`. It points into the module's rule table, so the module stays loaded.
+/// @throw platform::Error as Molecule::FromSmiles / FromMolBlock.
+using ProductsFunction = void (*)(StructureFormat format, const std::string& text, int productCharge,
+                                  std::unique_ptr<ProductIonChooser>& chooser);
+
+/// The second entry point's symbol name.
+inline constexpr const char* kProductsSymbol = "orv_structure_products";
 
 }  // namespace structure

@@ -244,6 +244,34 @@ ElementCounts Molecule::Elements() const {
   return counts;
 }
 
+MoleculeGraph Molecule::Graph() const {
+  const RDKit::ROMol& mol = *m_impl->mol;
+  MoleculeGraph graph;
+  graph.atoms.resize(mol.getNumAtoms());
+  graph.atomBonds.resize(mol.getNumAtoms());
+  const RDKit::RingInfo& rings = *mol.getRingInfo();
+  for (const auto* atom : mol.atoms()) {
+    GraphAtom& a = graph.atoms[atom->getIdx()];
+    a.element = atom->getAtomicNum();
+    a.hydrogens = static_cast<int>(atom->getTotalNumHs(true));  // explicit neighbours counted here
+    a.charge = atom->getFormalCharge();
+    a.aromatic = atom->getIsAromatic();
+    a.inRing = rings.numAtomRings(atom->getIdx()) > 0;
+  }
+  for (const auto* bond : mol.bonds()) {
+    const auto a = static_cast<int>(bond->getBeginAtomIdx()), b = static_cast<int>(bond->getEndAtomIdx());
+    if (graph.atoms[a].element == 1 || graph.atoms[b].element == 1) continue;
+    int order = 1;
+    if (bond->getIsAromatic()) order = 4;
+    else if (bond->getBondType() == RDKit::Bond::DOUBLE) order = 2;
+    else if (bond->getBondType() == RDKit::Bond::TRIPLE) order = 3;
+    graph.atomBonds[a].push_back(static_cast<int>(graph.bonds.size()));
+    graph.atomBonds[b].push_back(static_cast<int>(graph.bonds.size()));
+    graph.bonds.push_back({a, b, order, rings.numBondRings(bond->getIdx()) > 0});
+  }
+  return graph;
+}
+
 struct SitePattern::Impl {
   std::unique_ptr<RDKit::ROMol> query;
   int cutIndex = -1;   // query atom mapped :1

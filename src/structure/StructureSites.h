@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "structure/MoleculeGraph.h"
+
 namespace structure {
 
 /// Element symbol -> number of atoms (hydrogens included).
@@ -42,6 +44,8 @@ class Molecule {
   int HeavyAtomCount() const;
   /// Every atom of the structure, implicit hydrogens included.
   ElementCounts Elements() const;
+  /// The heavy atoms and their bonds, hydrogens counted on the atoms that hold them.
+  MoleculeGraph Graph() const;
 
  private:
   struct Impl;

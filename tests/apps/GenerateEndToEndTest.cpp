@@ -653,18 +653,33 @@ TEST_F(EndToEnd, StructureJudgesTheShiftedProducts) {
       {"diclofenac, all shifted", {"--smiles", diclofenac, "--all-shifted"},
        {"476.032\t276.032\t20\tcommon neutral loss: " + acyl + "kept (--all-shifted)\tGlucuronidation\tfragment 1 + Glucuronidation"},
        {}},
+      // A phenol's glucuronide leaves first in the collision cell: its fragments show unchanged.
       {"acetaminophen", {"--smiles", acetaminophen},
-       {"476.032\t276.032\t20\tcommon neutral loss: glucuronidation (phenol) (1 site)\tGlucuronidation\tfragment 1 + Glucuronidation",
+       {"476.032\t100\t20\tcommon fragment: glucuronidation (phenol) (1 site)\tGlucuronidation\tfragment 1",
         "331.99\t131.99\t20\tcommon neutral loss: 2 x (aromatic hydroxylation (4 sites) / aliphatic hydroxylation (1 site))"
         "\tDi-oxidation\tfragment 1 + Di-oxidation",
         "652.064\t452.064\t20\tcommon neutral loss: " + noSites + "\tBis-glucuronide\tfragment 1 + Bis-glucuronide"},
-       {}},
+       {"476.032\t276.032"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Result r = run(orvalisMrm, with(c.extra));
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const auto& line : c.present) EXPECT_NE(r.out.find("Drug.dam\t" + line + "\n"), std::string::npos) << line << "\n" << r.out;
+    // With a structure the Source also says which product of the fragment is kept and why.
+    auto shows = [&](const std::string& line) {
+      std::size_t cut = 0;
+      for (int tab = 0; tab < 4 && cut != std::string::npos; ++tab) cut = line.find('\t', cut + (tab ? 1 : 0));
+      const std::string head = "Drug.dam\t" + line.substr(0, cut), tail = line.substr(cut) + "\n";
+      for (std::size_t at = r.out.find(head); at != std::string::npos; at = r.out.find(head, at + 1)) {
+        const std::size_t end = r.out.find('\n', at) + 1;
+        const std::string rest = r.out.substr(at + head.size(), end - at - head.size());
+        if (rest == tail || (rest.rfind("; fragment ", 0) == 0 && rest.size() > tail.size() &&
+                             rest.compare(rest.size() - tail.size(), tail.size(), tail) == 0))
+          return true;
+      }
+      return false;
+    };
+    for (const auto& line : c.present) EXPECT_TRUE(shows(line)) << line << "\n" << r.out;
     for (const auto& line : c.absent) EXPECT_EQ(r.out.find("Drug.dam\t" + line), std::string::npos) << line;
   }
 

@@ -485,6 +485,8 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
 
   auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
   options.offsetJudge = std::move(judge);
+  // The structure chooses each metabolite's products; --all-shifted keeps both of every fragment.
+  if (o.structure.given() && !o.allShifted) options.productJudge = productJudge(o.structure, options.productCharge);
   checkParentFromFormula(o, in, locale);
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.

@@ -29,11 +29,12 @@ constexpr const char* kInstalledModuleDir = ORV_INSTALLED_MODULE_DIR;
 constexpr const char* kBuiltModuleDir = ORV_BUILT_MODULE_DIR;
 
 // Installed beside the other private libraries, else in the build folder. Loaded once and kept:
-// the rows it returns point into it.
-structure::SuggestFunction loadModule() {
-  return reinterpret_cast<structure::SuggestFunction>(
-      apps::privateModuleEntry(kModuleFile, kInstalledModuleDir, kBuiltModuleDir, structure::kSuggestSymbol,
-                               "reading a structure (--smiles, --molfile) needs the structure module"));
+// the rows and choosers it returns point into it.
+template <class Function>
+Function moduleEntry(const char* symbol) {
+  return reinterpret_cast<Function>(apps::privateModuleEntry(
+      kModuleFile, kInstalledModuleDir, kBuiltModuleDir, symbol,
+      "reading a structure (--smiles, --molfile) needs the structure module"));
 }
 
 /// The name standard input goes by in messages about a molfile read from it.
@@ -60,7 +61,10 @@ std::string readStandardInput() {
 // RDKit reads nothing from an empty molfile and gives no reason: the file is named instead.
 std::string readMolfile(const std::string& path) {
   const bool piped = apps::isStandardStream(path);
-  std::string text = piped ? readStandardInput() : platform::readWholeFile(path);
+  // Standard input reads once: a run that reads the structure twice takes the same text again.
+  static std::optional<std::string> pipedText;
+  if (piped && !pipedText) pipedText = readStandardInput();
+  std::string text = piped ? *pipedText : platform::readWholeFile(path);
   if (text.find_first_not_of(" \t\r\n") == std::string::npos)
     throw platform::Error(platform::number(platform::Failure::InvalidArgument),
                           "the molfile could not be read: " + (piped ? std::string(kStandardInputName) : path) +
@@ -88,7 +92,7 @@ void addStructureOptions(CLI::App* cmd, StructureOptions& options) {
 std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, structure::PhaseChoice phases) {
   const auto format = options.molfile ? structure::StructureFormat::MolBlock : structure::StructureFormat::Smiles;
   const std::string text = options.molfile ? readMolfile(*options.molfile) : options.smiles.value_or("");
-  static const structure::SuggestFunction suggest = loadModule();
+  static const auto suggest = moduleEntry<structure::SuggestFunction>(structure::kSuggestSymbol);
   std::vector<structure::Suggestion> rows;
   suggest(format, text, phases, rows);
   return rows;
@@ -112,6 +116,24 @@ orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShi
     const std::string acid = "; conjugate at a carboxylic acid, so its common neutral loss (shifted product) transitions are ";
     if (allShifted) return orvalis::OffsetJudgement{true, match.name + acid + "kept (--all-shifted)"};
     return orvalis::OffsetJudgement{false, match.name + acid + "left out"};
+  };
+}
+
+orvalis::ProductJudge productJudge(const StructureOptions& options, int32_t productCharge) {
+  const auto format = options.molfile ? structure::StructureFormat::MolBlock : structure::StructureFormat::Smiles;
+  const std::string text = options.molfile ? readMolfile(*options.molfile) : options.smiles.value_or("");
+  static const auto products = moduleEntry<structure::ProductsFunction>(structure::kProductsSymbol);
+  std::shared_ptr<structure::ProductIonChooser> chooser;
+  {
+    std::unique_ptr<structure::ProductIonChooser> made;
+    products(format, text, productCharge, made);
+    chooser = std::move(made);
+  }
+  return [chooser](double, const std::string& count, const std::string& formula, const std::string&, int32_t slot,
+                   double fragment) {
+    const auto times = static_cast<int>(std::lround(platform::leadingNumber(count)));
+    structure::ProductChoice choice = chooser->Choose(times, formula, slot, fragment);
+    return orvalis::ProductJudgement{choice.unchanged, choice.shifted, std::move(choice.reason)};
   };
 }
 

@@ -35,4 +35,10 @@ std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, s
 /// `allShifted`. @throw platform::Error as suggestFor.
 orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShifted);
 
+/// Each metabolite's products of each parent fragment chosen by the structure
+/// (structure::ProductIonChooser): the fragment unchanged where the parts that explain it hold
+/// none of the row's change, shifted where they hold it, both where it is not clear.
+/// `productCharge` is the fragments' charge. @throw platform::Error as suggestFor.
+orvalis::ProductJudge productJudge(const StructureOptions& options, int32_t productCharge);
+
 }  // namespace orvalis_mrm

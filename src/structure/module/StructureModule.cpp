@@ -15,5 +15,16 @@ extern "C" __attribute__((visibility("default"))) void orv_structure_suggest(
   rows = suggester.Suggest(molecule, phases);
 }
 
-// The program calls it through this type.
+extern "C" __attribute__((visibility("default"))) void orv_structure_products(
+    structure::StructureFormat format, const std::string& text, int productCharge,
+    std::unique_ptr<structure::ProductIonChooser>& chooser) {
+  const structure::Molecule molecule = format == structure::StructureFormat::MolBlock
+                                           ? structure::Molecule::FromMolBlock(text)
+                                           : structure::Molecule::FromSmiles(text);
+  const structure::TransformationSuggester suggester;
+  chooser = structure::MakeProductIonChooser(molecule, suggester.Suggest(molecule), productCharge);
+}
+
+// The program calls them through these types.
 static_assert(std::is_same_v<decltype(&orv_structure_suggest), structure::SuggestFunction>);
+static_assert(std::is_same_v<decltype(&orv_structure_products), structure::ProductsFunction>);

@@ -1,0 +1,214 @@
+#include "structure/SiteReactivity.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "chemistry/Elements.h"
+#include "chemistry/MoleculeFormula.h"
+
+namespace structure {
+namespace {
+
+constexpr int kCarbon = 6, kNitrogen = 7, kOxygen = 8, kSulfur = 16;
+
+bool isHalogen(int z) { return z == 9 || z == 17 || z == 35 || z == 53; }
+
+// The other end of each bond of atom `i`, with the bond's order.
+template <class F>
+void forNeighbours(const MoleculeGraph& g, int i, F&& f) {
+  for (const int b : g.atomBonds[static_cast<std::size_t>(i)]) {
+    const GraphBond& bond = g.bonds[static_cast<std::size_t>(b)];
+    f(bond.a == i ? bond.b : bond.a, bond.order);
+  }
+}
+
+int heavyDegree(const MoleculeGraph& g, int i) { return static_cast<int>(g.atomBonds[static_cast<std::size_t>(i)].size()); }
+
+// A carbon or sulfur holding a double-bonded O (carbonyl, sulfonyl), a nitro N, a nitrile C.
+bool withdraws(const MoleculeGraph& g, int x) {
+  const GraphAtom& a = g.atoms[static_cast<std::size_t>(x)];
+  bool result = a.charge > 0;
+  int fluorines = 0;
+  forNeighbours(g, x, [&](int y, int order) {
+    const int z = g.atoms[static_cast<std::size_t>(y)].element;
+    if (order == 2 && (z == kOxygen || z == kNitrogen || z == kSulfur)) result = true;
+    if (order == 3) result = true;
+    if (z == 9) ++fluorines;
+  });
+  return result || fluorines >= 2;
+}
+
+// Nitrogen whose lone pair a carbonyl, sulfonyl or aromatic ring takes: an amide, a sulfonamide.
+bool isAmideNitrogen(const MoleculeGraph& g, int n) {
+  bool amide = false;
+  forNeighbours(g, n, [&](int y, int) {
+    if (g.atoms[static_cast<std::size_t>(y)].element != kNitrogen && withdraws(g, y)) amide = true;
+  });
+  return amide;
+}
+
+// How a substituent `x` on a ring atom steers an electrophilic attack (P450's oxene) at an
+// ortho or para position: lone-pair donors activate, alkyls a little, acceptors deactivate.
+double directing(const MoleculeGraph& g, int x, bool orthoOrPara) {
+  const GraphAtom& a = g.atoms[static_cast<std::size_t>(x)];
+  if (a.element == kOxygen || (a.element == kNitrogen && !a.aromatic && a.charge == 0)) {
+    const bool tied = a.element == kNitrogen ? isAmideNitrogen(g, x) : [&] {
+      bool ester = false;
+      forNeighbours(g, x, [&](int y, int) { ester = ester || (g.atoms[static_cast<std::size_t>(y)].element == kCarbon &&
+                                                                !g.atoms[static_cast<std::size_t>(y)].aromatic && withdraws(g, y)); });
+      return ester;
+    }();
+    if (!orthoOrPara) return 1.0;
+    return tied ? 1.5 : 3.0;
+  }
+  if (isHalogen(a.element)) return orthoOrPara ? 1.1 : 0.9;
+  if (withdraws(g, x)) return orthoOrPara ? 0.4 : 0.7;
+  if (a.element == kCarbon && !a.aromatic) return orthoOrPara ? 1.3 : 1.0;
+  return 1.0;
+}
+
+double aromaticReactivity(const MoleculeGraph& g, int c) {
+  // Ring positions by their distance along aromatic bonds: 1 ortho, 2 meta, 3 para.
+  const std::size_t n = g.atoms.size();
+  std::vector<int> distance(n, -1);
+  std::vector<int> queue{c};
+  distance[static_cast<std::size_t>(c)] = 0;
+  for (std::size_t q = 0; q < queue.size(); ++q) {
+    const int at = queue[q];
+    if (distance[static_cast<std::size_t>(at)] == 3) continue;
+    forNeighbours(g, at, [&](int y, int order) {
+      if (order == 4 && distance[static_cast<std::size_t>(y)] < 0) {
+        distance[static_cast<std::size_t>(y)] = distance[static_cast<std::size_t>(at)] + 1;
+        queue.push_back(y);
+      }
+    });
+  }
+  double factor = 1.0;
+  int crowded = 0;
+  for (const int r : queue) {
+    const int d = distance[static_cast<std::size_t>(r)];
+    if (d == 0) continue;
+    const GraphAtom& ring = g.atoms[static_cast<std::size_t>(r)];
+    if (ring.element == kNitrogen && ring.hydrogens == 0 && heavyDegree(g, r) == 2) factor *= 0.4;  // pyridine-like
+    else if (ring.element != kCarbon) factor *= 1.5;  // pyrrole-, furan-, thiophene-like: electron-rich
+    bool substituted = false;
+    forNeighbours(g, r, [&](int x, int order) {
+      if (order == 4) return;
+      substituted = true;
+      if (d <= 3) factor *= directing(g, x, d != 2);
+    });
+    if (d == 1 && (substituted || heavyDegree(g, r) > 2)) ++crowded;
+  }
+  if (crowded == 2) factor *= 0.5;  // between two substituents or a ring fusion
+  return factor;
+}
+
+double aliphaticReactivity(const MoleculeGraph& g, int c) {
+  double factor = 0.6;
+  const GraphAtom& a = g.atoms[static_cast<std::size_t>(c)];
+  if (a.hydrogens == 3) factor *= 0.4;       // a methyl: a primary radical
+  if (heavyDegree(g, c) == 3) factor *= 1.5;  // tertiary
+  forNeighbours(g, c, [&](int y, int) {
+    const GraphAtom& b = g.atoms[static_cast<std::size_t>(y)];
+    if (b.aromatic) factor *= 4.0;  // benzylic
+    else if (withdraws(g, y)) factor *= 0.5;  // next to a carbonyl
+    else {
+      bool allylic = false;
+      forNeighbours(g, y, [&](int, int order) { allylic = allylic || order == 2; });
+      if (allylic) factor *= 2.0;
+    }
+  });
+  return factor;
+}
+
+// The carbon next to a heteroatom that loses it: dealkylation starts by taking its hydrogen, the
+// easier the more the heteroatom's lone pair is free (an amine before an amide).
+double dealkylationReactivity(const MoleculeGraph& g, const std::vector<int>& site) {
+  if (site.size() < 2) return 1.0;
+  const int x = site[1];
+  const GraphAtom& a = g.atoms[static_cast<std::size_t>(x)];
+  if (a.element == kNitrogen) {
+    if (a.aromatic) return 0.7;
+    if (isAmideNitrogen(g, x)) return 0.5;
+    bool aryl = false;
+    forNeighbours(g, x, [&](int y, int) { aryl = aryl || g.atoms[static_cast<std::size_t>(y)].aromatic; });
+    return aryl ? 1.5 : 2.0;
+  }
+  if (a.element == kOxygen) {
+    bool aryl = false;
+    forNeighbours(g, x, [&](int y, int) { aryl = aryl || g.atoms[static_cast<std::size_t>(y)].aromatic; });
+    return aryl ? 1.5 : 0.8;
+  }
+  return 1.0;
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+}  // namespace
+
+double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+  if (site.empty()) return 1.0;
+  const int atom = site.front();
+  const std::string_view cls = rule.reactionClass;
+  if (cls == "hydroxylation") {
+    return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? aromaticReactivity(graph, atom)
+                                                                : aliphaticReactivity(graph, atom);
+  }
+  if (cls == "S-oxidation") return 6.0;  // a thioether's sulfur before any carbon
+  if (cls == "N-oxidation") return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? 0.6 : 2.0;
+  if (cls == "epoxidation") return 0.5;
+  if (contains(cls, "dealkylation")) return dealkylationReactivity(graph, site);
+  return 1.0;
+}
+
+std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+  if (site.empty()) return {};
+  if (rule.count > 0) return {site.front()};
+  // A loss across the bond between the first two atoms, when the part on the first's side,
+  // less the hydrogen the second takes back, is the change.
+  if (site.size() >= 2) {
+    const int from = site[0], across = site[1];
+    const GraphBond* between = nullptr;
+    for (const int b : graph.atomBonds[static_cast<std::size_t>(from)]) {
+      const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+      if (bond.a == across || bond.b == across) between = &bond;
+    }
+    if (between && !between->inRing) {
+      std::vector<char> seen(graph.atoms.size(), 0);
+      std::vector<int> part{from};
+      seen[static_cast<std::size_t>(from)] = seen[static_cast<std::size_t>(across)] = 1;
+      for (std::size_t q = 0; q < part.size(); ++q)
+        forNeighbours(graph, part[q], [&](int y, int) {
+          if (!seen[static_cast<std::size_t>(y)]) {
+            seen[static_cast<std::size_t>(y)] = 1;
+            part.push_back(y);
+          }
+        });
+      bool leaves = rule.kind == ChangeKind::CutOff;
+      if (!leaves) {
+        // The part's atoms less one hydrogen against the rule's formula, element by element.
+        std::vector<long long> partCounts(chemistry::kElementCount + 1, 0);
+        for (const int i : part) {
+          ++partCounts[static_cast<std::size_t>(graph.atoms[static_cast<std::size_t>(i)].element)];
+          partCounts[1] += graph.atoms[static_cast<std::size_t>(i)].hydrogens;
+        }
+        --partCounts[1];
+        const auto change = chemistry::MoleculeFormula::parseTransformation(rule.formula);
+        const auto lost = change ? chemistry::MoleculeFormula().plus(*change, -rule.count) : std::nullopt;
+        leaves = lost.has_value();
+        for (int z = 1; leaves && z <= chemistry::kElementCount; ++z)
+          leaves = lost->count(z) == partCounts[static_cast<std::size_t>(z)];
+      }
+      if (leaves) {
+        std::sort(part.begin(), part.end());
+        return part;
+      }
+    }
+  }
+  std::vector<int> atoms = site;
+  std::sort(atoms.begin(), atoms.end());
+  atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
+  return atoms;
+}
+
+}  // namespace structure

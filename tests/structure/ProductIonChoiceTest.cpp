@@ -1,0 +1,106 @@
+// Which parent fragments a metabolite keeps, on real drugs: the parts that explain a fragment,
+// the sites of the row's change, and the choice with its reason.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "structure/FragmentAnnotation.h"
+#include "structure/ProductIonChoice.h"
+#include "structure/TransformationSuggester.h"
+
+namespace structure {
+namespace {
+
+// Verapamil, [M+H]+ 455.2904: the N-methyl is atom 9, its nitrogen atom 8.
+constexpr const char* kVerapamil = "COc1ccc(CCN(C)CCCC(C#N)(C(C)C)c2ccc(OC)c(OC)c2)cc1OC";
+constexpr int kVerapamilNMethyl = 9;
+// Diphenhydramine, [M+H]+ 256.1696: a dimethylamine and a benzhydryl ether.
+constexpr const char* kDiphenhydramine = "CN(C)CCOC(c1ccccc1)c1ccccc1";
+
+bool holds(const FragmentExplanation& e, int atom) {
+  return std::binary_search(e.atoms.begin(), e.atoms.end(), atom);
+}
+
+TEST(FragmentAnnotation, VerapamilsFragmentsAndTheNMethyl) {
+  const Molecule molecule = Molecule::FromSmiles(kVerapamil);
+  const FragmentAnnotator annotator(molecule.Graph(), 1);
+  // 165.0910, the dimethoxyphenethyl cation (C10H13O2+): cut at the nitrogen, which it leaves behind.
+  const auto phenethyl = annotator.Explain(165.0910, 0.005);
+  ASSERT_FALSE(phenethyl.empty());
+  EXPECT_EQ(1, phenethyl.front().cuts);
+  for (const auto& e : phenethyl) EXPECT_FALSE(holds(e, kVerapamilNMethyl));
+  // 303.2067 (C18H27N2O2+): cut at the benzylic bond, the iminium ion that holds the N-methyl.
+  const auto amine = annotator.Explain(303.2067, 0.005);
+  ASSERT_FALSE(amine.empty());
+  for (const auto& e : amine) EXPECT_TRUE(holds(e, kVerapamilNMethyl));
+  EXPECT_EQ(1, amine.front().cuts);
+  EXPECT_EQ(0, amine.front().hydrogenShift);
+  // Nothing of the drug weighs 123.4567.
+  EXPECT_TRUE(annotator.Explain(123.4567, 0.005).empty());
+}
+
+TEST(FragmentAnnotation, ToleranceFollowsTheDecimalsWritten) {
+  struct Case {
+    double mz;
+    double tolerance;
+  };
+  for (const Case& c : {Case{285.1, 0.05}, Case{270.0915, kLeastTolerance}, Case{300, 0.5}, Case{58.07, kLeastTolerance}})
+    EXPECT_DOUBLE_EQ(c.tolerance, FragmentAnnotator::ToleranceOf(c.mz)) << c.mz;
+}
+
+struct Choice {
+  const char* what;
+  int count;
+  const char* formula;
+  double fragment;
+  bool unchanged;
+  bool shifted;
+  const char* reason;  ///< the start of the reason
+};
+
+TEST(ProductIonChoice, DiphenhydramineMetabolitesKeepTheFragmentsTheirSitesAllow) {
+  const Molecule molecule = Molecule::FromSmiles(kDiphenhydramine);
+  const auto chooser = MakeProductIonChooser(molecule, TransformationSuggester().Suggest(molecule), 1);
+  const std::vector<Choice> cases = {
+      // The dimethyliminium ion C3H8N+ holds both methyls; the benzhydryl cation C13H11+ neither.
+      {"N-methyl inside", -1, "CH2", 58.0651, false, true, "fragment 1 holds the N-methyl: shifted"},
+      {"N-methyl outside", -1, "CH2", 167.0855, true, false, "fragment 1 holds none of the N-methyl: unchanged"},
+      {"no part explains it", -1, "CH2", 123.4567, true, true, "fragment 1: no part of the structure explains"},
+      {"no site for the change", 1, "Cl", 167.0855, true, true, "fragment 1: the structure offers no sites"},
+      // The glucuronide leaves first, whatever the fragment holds.
+      {"conjugate", 1, "C6H8O6", 58.0651, true, false, "fragment 1: N-glucuronidation"},
+      // Heavier than the demethylated precursor (242.15): only the shifted product can be there.
+      {"above the metabolite", -1, "CH2", 250.0, false, true, "fragment 1 lies above the metabolite's precursor"},
+  };
+  for (const Choice& c : cases) {
+    const ProductChoice choice = chooser->Choose(c.count, c.formula, 0, c.fragment);
+    EXPECT_EQ(c.unchanged, choice.unchanged) << c.what << ": " << choice.reason;
+    EXPECT_EQ(c.shifted, choice.shifted) << c.what << ": " << choice.reason;
+    EXPECT_EQ(0u, choice.reason.find(c.reason)) << c.what << ": " << choice.reason;
+  }
+}
+
+TEST(ProductIonChoice, SitesWeighedByReactivityDecideAnOxidation) {
+  // Verapamil +O: the row's sites lie on both sides of every cut, so no fragment holds all or none
+  // of them, and it is the reactivity that decides; the amine fragment that holds most of the
+  // activated ring positions and the amine is written shifted, a part that holds a small share
+  // of them unchanged, and the rest both.
+  const Molecule molecule = Molecule::FromSmiles(kVerapamil);
+  const auto chooser = MakeProductIonChooser(molecule, TransformationSuggester().Suggest(molecule), 1);
+  int one = 0;
+  for (const double fragment : {165.0910, 303.2067, 150.0675, 260.1645}) {
+    const ProductChoice choice = chooser->Choose(1, "O", 1, fragment);
+    EXPECT_TRUE(choice.unchanged || choice.shifted) << fragment;
+    EXPECT_NE(std::string::npos, choice.reason.find("by reactivity")) << choice.reason;
+    one += choice.unchanged != choice.shifted ? 1 : 0;
+    const char* verdict = choice.unchanged && choice.shifted ? ": both" : choice.shifted ? ": shifted" : ": unchanged";
+    EXPECT_NE(std::string::npos, choice.reason.find(verdict)) << choice.reason;
+  }
+  EXPECT_LE(one, 4);
+}
+
+}  // namespace
+}  // namespace structure
