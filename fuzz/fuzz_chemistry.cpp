@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "chemistry/Adduct.h"
 #include "chemistry/CollisionEnergyEquation.h"
 #include "chemistry/Elements.h"
 #include "chemistry/MoleculeFormula.h"
+#include "chemistry/TransformationFormula.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace chemistry;
@@ -24,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!hill.empty() && MoleculeFormula::parse(hill) != f) std::abort();
   }
   if (const auto t = MoleculeFormula::parseTransformation(text)) (void)t->text();
+  // The parts and their joins are the text again, each formula within its part.
+  const auto parts = transformationParts(text);
+  if (parts.empty() || parts.front().subtracted) std::abort();
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += parts[i].subtracted ? '-' : '+';
+    joined += parts[i].text;
+    if (parts[i].text.find(parts[i].formula) == std::string_view::npos) std::abort();
+  }
+  if (joined != text) std::abort();
+  (void)transformationFormulaProblem(text);
 
   if (const auto a = Adduct::parse(text)) {
     if (a->charge() == 0 || std::abs(a->charge()) > kMaxCharge) std::abort();
