@@ -34,7 +34,7 @@ inline std::vector<KeptFile> dataFolderFiles() {
   std::vector<KeptFile> files;
   try {
     const std::string home = platform::velmoraHome();
-    const std::string base = orvalis::BaseFolderOf(home + "Projects/" + host::sim::currentProject() + "/");
+    const std::string base = orvalis::BaseFolderOf(home + "Projects/" + host::sim::currentProject() + "/", home);
     files.push_back({base + orvalis::kSettingsFileName, "the settings file"});
     files.push_back({base + orvalis::kTransformationsFileName, "the transformation table"});
     using platform::registry::Root;

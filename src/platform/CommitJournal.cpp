@@ -228,7 +228,7 @@ Outcome complete(const std::string& folder, const std::string& path, std::time_t
   // Each file must still be what the writer staged or placed: a target written again since (by
   // another user's run, say) or a temporary changed makes the rest no longer this commit's to
   // complete, and placing it would mix two runs' files.
-  std::vector<bool> pending(entries.size(), false);
+  std::vector<bool> pending(entries.size(), false), oldAtTemp(entries.size(), false);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     const std::string temp = joined(folder, e.temp), target = joined(folder, e.target);
@@ -242,8 +242,9 @@ Outcome complete(const std::string& folder, const std::string& path, std::time_t
                                          : targetThere && g.st_ino == e.oldIno && g.st_size == e.oldSize &&
                                                changeTimeOf(g) == e.oldTime;
     if (targetThere && isStaged(g, e)) {
-      // Placed already.
-      if (tempThere) return dropped(path, "\"" + e.temp + "\" was made again since");
+      // Placed already; its temporary's name may hold the old file, exchanged.
+      oldAtTemp[i] = tempThere && e.oldIno != 0 && t.st_ino == e.oldIno;
+      if (tempThere && !oldAtTemp[i]) return dropped(path, "\"" + e.temp + "\" was made again since");
     } else if (tempThere && isStaged(t, e) && targetOld) {
       pending[i] = true;
     } else {
@@ -262,6 +263,8 @@ Outcome complete(const std::string& folder, const std::string& path, std::time_t
     }
     ++done.placed;
   }
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (oldAtTemp[i]) ::unlink(joined(folder, entries[i].temp).c_str());
   // The renames durable before the record goes: a record left by a crash now only names
   // temporaries that are gone.
   syncFolder(folder);
@@ -327,6 +330,11 @@ void CommitJournal::end() noexcept {
     ::unlink(r.path.c_str());
     ::close(r.fd);
   }
+  m_records.clear();
+}
+
+void CommitJournal::release() noexcept {
+  for (const Record& r : m_records) ::close(r.fd);
   m_records.clear();
 }
 

@@ -53,6 +53,8 @@ struct CommitPair {
 };
 
 /// The records of one commit, one per folder, from before its first rename until after its last.
+/// A commit may exchange a temporary with its old file, so that the old one can be put back: a
+/// completion takes a temporary that holds the old file of a placed target for one to remove.
 class CommitJournal {
  public:
   CommitJournal() = default;
@@ -69,6 +71,8 @@ class CommitJournal {
 
   /// Removes the records: the renames are durable, or nothing is left to rename.
   void end() noexcept;
+  /// Gives the records up without removing them: the next save in each folder completes them.
+  void release() noexcept;
 
  private:
   struct Record {

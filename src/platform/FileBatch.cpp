@@ -51,7 +51,24 @@ int syncFile(const std::string& temp, int held) {
   return e ? e : closed;
 }
 
+/// Whether `path` is now the regular file `ino`.
+bool isFile(const std::string& path, ino_t ino) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ino == ino;
+}
+
 }  // namespace
+
+// Only the old file itself is exchanged: whatever took its place since (a folder, another file)
+// meets the plain rename, which refuses a folder as before. An exchange that met something else
+// all the same is undone at once.
+bool FileBatch::exchangeWithOld(const Staged& s) noexcept {
+  if (!isFile(s.target, s.oldIno)) return false;
+  if (::renameat2(AT_FDCWD, s.temp.c_str(), AT_FDCWD, s.target.c_str(), RENAME_EXCHANGE) != 0) return false;
+  if (isFile(s.temp, s.oldIno)) return true;
+  (void)::renameat2(AT_FDCWD, s.temp.c_str(), AT_FDCWD, s.target.c_str(), RENAME_EXCHANGE);
+  return false;
+}
 
 FileBatch::~FileBatch() { abandon(); }
 
@@ -179,7 +196,8 @@ void FileBatch::commit() {
   // completed by the next save in the folder, so the files end all old or all new. One file is
   // renamed whole or not at all and needs none.
   CommitJournal journal;
-  if (m_staged.size() > 1) {
+  const bool several = m_staged.size() > 1;
+  if (several) {
     std::vector<CommitPair> pairs;
     pairs.reserve(m_staged.size());
     for (const Staged& s : m_staged) pairs.push_back({s.temp, s.target, s.ino, s.size, s.time, s.oldIno, s.oldSize, s.oldTime});
@@ -196,24 +214,60 @@ void FileBatch::commit() {
     for (const auto& folder : folders) flushFolder(folder);
   };
   for (std::size_t i = 0; i < m_staged.size(); ++i) {
-    const Staged& s = m_staged[i];
-    if (::rename(s.temp.c_str(), s.target.c_str()) != 0) {
-      const int e = errno;
-      const std::string path = s.path;
-      m_staged.erase(m_staged.begin(), m_staged.begin() + static_cast<std::ptrdiff_t>(i));
+    Staged& s = m_staged[i];
+    folders.insert(folderOf(s.target));
+    // Several files: an old file is exchanged with its new one, so that a later failure can put
+    // it back. Where there is none, or the file system cannot exchange, a plain rename.
+    int e = 0;
+    if (several && s.oldIno != 0 && exchangeWithOld(s))
+      s.exchanged = true;
+    else if (::rename(s.temp.c_str(), s.target.c_str()) != 0)
+      e = errno;
+    if (e == 0) {
+      ++m_placed;
+      continue;
+    }
+    const std::string path = s.path;
+    if (putBack(i)) {
+      m_placed = 0;
       abandon();
       flushFolders();
       journal.end();
-      throw fileError(e, path);
+    } else {
+      // What could not be put back is new; the record places the rest with the next save there.
+      m_staged.clear();
+      m_synced = 0;
+      m_held = 0;
+      releaseFolders();
+      flushFolders();
+      journal.release();
     }
-    ++m_placed;
-    folders.insert(folderOf(s.target));
+    throw fileError(e, path);
   }
+  // The old files the exchanges left under the temporaries' names go once the new ones are in.
+  for (const Staged& s : m_staged)
+    if (s.exchanged) ::unlink(s.temp.c_str());
   m_staged.clear();
   m_synced = 0;
   releaseFolders();
   flushFolders();
   journal.end();
+}
+
+bool FileBatch::putBack(std::size_t count) noexcept {
+  for (std::size_t i = count; i-- > 0;) {
+    Staged& s = m_staged[i];
+    // An exchange again puts the old file back; a new file goes back to its temporary's name.
+    const bool back = s.exchanged
+                          ? ::renameat2(AT_FDCWD, s.temp.c_str(), AT_FDCWD, s.target.c_str(), RENAME_EXCHANGE) == 0
+                          : s.oldIno == 0 && ::rename(s.target.c_str(), s.temp.c_str()) == 0;
+    if (!back) {
+      m_placed = i + 1;
+      return false;
+    }
+    s.exchanged = false;
+  }
+  return true;
 }
 
 void FileBatch::abandon() noexcept {

@@ -52,8 +52,10 @@ class FileBatch {
   /// Syncs what is not synced yet, writes the durable record of the renames (more than one file),
   /// then renames each file over its file in the order staged, then flushes each folder once and
   /// removes the record; the batch is empty afterwards. When a file or the record cannot be made
-  /// durable nothing is renamed; when a rename fails, the files before it are in place and the
-  /// others stay old. Temporary files are removed either way. @throw Error naming the file.
+  /// durable nothing is renamed; when a rename fails, the files placed before it are put back, so
+  /// that every file is old again (where an old file cannot be put back, the record is left and
+  /// the next save in the folder places the rest: all new). Temporary files are removed either
+  /// way, but for those a record left names. @throw Error naming the file.
   void commit();
   /// The number of files the last commit put in place, in the order staged (also after a failure).
   std::size_t placed() const noexcept { return m_placed; }
@@ -78,7 +80,14 @@ class FileBatch {
     ino_t oldIno = 0;    ///< the file it replaces when staged, 0 where there was none
     off_t oldSize = 0;   ///< its size and last change (ns)
     long long oldTime = 0;
+    bool exchanged = false;  ///< placed by exchange: the temporary's name holds the old file
   };
+  /// Puts back the old files of the first `count` staged files, the last first; false when one
+  /// cannot be put back (then the record completes the commit instead).
+  bool putBack(std::size_t count) noexcept;
+  /// Exchanges the staged file with its old file, where that is still there and the file system
+  /// can; false when not exchanged (the caller renames instead).
+  static bool exchangeWithOld(const Staged& s) noexcept;
   /// Holds the folder of a file about to be staged (FileParts' holdFolderForBatch), once; the
   /// hold's descriptor (-1: none), and whether this was the batch's first file there.
   std::pair<int, bool> holdFolder(const std::string& folder);

@@ -12,6 +12,7 @@
 #include "platform/ComponentModel.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/VelmoraHome.h"
 #include "settings/TextFileReader.h"
 
 namespace orvalis {
@@ -104,12 +105,34 @@ int fragmentSlotOf(std::string_view key) {
 
 }  // namespace
 
+std::string BaseFolderOf(const std::string& projectPath, const std::string& dataFolder) {
+  // Only a whole "Projects" component counts ("MyProjects" is none), and inside the data folder
+  // only one below it: a data folder that lies in some "Projects" folder keeps its files to
+  // itself instead of sharing them with every data folder there.
+  const auto isSeparator = [&](std::size_t at) { return projectPath[at] == '/' || projectPath[at] == '\\'; };
+  const std::string_view word = kProjectsWord;
+  std::size_t from = 0;
+  if (!dataFolder.empty() && projectPath.starts_with(dataFolder)) from = dataFolder.size();
+  for (auto at = projectPath.find(word, from); at != std::string::npos; at = projectPath.find(word, at + 1)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || isSeparator(at - 1)) && (end == projectPath.size() || isSeparator(end))) return projectPath.substr(0, at);
+  }
+  throw platform::makeError(platform::Failure::InvalidArgument,
+                            "the project path \"" + projectPath + "\" holds no \"Projects\" folder");
+}
+
 std::string BaseFolderOf(const std::string& projectPath) {
-  const auto at = projectPath.find(kProjectsWord);
-  if (at == std::string::npos)
-    throw platform::makeError(platform::Failure::InvalidArgument,
-                              "the project path \"" + projectPath + "\" holds no \"Projects\" folder");
-  return projectPath.substr(0, at);
+  std::string dataFolder;
+  try {
+    dataFolder = platform::velmoraHome();
+  } catch (const platform::Error&) {
+    // No data folder known: every "Projects" component counts.
+  }
+  std::string base = BaseFolderOf(projectPath, dataFolder);
+  // The settings and the table are read and replaced there: a folder another user may change
+  // could hand them files of that user's.
+  platform::requirePrivateFolder(base.empty() ? "." : base);
+  return base;
 }
 
 std::string BaseFolder() {

@@ -18,11 +18,16 @@ inline constexpr const char* kTransformationsFileName = "OrvalisMRM Transformati
 inline constexpr int kFragmentSlots = 5;
 
 /// The base folder of the plug-in's files: the project path of the host's data-folder service
-/// cut before its first "Projects" (case-sensitive). @throw Error (invalid argument) when the
-/// path holds no "Projects"; host failures as they come.
+/// cut before its first "Projects" folder (case-sensitive, a whole name of the path) below the
+/// data folder (velmoraHome); checked to be the user's own (requirePrivateFolder). @throw Error
+/// (invalid argument) when the path holds no "Projects" folder, 70 for a folder others may
+/// change; host failures as they come.
 std::string BaseFolder();
-/// The same cut applied to a given project path. @throw Error (invalid argument)
+/// The same cut and check applied to a given project path. @throw Error (as BaseFolder)
 std::string BaseFolderOf(const std::string& projectPath);
+/// The cut alone, below `dataFolder` when the project path lies in it (with its trailing "/"; empty:
+/// anywhere). @throw Error (invalid argument)
+std::string BaseFolderOf(const std::string& projectPath, const std::string& dataFolder);
 
 class MProcPrefs {
  public:

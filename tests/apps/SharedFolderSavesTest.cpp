@@ -79,6 +79,8 @@ class SharedFolderSaves : public ::testing::Test {
             "--name", name, "--dwell", dwell, "--max", max};
   }
 
+  // Shared with the test of injected errors, which needs no root.
+ public:
   /// A transformation table of `rows` rows in use in `dataFolder`: with --max 1, a run of about
   /// two methods a row.
   static void writeTable(const std::string& dataFolder, int rows) {
@@ -102,6 +104,8 @@ class SharedFolderSaves : public ::testing::Test {
     return std::system("strace -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=9999 true "
                        ">/dev/null 2>&1") == 0;
   }
+
+ protected:
   test::TempFolder home;
   std::string shared, velmora, orvalisMrm;
 };
@@ -166,6 +170,57 @@ TEST_F(SharedFolderSaves, OwnLinkToAnotherUsersFileIsRefused) {
   EXPECT_EQ(bytesOf(victim), "the stranger's own text\n");
 }
 
+// A write that fails (disk full) or a rename that fails (an input/output error) at points all
+// through a run of 51 methods over an earlier run's: the run's methods end all old or all new,
+// and all new only when it said it succeeded.
+TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (!SharedFolderSaves::straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
+  const std::string bin = test::buildDir() + "/bin";
+  if (!fs::exists(bin + "/velmora")) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+  test::TempFolder home;
+  const std::string methods = home.path() + "/methods";
+  fs::create_directory(methods);
+  SharedFolderSaves::writeTable(home.path(), 25);
+  auto run = [&](const std::string& prefix, const std::string& program, const std::vector<std::string>& args) {
+    std::string cmd = "VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C " + prefix + shellQuoted(program);
+    for (const auto& a : args) cmd += " " + shellQuoted(a);
+    return test::runShell(cmd, home.path());
+  };
+  ASSERT_EQ(run("", bin + "/velmora", {"method", "new", methods + "/s.dam", "--scan", "mrm"}).status, 0);
+  auto generate = [&](const std::string& prefix, const std::string& dwell) {
+    return run(prefix, bin + "/orvalis-mrm",
+               {"generate", "--mrm", "--internal", "--parent", "300", "--fragment", "100:20", "--starter",
+                methods + "/s.dam", "--name", "Gen", "--dwell", dwell, "--max", "1"});
+  };
+  ASSERT_EQ(generate("", "20").status, 0);
+  const auto fresh = SharedFolderSaves::methodsIn(methods, "Gen");
+  ASSERT_EQ(generate("", "10").status, 0);
+  const auto old = SharedFolderSaves::methodsIn(methods, "Gen");
+  ASSERT_EQ(old.size(), 51u);
+  ASSERT_NE(old, fresh);
+
+  const std::vector<std::string> faults = {
+      "write:error=ENOSPC:when=1", "write:error=ENOSPC:when=9", "write:error=ENOSPC:when=40",
+      "write:error=ENOSPC:when=80", "renameat2:error=EIO:when=1", "renameat2:error=EIO:when=2",
+      "renameat2:error=EIO:when=26", "renameat2:error=EIO:when=51", "rename:error=EIO:when=1"};
+  int failed = 0;
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(fault);
+    for (const auto& [name, bytes] : old) std::ofstream(methods + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string syscall = fault.substr(0, fault.find(':'));
+    const test::ShellResult r =
+        generate("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" + fault + " ", "20");
+    const auto now = SharedFolderSaves::methodsIn(methods, "Gen");
+    EXPECT_TRUE(now == fresh || now == old) << "exit " << r.status << ": " << r.err;
+    if (r.status == 0) EXPECT_TRUE(now == fresh) << r.err;
+    failed += r.status != 0 ? 1 : 0;
+    for (const auto& entry : fs::directory_iterator(methods))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+  EXPECT_GT(failed, 0);  // the faults landed
+}
+
 // User nobody's run is killed at its 20th rename in a shared folder; root then writes a whole set
 // of the same methods. Nobody's next save there must not complete the killed run over root's:
 // its record is dropped, said, and root's methods stay as root wrote them.
@@ -185,7 +240,7 @@ TEST_F(SharedFolderSaves, AKilledRunIsNotCompletedOverAnotherUsersNewerRun) {
   const test::ShellResult first = asNobody("", orvalisMrm, generateArgs(starter, "Gen", "10", "1"));
   ASSERT_EQ(first.status, 0) << first.err;
   const test::ShellResult killed =
-      asNobody("strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when=20 ", orvalisMrm,
+      asNobody("strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:signal=KILL:when=20 ", orvalisMrm,
                generateArgs(starter, "Gen", "20", "1"));
   ASSERT_NE(killed.status, 0);
   const test::ShellResult rootsRun = run(orvalisMrm, generateArgs(starter, "Gen", "30", "1"));

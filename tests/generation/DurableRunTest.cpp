@@ -1,7 +1,7 @@
 // A real run through the host stand-in, stopped hard at random points: every method file must
 // read as a method and hold either the bytes of the run before or those of this run, never a mix
 // or a part, and after the next save in the folder the run's methods are all old or all new; a run that fails part way still puts the methods saved before the failure; and a
-// commit that fails names only the methods it put in place.
+// commit that fails puts back what it had placed.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -183,8 +183,8 @@ TEST_F(DurableRun, AFailedRunPutsTheMethodsSavedBeforeTheFailure) {
 }
 
 // The real commit failing: a folder takes the place of the second method after every method is
-// held and before the commit. Only the first method is in place, and only it is told as saved,
-// listed as written and recorded as the host's last run; the third stays unwritten.
+// held and before the commit. The first method, placed, is taken back: none is told as saved,
+// listed as written or recorded as the host's last run, and no method file is left.
 TEST_F(DurableRun, ACommitThatFailsNamesOnlyTheMethodsItPlaced) {
   transformations(0);
   prefs->MaxMRM(1);  // five fragments: five methods
@@ -208,11 +208,10 @@ TEST_F(DurableRun, ACommitThatFailsNamesOnlyTheMethodsItPlaced) {
   } catch (const platform::Error& e) {
     EXPECT_NE(e.description().find("Run 2.dam"), std::string::npos) << e.description();
   }
-  const std::vector<std::string> placed = {methods + "Run.dam"};
-  EXPECT_EQ(progress.saved, placed);
-  EXPECT_EQ(p.WrittenMethods(), placed);
-  EXPECT_EQ(std::dynamic_pointer_cast<host::sim::Application>(app)->LastRunMethods(), placed);
-  EXPECT_NO_THROW(host::sim::loadMethodFile(methods + "Run.dam"));
+  EXPECT_TRUE(progress.saved.empty());
+  EXPECT_TRUE(p.WrittenMethods().empty());
+  EXPECT_TRUE(std::dynamic_pointer_cast<host::sim::Application>(app)->LastRunMethods().empty());
+  EXPECT_FALSE(fs::exists(methods + "Run.dam"));
   EXPECT_FALSE(fs::exists(methods + "Run 3.dam"));
   for (const auto& entry : fs::directory_iterator(methods))
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();

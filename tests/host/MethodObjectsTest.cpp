@@ -549,7 +549,7 @@ TEST_F(MethodObjects, HeldSavesAppearAtTheCommit) {
 }
 
 // A held save joins the record of the last run once the commit has put its file in place: a
-// commit that fails part way records the files before the failure, not those it left old.
+// commit that fails part way puts back the files before the failure and records none.
 TEST_F(MethodObjects, LastRunMethodsListHeldSavesOncePlaced) {
   auto& service = dynamic_cast<MethodService&>(*app->MethodService());
   const std::string starterPath = starter("s.dam", {});
@@ -557,13 +557,14 @@ TEST_F(MethodObjects, LastRunMethodsListHeldSavesOncePlaced) {
   service.BeginSaveBatch();
   for (const char* name : {"a.dam", "b.dam", "c.dam"}) run1->SaveAs(home.dir() + name, true);
   EXPECT_TRUE(service.LastRunMethods().empty());
-  // A folder where b.dam goes: its rename fails, a.dam is in place, c.dam is never written.
+  // A folder where b.dam goes: its rename fails, a.dam is taken back, c.dam is never written.
   std::filesystem::create_directory(home.dir() + "b.dam");
   int32_t placed = -1;
   EXPECT_NE(failureNumber([&] { service.CommitSaveBatch(placed); }), 0);
-  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(placed, 0);
+  EXPECT_FALSE(std::filesystem::exists(home.dir() + "a.dam"));
   EXPECT_FALSE(std::filesystem::exists(home.dir() + "c.dam"));
-  EXPECT_EQ(service.LastRunMethods(), std::vector<std::string>{home.dir() + "a.dam"});
+  EXPECT_TRUE(service.LastRunMethods().empty());
 
   auto run2 = open(starterPath);
   service.BeginSaveBatch();

@@ -129,7 +129,7 @@ TEST(FileBatch, FailuresLeaveFilesWholeAndNoTemporaries) {
   EXPECT_EQ(contents(dir.path()),
             (std::vector<std::pair<std::string, std::string>>{{"a.dam", "old a.dam"}, {"b.dam", "old b.dam"}, {"c.dam", "old c.dam"}}));
 
-  // A rename that fails part way: the files before it are new, the rest old, nothing half done.
+  // A rename that fails part way: the files placed before it are put back, every file is old.
   platform::FileBatch batch;
   batch.stage(dir.file("a.dam"), "new a");
   batch.stage(dir.file("b.dam"), "new b");
@@ -138,9 +138,9 @@ TEST(FileBatch, FailuresLeaveFilesWholeAndNoTemporaries) {
   fs::create_directory(dir.file("b.dam"));
   dir.write("b.dam/inside", "kept");
   EXPECT_THROW(batch.commit(), platform::Error);
-  EXPECT_EQ(batch.placed(), 1u);
+  EXPECT_EQ(batch.placed(), 0u);
   EXPECT_EQ(batch.size(), 0u);
-  EXPECT_EQ(contents(dir.path()), (std::vector<std::pair<std::string, std::string>>{{"a.dam", "new a"}, {"c.dam", "old c.dam"}}));
+  EXPECT_EQ(contents(dir.path()), (std::vector<std::pair<std::string, std::string>>{{"a.dam", "old a.dam"}, {"c.dam", "old c.dam"}}));
   EXPECT_EQ(TempFolder::read(dir.file("b.dam/inside")), "kept");
 }
 

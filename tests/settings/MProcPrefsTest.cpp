@@ -545,16 +545,64 @@ class MProcPrefsHostTest : public MProcPrefsTest {
   void TearDown() override { platform::com::unregisterClass(host::kDataFolderServiceProgId); }
 };
 
-TEST_F(MProcPrefsHostTest, SettingsPathIsCutBeforeTheFirstProjects) {
+// The base folder is cut before the first folder named "Projects", and where the project lies in
+// the data folder, only before one below it: a data folder inside a "Projects" folder, or named
+// like "MyProjects", keeps its files to itself.
+TEST(BaseFolderOf, CutsBeforeTheFirstProjectsFolderBelowTheDataFolder) {
+  struct Case {
+    const char* project;
+    const char* dataFolder;
+    const char* base;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"/home/u/.local/share/velmora/Projects/Default/", "/home/u/.local/share/velmora/", "/home/u/.local/share/velmora/"},
+      {"/x/Projects/alice/Projects/Default/", "/x/Projects/alice/", "/x/Projects/alice/"},
+      {"X/MyProjects/home/Projects/Default/", "X/MyProjects/home/", "X/MyProjects/home/"},
+      {"/data/sub/Projects/p", "/data/", "/data/sub/"},
+      {"/elsewhere/Projects/p", "/data/", "/elsewhere/"},
+      {"D:/MyProjects/Data/Projects/", "", "D:/MyProjects/Data/"},
+      {"D:\\Data\\Projects\\Study1", "", "D:\\Data\\"},
+      {"Projects/Study1", "", ""},
+      {"/x/Projects/alice/Default/", "/x/Projects/alice/", nullptr},
+      {"/a/MyProjects/b", "", nullptr},
+      {"/a/Projectsx/b", "", nullptr},
+      {"/a/projects/b", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.project);
+    if (c.base) {
+      EXPECT_EQ(orvalis::BaseFolderOf(c.project, c.dataFolder), c.base);
+    } else {
+      try {
+        orvalis::BaseFolderOf(c.project, c.dataFolder);
+        ADD_FAILURE() << "no failure";
+      } catch (const platform::Error& e) {
+        EXPECT_EQ(e.number(), platform::number(platform::Failure::InvalidArgument));
+      }
+    }
+  }
+}
+
+TEST_F(MProcPrefsHostTest, SettingsPathIsCutBeforeTheFirstProjectsFolder) {
   useProjectPath("D:/MyProjects/Data/Projects/");
-  EXPECT_EQ("D:/MyOrvalisMRM Settings.txt", MProcPrefs().SettingsPath());
-  EXPECT_EQ("D:/My", orvalis::BaseFolder());
+  EXPECT_EQ("D:/MyProjects/Data/OrvalisMRM Settings.txt", MProcPrefs().SettingsPath());
 
   useProjectPath(m_folder.path() + "/Projects/Study1");
   writeSettings(crlfLines({"Parent Mass:\t321"}));
   const MProcPrefs p;
   EXPECT_EQ(settingsPath(), p.SettingsPath());
   EXPECT_EQ(321, p.ParentMass());
+
+  // A base folder that others may write to is refused: its settings could be anyone's.
+  ::chmod(m_folder.path().c_str(), 0777);
+  try {
+    MProcPrefs shared;
+    ADD_FAILURE() << "a world-writable base folder was taken: " << shared.SettingsPath();
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), platform::number(platform::Failure::PermissionDenied));
+    EXPECT_NE(e.description().find(m_folder.path()), std::string::npos) << e.description();
+  }
+  ::chmod(m_folder.path().c_str(), 0700);
 }
 
 TEST_F(MProcPrefsHostTest, ProjectPathWithoutProjectsFailsWithInvalidArgument) {

@@ -376,7 +376,9 @@ void AcqMethod::SaveAs(const std::string& path, bool flag) {
   try {
     batch->stage(path, text);
   } catch (...) {
-    held->staged.pop_back();
+    // A run whose save failed places none of its methods: all stay old.
+    batch->abandon();
+    held->staged.clear();
     throw;
   }
 }
