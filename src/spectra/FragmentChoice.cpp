@@ -21,11 +21,14 @@ platform::Error refused(const std::string& what) {
 bool sameIon(double a, double b) noexcept { return std::fabs(a - b) <= ionTolerance(std::max(a, b)); }
 
 // Every spectrum of a series is of the first one's precursor, polarity and MS level: product
-// ions of another ion would be written as this parent's transitions. Its energies are on one
+// ions of another ion would be written as this parent's transitions. A file that does not state
+// the polarity or level (an MGF without CHARGE) says nothing against the others. Its energies are on one
 // scale: fragments at 20 eV and at 35 % (nominal) would reach one method as if both were volts.
 void checkOneSeries(const std::vector<Spectrum>& spectra) {
   const Spectrum& first = spectra.front();
   const Spectrum* scaled = nullptr;  // the first spectrum that states an energy
+  const Spectrum* polar = nullptr;   // ... a polarity
+  const Spectrum* levelled = nullptr;  // ... an MS level
   for (const Spectrum& s : spectra) {
     if (s.collisionEnergy.value) {
       if (!scaled) scaled = &s;
@@ -38,12 +41,18 @@ void checkOneSeries(const std::vector<Spectrum>& spectra) {
     if (!sameIon(*s.precursorMz, *first.precursorMz))
       throw refused(named(s) + " is of precursor m/z " + shown(*s.precursorMz) + ", not " +
                     shown(*first.precursorMz) + " as " + named(first));
-    if (s.polarity != first.polarity)
-      throw refused(named(s) + " is of " + polarityName(s.polarity) + " polarity, not " +
-                    polarityName(first.polarity) + " as " + named(first));
-    if (s.msLevel != first.msLevel)
-      throw refused(named(s) + " is of MS level " + std::to_string(s.msLevel) + ", not " +
-                    std::to_string(first.msLevel) + " as " + named(first));
+    if (s.polarity != Polarity::Unknown) {
+      if (!polar) polar = &s;
+      else if (s.polarity != polar->polarity)
+        throw refused(named(s) + " is of " + polarityName(s.polarity) + " polarity, not " +
+                      polarityName(polar->polarity) + " as " + named(*polar));
+    }
+    if (s.msLevel != 0) {
+      if (!levelled) levelled = &s;
+      else if (s.msLevel != levelled->msLevel)
+        throw refused(named(s) + " is of MS level " + std::to_string(s.msLevel) + ", not " +
+                      std::to_string(levelled->msLevel) + " as " + named(*levelled));
+    }
   }
 }
 
