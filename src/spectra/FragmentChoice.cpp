@@ -21,11 +21,14 @@ platform::Error refused(const std::string& what) {
 bool sameIon(double a, double b) noexcept { return std::fabs(a - b) <= ionTolerance(std::max(a, b)); }
 
 // Every spectrum of a series is of the first one's precursor, polarity and MS level: product
-// ions of another ion would be written as this parent's transitions. Its energies are on one
+// ions of another ion would be written as this parent's transitions. A file that does not state
+// the polarity or level (an MGF without CHARGE) says nothing against the others. Its energies are on one
 // scale: fragments at 20 eV and at 35 % (nominal) would reach one method as if both were volts.
 void checkOneSeries(const std::vector<Spectrum>& spectra) {
   const Spectrum& first = spectra.front();
   const Spectrum* scaled = nullptr;  // the first spectrum that states an energy
+  const Spectrum* polar = nullptr;   // ... a polarity
+  const Spectrum* levelled = nullptr;  // ... an MS level
   for (const Spectrum& s : spectra) {
     if (s.collisionEnergy.value) {
       if (!scaled) scaled = &s;
@@ -38,12 +41,18 @@ void checkOneSeries(const std::vector<Spectrum>& spectra) {
     if (!sameIon(*s.precursorMz, *first.precursorMz))
       throw refused(named(s) + " is of precursor m/z " + shown(*s.precursorMz) + ", not " +
                     shown(*first.precursorMz) + " as " + named(first));
-    if (s.polarity != first.polarity)
-      throw refused(named(s) + " is of " + polarityName(s.polarity) + " polarity, not " +
-                    polarityName(first.polarity) + " as " + named(first));
-    if (s.msLevel != first.msLevel)
-      throw refused(named(s) + " is of MS level " + std::to_string(s.msLevel) + ", not " +
-                    std::to_string(first.msLevel) + " as " + named(first));
+    if (s.polarity != Polarity::Unknown) {
+      if (!polar) polar = &s;
+      else if (s.polarity != polar->polarity)
+        throw refused(named(s) + " is of " + polarityName(s.polarity) + " polarity, not " +
+                      polarityName(polar->polarity) + " as " + named(*polar));
+    }
+    if (s.msLevel != 0) {
+      if (!levelled) levelled = &s;
+      else if (s.msLevel != levelled->msLevel)
+        throw refused(named(s) + " is of MS level " + std::to_string(s.msLevel) + ", not " +
+                      std::to_string(levelled->msLevel) + " as " + named(*levelled));
+    }
   }
 }
 
@@ -58,9 +67,15 @@ FragmentChoice chooseFragments(const std::vector<Spectrum>& spectra, int top) {
   if (top < 1) throw refused("at least one fragment is chosen, not " + std::to_string(top));
   checkOneSeries(spectra);
 
-  // Every peak that passes, with its share of its own spectrum's base peak.
-  std::vector<ChosenFragment> candidates;
-  for (const Spectrum& s : spectra) {
+  // Every peak that passes, with its share of its own spectrum's base peak: light records, as a
+  // run's file gives hundreds of thousands; only the chosen become fragments with their texts.
+  struct Candidate {
+    double mz, share;
+    std::size_t spectrum, order;  // order: the peak's place over all spectra, for ties
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < spectra.size(); ++i) {
+    const Spectrum& s = spectra[i];
     double base = 0;
     for (const Peak& p : s.peaks) base = std::max(base, p.intensity);
     if (!(base > 0)) continue;
@@ -68,20 +83,29 @@ FragmentChoice chooseFragments(const std::vector<Spectrum>& spectra, int top) {
     for (const Peak& p : s.peaks) {
       const double share = p.intensity / base;
       if (p.mz > kMinFragmentMz && p.mz <= highest && share >= kMinRelativeIntensity)
-        candidates.push_back({p.mz, share, s.collisionEnergy, s.file, s.id});
+        candidates.push_back({p.mz, share, i, candidates.size()});
     }
   }
-  // Most intense first, the earlier spectrum first among equals: an ion then takes its highest
-  // share, and that spectrum's m/z and energy, from the first peak of it met.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const ChosenFragment& a, const ChosenFragment& b) { return a.relativeIntensity > b.relativeIntensity; });
+  // Most intense first, the earlier spectrum (then peak) first among equals: an ion then takes its
+  // highest share, and that spectrum's m/z and energy, from the first peak of it met. A heap: the
+  // few ions chosen lie among the first candidates taken, and a run's hundreds of thousands need
+  // no full sort.
+  const auto later = [](const Candidate& a, const Candidate& b) {
+    if (a.share != b.share) return a.share < b.share;
+    return a.order > b.order;
+  };
+  std::make_heap(candidates.begin(), candidates.end(), later);
   FragmentChoice choice;
   choice.precursorMz = *spectra.front().precursorMz;
-  for (auto& c : candidates) {
-    if (choice.fragments.size() == static_cast<std::size_t>(top)) break;
+  for (auto end = candidates.end(); end != candidates.begin() && choice.fragments.size() < static_cast<std::size_t>(top);
+       --end) {
+    std::pop_heap(candidates.begin(), end, later);
+    const Candidate& c = *(end - 1);
     const bool known = std::any_of(choice.fragments.begin(), choice.fragments.end(),
                                    [&](const ChosenFragment& f) { return sameIon(f.mz, c.mz); });
-    if (!known) choice.fragments.push_back(std::move(c));
+    if (known) continue;
+    const Spectrum& s = spectra[c.spectrum];
+    choice.fragments.push_back({c.mz, c.share, s.collisionEnergy, s.file, s.id});
   }
   if (choice.fragments.empty()) {
     std::string files;

@@ -47,7 +47,8 @@ struct FragmentChoice {
 /// ionTolerance are one ion, which counts with its highest relative intensity and takes the m/z and
 /// energy of that spectrum (the first given where two are equal).
 /// @throw platform::Error (InvalidArgument) naming the file and spectrum: no spectra, a spectrum
-/// without a precursor m/z, one of another precursor, polarity or MS level than the first, energies
+/// without a precursor m/z, one of another precursor than the first or of another polarity or MS
+/// level than the first that states one, energies
 /// on two scales ("20 eV", "35 % (nominal)"), or no peak that passes.
 FragmentChoice chooseFragments(const std::vector<Spectrum>& spectra, int top = kDefaultFragments);
 

@@ -72,14 +72,12 @@ struct RecordReader {
   }
 
   void peak(std::string_view line, int lineNumber) {
-    const auto fields = text::words(line);
-    if (fields.size() == 1 && fields[0] == "N/A") return;
-    const auto mz = fields.size() >= 2 ? text::number(fields[0]) : std::nullopt;
-    const auto intensity = fields.size() >= 2 ? text::number(fields[1]) : std::nullopt;
-    if (!mz || !intensity || *mz <= 0 || *intensity < 0)
+    if (text::trimmed(line) == "N/A") return;
+    const auto pair = text::peakPair(line);
+    if (!pair || pair->first <= 0 || pair->second < 0)
       throw text::fileError(file, lineNumber, "\"" + std::string(text::trimmed(line)) +
                                                   "\" is no peak (m/z, intensity, relative intensity)");
-    spectrum.peaks.push_back({*mz, *intensity});
+    spectrum.peaks.push_back({pair->first, pair->second});
   }
 
   Spectrum finish(int lineNumber, int ordinal) {

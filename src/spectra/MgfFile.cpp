@@ -58,7 +58,7 @@ bool looksLikeMgf(std::string_view bytes) {
   while (const auto raw = lines.next()) {
     const auto line = text::trimmed(*raw);
     if (line.empty() || isComment(line)) continue;
-    if (upper(line) == kBegin) return true;
+    if (text::sameText(line, kBegin)) return true;
     const auto equals = line.find('=');
     return equals != std::string_view::npos && equals > 0 && line.find(' ') > equals;
   }
@@ -75,8 +75,7 @@ std::vector<Spectrum> readMgf(std::string_view bytes, const std::string& file) {
   while (const auto raw = lines.next()) {
     const auto line = text::trimmed(*raw);
     if (line.empty() || isComment(line)) continue;
-    const std::string head = upper(line);
-    if (head == kBegin) {
+    if (text::sameText(line, kBegin)) {
       if (block) throw text::fileError(file, lines.number(), "BEGIN IONS inside the block begun at line " + std::to_string(blockLine));
       block.emplace();
       block->file = file;
@@ -85,7 +84,7 @@ std::vector<Spectrum> readMgf(std::string_view bytes, const std::string& file) {
       blockLine = lines.number();
       continue;
     }
-    if (head == kEnd) {
+    if (text::sameText(line, kEnd)) {
       if (!block) throw text::fileError(file, lines.number(), "END IONS without its BEGIN IONS");
       if (block->id.empty()) block->id = "spectrum " + std::to_string(out.size() + 1);
       out.push_back(std::move(*block));
@@ -106,12 +105,10 @@ std::vector<Spectrum> readMgf(std::string_view bytes, const std::string& file) {
       continue;
     }
     if (!block) throw text::fileError(file, lines.number(), "\"" + std::string(line) + "\" outside a BEGIN IONS block");
-    const auto fields = text::words(line);
-    const auto mz = fields.size() >= 2 ? text::number(fields[0]) : std::nullopt;
-    const auto intensity = fields.size() >= 2 ? text::number(fields[1]) : std::nullopt;
-    if (!mz || !intensity || *mz <= 0 || *intensity < 0)
+    const auto pair = text::peakPair(line);
+    if (!pair || pair->first <= 0 || pair->second < 0)
       throw text::fileError(file, lines.number(), "\"" + std::string(line) + "\" is no peak (m/z, intensity)");
-    block->peaks.push_back({*mz, *intensity});
+    block->peaks.push_back({pair->first, pair->second});
   }
   if (block) throw text::fileError(file, lines.number(), "the block begun at line " + std::to_string(blockLine) + " has no END IONS: the file is cut off");
   return out;

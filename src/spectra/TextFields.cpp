@@ -29,6 +29,30 @@ std::optional<std::pair<double, std::string_view>> leadingNumber(std::string_vie
   return std::pair{value, trimmed(digits.substr(static_cast<std::size_t>(end - digits.data())))};
 }
 
+namespace {
+/// The number at `at` in `text`, which must end at a blank or the text's end; `at` moves past it.
+std::optional<double> numberAt(std::string_view text, std::size_t& at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  if (at < text.size() && text[at] == '+') ++at;
+  double value = 0;
+  const char* first = text.data() + at;
+  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value, std::chars_format::general);
+  if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+  at += static_cast<std::size_t>(end - first);
+  if (at < text.size() && !isBlank(text[at])) return std::nullopt;
+  return value;
+}
+}  // namespace
+
+std::optional<std::pair<double, double>> peakPair(std::string_view line) {
+  std::size_t at = 0;
+  const auto mz = numberAt(line, at);
+  if (!mz) return std::nullopt;
+  const auto intensity = numberAt(line, at);
+  if (!intensity) return std::nullopt;
+  return std::pair{*mz, *intensity};
+}
+
 std::optional<double> number(std::string_view text) {
   const auto lead = leadingNumber(text);
   if (!lead || !lead->second.empty()) return std::nullopt;

@@ -24,6 +24,11 @@ std::optional<int> msLevel(std::string_view text);
 /// An MS level written as a type: "MS" (a full scan) or "MS2", "MS3", ... (case-insensitive); none otherwise.
 std::optional<int> msTypeLevel(std::string_view text);
 
+/// The m/z and intensity a peak line starts with: two numbers parted by blanks, then the line's
+/// end or a blank (MassBank's relative intensity, MGF's charge follow). None otherwise. Read in
+/// place: a run's files hold hundreds of thousands of peak lines.
+std::optional<std::pair<double, double>> peakPair(std::string_view line);
+
 /// `text` split at runs of blanks and tabs.
 std::vector<std::string_view> words(std::string_view text);
 

@@ -127,6 +127,14 @@ TEST(FragmentChoice, RefusesSpectraOfAnotherIonNamingFileAndSpectrum) {
   other = series;
   other[1].msLevel = 3;
   EXPECT_THAT(refusal(other), HasSubstr(second + " is of MS level 3, not 2"));
+  // Unstated says nothing against the others; the first that states one is the reference.
+  other = series;
+  other[0].polarity = Polarity::Unknown;
+  other[0].msLevel = 0;
+  EXPECT_EQ("chosen", refusal(other));
+  other[1].polarity = Polarity::Negative;
+  other.push_back(series[0]);
+  EXPECT_THAT(refusal(other), HasSubstr("spectrum MSBNK-Eawag-EA018303 is of positive polarity, not negative as " + second));
   // MSBNK-Athens_Univ-AU100902: the same ion at 20 eV on a Q-TOF.
   other = series;
   other.push_back(records({"MSBNK-Athens_Univ-AU100902"}).at(0));
