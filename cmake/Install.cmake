@@ -3,7 +3,8 @@
 #   lib/orvalis-mrm/: the plug-in and the library it shares with the host, private to both, the
 #     structure module orvalis-mrm loads for the commands that read a structure, and the mzML/mzXML
 #     module it loads for the spectra it reads through ProteoWizard
-#   share/applications/velmora.desktop, share/doc/orvalis-mrm/ (README, formats, examples)
+#   share/applications/velmora.desktop and its icon, share/doc/orvalis-mrm/ (README, the docs/
+#     and examples/ it links, the package's copyright)
 # RPATHs are relative to the files themselves, so any prefix works: /usr, /usr/local, ~/.local.
 
 set(ORV_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/orvalis-mrm)
@@ -22,10 +23,13 @@ set_target_properties(${orv_libraries} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS ${orv_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${orv_libraries} LIBRARY DESTINATION ${ORV_INSTALL_PRIVATE_LIBDIR})
-install(FILES README.md docs/method-files.md DESTINATION ${ORV_INSTALL_DOCDIR})
-install(DIRECTORY examples/ DESTINATION ${ORV_INSTALL_DOCDIR}/examples)
+# The README's links (docs/..., examples/...) hold beside the installed README.
+install(FILES README.md cmake/debian/copyright DESTINATION ${ORV_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${ORV_INSTALL_DOCDIR}/docs)
+install(DIRECTORY examples/ DESTINATION ${ORV_INSTALL_DOCDIR}/examples USE_SOURCE_PERMISSIONS)
 if(TARGET velmora)
   install(FILES src/apps/velmora/velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES src/apps/velmora/velmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 endif()
 
 set(CPACK_GENERATOR DEB)

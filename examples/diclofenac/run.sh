@@ -2,7 +2,7 @@
 # Diclofenac and its main metabolites: MRM methods in positive and negative mode, an IDA method,
 # and the OpenMS and Skyline transition lists (README.md beside this script says what and why).
 #
-#   VELMORA_HOME=/tmp/diclofenac examples/diclofenac/run.sh
+#   VELMORA_HOME=$(mktemp -d) examples/diclofenac/run.sh
 #
 # It fills the data folder VELMORA_HOME (transformation table, settings, methods in
 # diclofenac/), so it refuses a folder that already holds a transformation table.

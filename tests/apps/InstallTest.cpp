@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "support/Programs.h"
@@ -48,8 +49,23 @@ TEST(Installed, ProgramsRunFromThePrefixAndRegisterTheirPlugin) {
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   const fs::path root = prefix.path();
   for (const char* file : {"bin/velmora", "bin/orvalis-mrm", "share/applications/velmora.desktop",
-                           "share/doc/orvalis-mrm/README.md", "share/doc/orvalis-mrm/examples/mrm-starter.dam"})
+                           "share/icons/hicolor/scalable/apps/velmora.svg", "share/doc/orvalis-mrm/README.md",
+                           "share/doc/orvalis-mrm/copyright", "share/doc/orvalis-mrm/examples/mrm-starter.dam"})
     EXPECT_TRUE(fs::exists(root / file)) << file;
+  // Every file the installed README links lies where the link points.
+  const fs::path docs = root / "share/doc/orvalis-mrm";
+  const std::string readme = test::TempFolder::read((docs / "README.md").string()).value_or("");
+  const std::regex link(R"(\]\(([^)#:]+)\))");
+  int links = 0;
+  for (std::sregex_iterator it(readme.begin(), readme.end(), link), end; it != end; ++it, ++links)
+    EXPECT_TRUE(fs::is_regular_file(docs / (*it)[1].str())) << (*it)[1];
+  EXPECT_GE(links, 4);
+  // The desktop entry's icon is one the installed theme folder holds.
+  const std::string entry = test::TempFolder::read((root / "share/applications/velmora.desktop").string()).value_or("");
+  std::smatch icon;
+  ASSERT_TRUE(std::regex_search(entry, icon, std::regex("\nIcon=([^\n]+)\n"))) << entry;
+  EXPECT_TRUE(fs::exists(root / "share/icons/hicolor/scalable/apps" / (icon[1].str() + ".svg"))) << icon[1];
+  EXPECT_EQ(fs::status(docs / "examples/diclofenac/run.sh").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   const fs::path plugin = findFile(root, "libMakeOrvalisMethods.so");
   ASSERT_FALSE(plugin.empty());
   // No program or library, built or installed, looks for its libraries in the folder it is run from.

@@ -1,7 +1,7 @@
 // The README's complete example, read from README.md itself (its first fenced block that opens
 // with a "$ " line) and run in a shell as a user would type it in the clone: every "$ " line is
-// a command, the lines under it what it prints ("..." stands for lines left out). Only its demo
-// folder is moved into the test's own.
+// a command, the lines under it what it prints ("..." stands for lines left out). Its demo
+// folder, made by mktemp, lies in the test's own; the folder the README shows stands for it.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ using test::shellQuoted;
 
 constexpr const char* kPrompt = "$ ";
 constexpr const char* kLeftOut = "...";
-constexpr const char* kDemoFolder = "/tmp/orv-demo";
+constexpr const char* kDemoFolder = "/tmp/tmp.0rvDem";  // as the README shows the folder
+constexpr const char* kDemoVariable = "demo";            // the shell variable that holds it
 constexpr const char* kStepMark = "\x1eREADME-STEP";
 
 struct Step {
@@ -96,24 +97,27 @@ TEST(ReadmeExample, RunsAsWrittenAndPrintsWhatItShows) {
   const std::vector<Step> steps = exampleSteps(readme);
   ASSERT_GE(steps.size(), 10u) << "no example in README.md";
 
-  // The clone as the README has it: the programs in build-run/ (this build), the demo folder
-  // inside the test's folder.
+  // The clone as the README has it: the programs in build-run/ (this build); mktemp makes the
+  // demo folder inside the test's folder.
   test::TempFolder clone;
   fs::create_directory_symlink(test::buildDir(), clone.file("build-run"));
-  const std::string demo = clone.file("orv-demo");
+  const std::string demoFile = clone.file(".demo-folder");
 
   std::string script = "cd " + shellQuoted(clone.path()) + "\nexec 2>&1\n";
   for (std::size_t i = 0; i < steps.size(); ++i)
-    script += "printf '%s %d\\n' " + shellQuoted(kStepMark) + " " + std::to_string(i) + "\n" +
-              replaceAll(steps[i].command, kDemoFolder, demo) + "\n";
+    script += "printf '%s %d\\n' " + shellQuoted(kStepMark) + " " + std::to_string(i) + "\n" + steps[i].command + "\n";
+  script += std::string("printf '%s' \"$") + kDemoVariable + "\" >" + shellQuoted(demoFile) + "\n";
   const std::string scriptFile = clone.write("example.sh", script);
 
   // A user's environment: no display, none of the test's settings; the sanitizers' options pass.
-  std::string environment = "env -i HOME=" + shellQuoted(clone.path()) + " PATH=/usr/bin:/bin";
+  std::string environment = "env -i HOME=" + shellQuoted(clone.path()) + " TMPDIR=" + shellQuoted(clone.path()) +
+                            " PATH=/usr/bin:/bin";
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) environment += std::string(" ") + name + "=" + shellQuoted(value);
   const auto r = test::runShell(environment + " bash " + shellQuoted(scriptFile), clone.path());
   ASSERT_EQ(r.err, "");
+  const std::string demo = test::TempFolder::read(demoFile).value_or("");
+  ASSERT_EQ(fs::path(demo).parent_path(), fs::path(clone.path())) << "the example makes no folder of its own: " << demo;
 
   std::vector<std::vector<std::string>> printed;
   for (const std::string& line : splitLines(r.out)) {
