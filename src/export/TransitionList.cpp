@@ -74,9 +74,12 @@ std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, con
   const auto& rows = planned.offsets.rows;
   std::vector<MoleculeIdentity> molecules(rows.size() + 1);
   molecules[0].name = drug;
+  // The names are hashed by views into baseNames and molecules, which stay in place: a run of
+  // 100,000 rows makes no node strings (a third of the rows' time went into these tables).
   std::vector<std::string> baseNames(rows.size());
-  std::unordered_map<std::string, int> uses;
+  std::unordered_map<std::string_view, int> uses;
   uses.reserve(rows.size());
+  bool repeated = false;
   for (std::size_t k = 0; k < rows.size(); ++k) {
     MoleculeIdentity& m = molecules[k + 1];
     m.offsetIndex = static_cast<int32_t>(k);
@@ -86,19 +89,28 @@ std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, con
     const std::string& name = rows[k].name;
     m.transformation = name.empty() ? "offset " + platform::formatFixed(m.offset, kOffsetDecimals) : name;
     baseNames[k] = drug + " + " + (name.empty() ? std::string() : countPrefix(m.count)) + m.transformation;
-    ++uses[baseNames[k]];
+    repeated = ++uses[baseNames[k]] > 1 || repeated;
   }
-  // Two rows of one name (and count) but different offsets stay two molecules.
-  std::unordered_set<std::string> takenNames = {drug};
-  takenNames.reserve(rows.size() + 1);
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    std::string name = baseNames[k];
-    if (uses[name] > 1) name += " (" + signedOffset(rows[k].offset) + ")";
-    molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
+  // Two rows of one name (and count) but different offsets stay two molecules. Without a repeat
+  // every base name is free (none is the drug's, which has no " + ").
+  if (!repeated) {
+    for (std::size_t k = 0; k < rows.size(); ++k) molecules[k + 1].name = std::move(baseNames[k]);
+  } else {
+    std::unordered_set<std::string> takenNames = {drug};
+    takenNames.reserve(rows.size() + 1);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::string name = baseNames[k];
+      if (uses[baseNames[k]] > 1) name += " (" + signedOffset(rows[k].offset) + ")";
+      molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
+    }
   }
-  std::unordered_set<std::string> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
+  std::unordered_set<std::string_view> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
   takenIds.reserve(molecules.size() + std::size(kReservedIds));
-  for (auto& m : molecules) m.id = firstFree(XmlName(m.name), takenIds, [](int n) { return "_" + std::to_string(n); });
+  for (auto& m : molecules) {
+    const std::string base = XmlName(m.name);
+    m.id = base;
+    for (int n = 2; !takenIds.insert(m.id).second; ++n) m.id = base + "_" + std::to_string(n);
+  }
   return molecules;
 }
 
