@@ -267,7 +267,7 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
     return slot < kFragmentSlots ? fragmentTexts[static_cast<std::size_t>(slot)] : fragmentText(slot);
   };
   int64_t namedMethod = -1;
-  std::string methodText;
+  std::size_t rowMolecule = molecules.size();
   // One row object for all: its strings keep their room from row to row.
   TransitionRow row;
   for (std::size_t i = 0; i < transitions.size(); ++i) {
@@ -276,15 +276,19 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
     const int64_t method = inclusionList ? 0
                            : i < methodOf.size() ? methodOf[i]
                                                  : static_cast<int64_t>(i) / perMethod;
+    // The row keeps what it shares with the one before (its method, and in an MRM list a
+    // metabolite's shifted and unchanged fragment stand together): copied only when it changes.
     if (method != namedMethod) {
-      methodText = methodName(prefs, method);
+      row.method = methodName(prefs, method);
       namedMethod = method;
     }
-    row.method = methodText;
     const bool parent = row.origin.source == TransitionSource::Parent;
     const auto k = static_cast<std::size_t>(row.origin.offsetIndex + 1);
     const std::size_t molecule = !parent && k < molecules.size() ? k : 0;
-    row.molecule = molecules[molecule];
+    if (molecule != rowMolecule) {
+      row.molecule = molecules[molecule];
+      rowMolecule = molecule;
+    }
 
     const bool conjugate = row.origin.source == TransitionSource::ConjugateLoss;
     row.formula.reset();
