@@ -131,8 +131,21 @@ void BM_Export(benchmark::State& state, orvalis::TransitionFormat format) {
   state.counters["ratio"] = exportSeconds / baselineSeconds;
 }
 
+// The rows alone, made and dropped: what every format's time holds before its own writing.
+void BM_Rows(benchmark::State& state) {
+  const Run run(static_cast<int>(state.range(0)));
+  const auto rows = run.rows();
+  const auto kind = state.range(1) ? orvalis::RowKind::Targets : orvalis::RowKind::Table;
+  for (auto _ : state) {
+    std::size_t n = 0;
+    rows.read(kind, nullptr, [&n](const orvalis::TransitionRow& r) { n += r.id.size(); });
+    benchmark::DoNotOptimize(n);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Rows)->ArgNames({"used", "ids"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Export, tsv, orvalis::TransitionFormat::Tsv)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Export, openms, orvalis::TransitionFormat::OpenMs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Export, skyline, orvalis::TransitionFormat::Skyline)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -98,9 +98,12 @@ std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, con
   const auto& rows = planned.offsets.rows;
   std::vector<MoleculeIdentity> molecules(rows.size() + 1);
   molecules[0].name = drug;
+  // The names are hashed by views into baseNames and molecules, which stay in place: a run of
+  // 100,000 rows makes no node strings (a third of the rows' time went into these tables).
   std::vector<std::string> baseNames(rows.size());
-  std::unordered_map<std::string, int> uses;
+  std::unordered_map<std::string_view, int> uses;
   uses.reserve(rows.size());
+  bool repeated = false;
   for (std::size_t k = 0; k < rows.size(); ++k) {
     MoleculeIdentity& m = molecules[k + 1];
     m.offsetIndex = static_cast<int32_t>(k);
@@ -110,19 +113,28 @@ std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, con
     const std::string& name = rows[k].name;
     m.transformation = name.empty() ? "offset " + platform::formatFixed(m.offset, kOffsetDecimals) : name;
     baseNames[k] = drug + " + " + (name.empty() ? std::string() : countPrefix(m.count, name)) + m.transformation;
-    ++uses[baseNames[k]];
+    repeated = ++uses[baseNames[k]] > 1 || repeated;
   }
-  // Two rows of one name (and count) but different offsets stay two molecules.
-  std::unordered_set<std::string> takenNames = {drug};
-  takenNames.reserve(rows.size() + 1);
-  for (std::size_t k = 0; k < rows.size(); ++k) {
-    std::string name = baseNames[k];
-    if (uses[name] > 1) name += " (" + signedOffset(rows[k].offset) + ")";
-    molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
+  // Two rows of one name (and count) but different offsets stay two molecules. Without a repeat
+  // every base name is free (none is the drug's, which has no " + ").
+  if (!repeated) {
+    for (std::size_t k = 0; k < rows.size(); ++k) molecules[k + 1].name = std::move(baseNames[k]);
+  } else {
+    std::unordered_set<std::string> takenNames = {drug};
+    takenNames.reserve(rows.size() + 1);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::string name = baseNames[k];
+      if (uses[baseNames[k]] > 1) name += " (" + signedOffset(rows[k].offset) + ")";
+      molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
+    }
   }
-  std::unordered_set<std::string> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
+  std::unordered_set<std::string_view> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
   takenIds.reserve(molecules.size() + std::size(kReservedIds));
-  for (auto& m : molecules) m.id = firstFree(XmlName(m.name), takenIds, [](int n) { return "_" + std::to_string(n); });
+  for (auto& m : molecules) {
+    const std::string base = XmlName(m.name);
+    m.id = base;
+    for (int n = 2; !takenIds.insert(m.id).second; ++n) m.id = base + "_" + std::to_string(n);
+  }
   return molecules;
 }
 
@@ -280,7 +292,7 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   };
   std::size_t conjugates = 0;  // conjugate-loss rows named so far
   int64_t namedMethod = -1;
-  std::string methodText;
+  std::size_t rowMolecule = molecules.size();
   // One row object for all: its strings keep their room from row to row.
   TransitionRow row;
   for (std::size_t i = 0; i < transitions.size(); ++i) {
@@ -289,15 +301,19 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
     const int64_t method = inclusionList ? 0
                            : i < methodOf.size() ? methodOf[i]
                                                  : static_cast<int64_t>(i) / perMethod;
+    // The row keeps what it shares with the one before (its method, and in an MRM list a
+    // metabolite's shifted and unchanged fragment stand together): copied only when it changes.
     if (method != namedMethod) {
-      methodText = methodName(prefs, method);
+      row.method = methodName(prefs, method);
       namedMethod = method;
     }
-    row.method = methodText;
     const bool parent = row.origin.source == TransitionSource::Parent;
     const auto k = static_cast<std::size_t>(row.origin.offsetIndex + 1);
     const std::size_t molecule = !parent && k < molecules.size() ? k : 0;
-    row.molecule = molecules[molecule];
+    if (molecule != rowMolecule) {
+      row.molecule = molecules[molecule];
+      rowMolecule = molecule;
+    }
 
     const bool conjugate = row.origin.source == TransitionSource::ConjugateLoss;
     row.formula.reset();

@@ -11,9 +11,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "platform/DescriptorStream.h"
 #include "platform/Error.h"
 #include "support/SpecialFiles.h"
 #include "support/TempFolder.h"
@@ -165,6 +168,50 @@ TEST(FileIO, ReplaceWritesWholeFileKeepsPermissionsLeavesNoTemporary) {
   platform::replaceFileAtomically(path, "");
   EXPECT_EQ(TempFolder::read(path), "");
   EXPECT_TRUE(othersIn(dir.path(), "settings.txt").empty());
+}
+
+TEST(FileIO, AReplaceWrittenInPiecesIsWholeOrLeavesTheOldFile) {
+  TempFolder dir;
+  const std::string path = dir.file("list.tsv");
+  platform::replaceFileAtomically(path, "old");
+  ::chmod(path.c_str(), 0640);
+  // Pieces smaller and larger than the stream's room, as a row-by-row export writes them.
+  std::string expected;
+  platform::replaceFileAtomically(path, [&expected](std::ostream& out) {
+    for (int i = 0; i < 3000; ++i) {
+      const std::string piece(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
+      out << piece << '\n';
+      expected += piece + '\n';
+    }
+    const std::string large(200000, 'z');
+    out.write(large.data(), static_cast<std::streamsize>(large.size()));
+    expected += large;
+  });
+  EXPECT_EQ(TempFolder::read(path), expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  // A writer that fails half way: the old file stays, no temporary is left.
+  EXPECT_THROW(platform::replaceFileAtomically(path,
+                                               [](std::ostream& out) {
+                                                 out << std::string(100000, 'x');
+                                                 throw std::runtime_error("the export failed");
+                                               }),
+               std::runtime_error);
+  EXPECT_EQ(TempFolder::read(path), expected);
+  EXPECT_TRUE(othersIn(dir.path(), "list.tsv").empty());
+}
+
+TEST(FileIO, ADescriptorStreamKeepsItsFirstFailedWrite) {
+  const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) GTEST_SKIP() << "no /dev/full";
+  platform::DescriptorStream out(fd);
+  out << std::string(100000, 'x');
+  out.flush();
+  EXPECT_EQ(out.error(), ENOSPC);
+  EXPECT_TRUE(out.bad());
+  ::close(fd);
 }
 
 TEST(FileIO, ReplaceThroughALinkChangesTheTargetAndKeepsTheLink) {
