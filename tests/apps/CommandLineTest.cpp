@@ -398,12 +398,24 @@ TEST_F(CommandLine, AFragmentAboveItsParentIsWarnedOf) {
   const auto r = run(orvalisMrm, "transitions --parent 445.25 --fragment 263.1:35 --fragment 500:30");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\t500\t30\tparent"), std::string::npos) << r.out;
+  // The metabolites' products above their precursors are left out and named.
   EXPECT_EQ(r.err, "orvalis-mrm: warning: fragment 2 (m/z 500) lies above the parent m/z 445.25 at the same charge, "
-                   "where no fragment of the parent can lie\n");
-  // A doubly charged precursor's singly charged fragment may lie above it.
+                   "where no fragment of the parent can lie\n"
+                   "orvalis-mrm: note: Metabolite \"oxidation\" loses 2 transitions that cannot exist: fragment 2 "
+                   "shifted 461.245 -> 515.995, above its precursor ion's mass; fragment 2 unchanged 461.245 -> 500, "
+                   "above its precursor ion's mass\n"
+                   "orvalis-mrm: note: Metabolite \"glucuronidation\" loses 1 transition that cannot exist: "
+                   "fragment 2 shifted 621.282 -> 676.032, above its precursor ion's mass\n");
+  // A doubly charged precursor's singly charged fragment may lie above it, up to its ion's mass.
   const auto doubly = run(orvalisMrm, "transitions --parent 445.25 --fragment 500:30 --charge 2 --product-charge 1");
   EXPECT_EQ(doubly.status, 0) << doubly.err;
   EXPECT_EQ(doubly.err, "");
+  const auto heavier = run(orvalisMrm, "transitions --parent 445.25 --fragment 263.1:35 --fragment 900:30 --charge 2 "
+                                       "--product-charge 1");
+  EXPECT_EQ(heavier.status, 0) << heavier.err;
+  EXPECT_EQ(heavier.err.substr(0, heavier.err.find('\n') + 1),
+            "orvalis-mrm: warning: fragment 2 (m/z 900) lies above the parent m/z 445.25, whose ion of charge 2 is "
+            "lighter than the fragment's of charge 1, where no fragment of the parent can lie\n");
 }
 
 // Used rows whose offsets are equal at one decimal give the same Q1s; the run keeps the first
@@ -470,19 +482,37 @@ TEST_F(CommandLine, ASavedNumberOfEitherLocaleIsReadAndNoNumberIsNamedWithItsFil
   }
 }
 
-// A loss larger than a fragment would reach the host as a negative m/z, refused only while the
-// methods are written; the launch names the row and the fragment, and saves nothing.
-TEST_F(CommandLine, ATransitionBelowMz0NamesItsRowAndFragmentBeforeSaving) {
-  ASSERT_EQ(run(orvalisMrm, "transformations add --use -1 C2H2O Ketene").status, 0);
-  const std::string path = home.file("OrvalisMRM Settings.txt");
-  const auto settings = test::TempFolder::read(path);
-  const auto r = run(orvalisMrm, "generate --parent 152.07 --fragment 30.03:20");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "orvalis-mrm: Metabolite \"Ketene\" with fragment 1 gives the transition 110.059 -> -11.981, "
-                   "below m/z 0, which no method holds: take the row out of use or change the fragment.\n");
-  EXPECT_EQ(test::TempFolder::read(path), settings);
-  // A fragment the loss leaves above 0 runs.
-  EXPECT_EQ(run(orvalisMrm, "generate --parent 152.07 --fragment 60.03:20").status, 0);
+// A transition that cannot exist (a loss larger than its fragment, a product above its precursor)
+// is left out of its metabolite's transitions and named once; the run goes on and saves.
+TEST_F(CommandLine, ATransitionThatCannotExistIsLeftOutAndNamedOnce) {
+  const struct {
+    const char* row;  ///< transformations add arguments
+    std::string run;  ///< generate's
+    std::string note;
+    std::string kept;  ///< a transition of the list that stays
+  } cases[] = {
+      {"--use -1 C2H2O Ketene", "--parent 152.07 --fragment 30.03:20",
+       "Metabolite \"Ketene\" loses 1 transition that cannot exist: fragment 1 shifted 110.059 -> -11.981, at or "
+       "below m/z 0",
+       "110.059\t30.03\t20\tcommon fragment"},
+      // Verapamil to D-617's partner: the N-dealkylation that keeps the dimethoxyphenethyl side.
+      {"--use -1 C16H21NO2 N-dealkylation", "--parent 455.2904 --fragment 165.091:30",
+       "Metabolite \"N-dealkylation\" loses 1 transition that cannot exist: fragment 1 shifted 196.1334 -> -94.066, "
+       "at or below m/z 0",
+       "196.1334\t165.091\t30\tcommon fragment"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    ASSERT_EQ(run(orvalisMrm, std::string("transformations add ") + c.row).status, 0);
+    const auto listed = run(orvalisMrm, "transitions " + c.run);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "orvalis-mrm: note: " + c.note + "\n");
+    EXPECT_NE(listed.out.find(c.kept), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("\t-"), std::string::npos) << listed.out;
+    const auto r = run(orvalisMrm, "generate " + c.run);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "orvalis-mrm: note: " + c.note + "\n");
+  }
 }
 
 // A folder where a method of the run goes would fail the run once the methods before it are in

@@ -220,4 +220,56 @@ TEST_F(ListBuilderTest, ProductJudgeDecidesEachRowsProductsPerFragment) {
   EXPECT_TRUE(asked.empty());
 }
 
+// With leaveOutImpossible a metabolite's product at or below m/z 0, heavier than its precursor ion
+// (charges counted) or too light to hold what the row removes is left out and listed; the
+// plug-in's run (without it) writes them all.
+TEST_F(ListBuilderTest, TransitionsThatCannotExistAreLeftOutAndListed) {
+  writeTransformations({{"1", "1", "-1", "CH2", "-14.016", "demethylation"}, {"2", "1", "-1", "X", "-150.000", "big loss"}});
+  prefs->IncludeCommonFragments(true);
+  prefs->IncludeCommonNL(true);
+  prefs->FragmentMass(0, 15.023);  // CH3+: less CH2 only a proton is left
+  prefs->FragmentCE(0, 20);
+  prefs->FragmentMass(1, 200);     // above the big loss's precursor at charge 1
+  prefs->FragmentCE(1, 30);
+  using Pairs = std::vector<std::array<double, 2>>;
+  struct Case {
+    int charge, productCharge;
+    Pairs kept;
+    std::vector<std::string> impossible;  ///< row index, slot, why
+  };
+  const std::vector<Case> cases = {
+      {1, 1,
+       {{300, 15.023}, {285.984, 15.023}, {150, 15.023}, {300, 200}, {285.984, 185.984}, {285.984, 200}, {150, 50}},
+       {"0 0 too light to hold what the row removes", "1 0 at or below m/z 0", "1 1 above its precursor ion's mass"}},
+      // The precursor carries two charges: the ion of 150 at m/z 75 still holds a fragment of 200 at charge 1.
+      {2, 1,
+       {{300, 15.023}, {292.992, 15.023}, {225, 15.023}, {300, 200}, {292.992, 185.984}, {292.992, 200}, {225, 50}, {225, 200}},
+       {"0 0 too light to hold what the row removes", "1 0 at or below m/z 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charge);
+    orvalis::GenerationOptions o;
+    o.charge = c.charge;
+    o.productCharge = c.productCharge;
+    o.leaveOutImpossible = true;
+    const auto p = planned(o);
+    Pairs got;
+    for (const auto& t : p.transitions) got.push_back({t.Q1, t.Q3});
+    ASSERT_EQ(got.size(), c.kept.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i][0], c.kept[i][0], 1e-9) << i;
+      EXPECT_NEAR(got[i][1], c.kept[i][1], 1e-9) << i;
+    }
+    std::vector<std::string> impossible;
+    for (const auto& t : p.impossible)
+      impossible.push_back(std::to_string(t.origin.offsetIndex) + " " + std::to_string(t.origin.fragmentSlot) + " " + t.why);
+    EXPECT_EQ(impossible, c.impossible);
+    // Without the option every transition is written, as the plug-in writes them.
+    o.leaveOutImpossible = false;
+    const auto all = planned(o);
+    EXPECT_EQ(all.transitions.size(), c.kept.size() + c.impossible.size());
+    EXPECT_TRUE(all.impossible.empty());
+  }
+}
+
 }  // namespace

@@ -379,16 +379,25 @@ void checkParentFromFormula(const RunOptions& o, const orvalis::LaunchInput& in,
 // most likely a fragment of another molecule or a typing slip. The run goes on; the user is told.
 void warnFragmentsAboveParent(const orvalis::LaunchInput& in, const orvalis::GenerationOptions& options,
                               const platform::NumberLocale& locale) {
-  if (!in.mrmMode || std::abs(options.productCharge) != std::abs(options.charge)) return;
+  if (!in.mrmMode) return;
   constexpr auto kTyped = platform::NumberForm::Typed;
   if (!platform::isNumber(in.parentMass, locale, kTyped)) return;
-  const double parent = platform::localeNumber(in.parentMass, locale, kTyped);
+  // Ions are compared by their masses: m/z times the charge each carries.
+  const int precursorCharge = std::abs(options.charge), productCharge = std::abs(options.productCharge);
+  const double parent = platform::localeNumber(in.parentMass, locale, kTyped) * precursorCharge;
   for (std::size_t slot = 0; slot < in.fragmentMass.size(); ++slot) {
     const std::string& text = in.fragmentMass[slot];
-    if (!platform::isNumber(text, locale, kTyped) || !(platform::localeNumber(text, locale, kTyped) > parent)) continue;
+    if (!platform::isNumber(text, locale, kTyped) ||
+        !(platform::localeNumber(text, locale, kTyped) * productCharge > parent))
+      continue;
+    const std::string where =
+        precursorCharge == productCharge
+            ? " at the same charge"
+            : ", whose ion of charge " + std::to_string(precursorCharge) + " is lighter than the fragment's of charge " +
+                  std::to_string(productCharge);
     apps::printMessage("orvalis-mrm", "warning: fragment " + std::to_string(slot + 1) + " (m/z " + text +
-                                          ") lies above the parent m/z " + in.parentMass +
-                                          " at the same charge, where no fragment of the parent can lie");
+                                          ") lies above the parent m/z " + in.parentMass + where +
+                                          ", where no fragment of the parent can lie");
   }
 }
 
@@ -412,6 +421,33 @@ void noteCoincidentRows(const orvalis::TransformationOffsets& offsets) {
     apps::printMessage("orvalis-mrm", "note: " + rowText(r.row, r.name, r.offset) + " is left out: at one decimal its "
                                           "offset is that of " + rowText(rows[k].row, rows[k].name, rows[k].offset) +
                                           ", whose transitions the run keeps");
+  }
+}
+
+// The transitions left out because they cannot exist, named once, one line a metabolite, so that
+// a missing transition is not taken for a fault of the run.
+void noteImpossibleTransitions(const orvalis::PlannedTransitions& planned) {
+  std::vector<int32_t> order;
+  std::unordered_map<int32_t, std::vector<const orvalis::ImpossibleTransition*>> byMolecule;
+  for (const auto& t : planned.impossible) {
+    auto& list = byMolecule[t.origin.offsetIndex];
+    if (list.empty()) order.push_back(t.origin.offsetIndex);
+    list.push_back(&t);
+  }
+  for (const int32_t k : order) {
+    const auto& list = byMolecule[k];
+    std::string text;
+    for (const auto* t : list) {
+      const auto source = t->origin.source;
+      const std::string what = source == orvalis::TransitionSource::ConjugateLoss
+                                   ? "its conjugate loss"
+                                   : "fragment " + std::to_string(t->origin.fragmentSlot + 1) +
+                                         (source == orvalis::TransitionSource::CommonNeutralLoss ? " shifted" : " unchanged");
+      text += (text.empty() ? "" : "; ") + what + " " + shown(t->Q1) + " -> " + shown(t->Q3) + ", " + t->why;
+    }
+    const std::size_t n = list.size();
+    apps::printMessage("orvalis-mrm", "note: " + planned.moleculeName(k) + " loses " + std::to_string(n) +
+                                          (n == 1 ? " transition" : " transitions") + " that cannot exist: " + text);
   }
 }
 
@@ -487,6 +523,8 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   options.offsetJudge = std::move(judge);
   // The structure chooses each metabolite's products; --all-shifted keeps both of every fragment.
   if (o.structure.given() && !o.allShifted) options.productJudge = productJudge(o.structure, options.productCharge);
+  // A row that cannot give one of its transitions loses that transition, not the run.
+  options.leaveOutImpossible = true;
   checkParentFromFormula(o, in, locale);
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.
@@ -514,6 +552,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   if (output) checkTransitionsOutput(*output, kept);
   warnFragmentsAboveParent(in, options, locale);
   if (planned) noteCoincidentRows(run->Planned().offsets);
+  if (planned) noteImpossibleTransitions(run->Planned());
   if (saveSettings) prefs->SaveSettings();
   return {prefs, std::move(run), std::move(kept)};
 }
