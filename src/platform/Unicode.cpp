@@ -89,7 +89,7 @@ std::string utf8ToUtf16le(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Char c = utf8CharAt(text, i);
-    i += c.length;
+    i += c.valid ? c.length : 1;
     if (c.code >= 0x10000) {
       put(0xD800 + ((c.code - 0x10000) >> 10));
       put(0xDC00 + ((c.code - 0x10000) & 0x3FF));
