@@ -78,4 +78,8 @@ bool isBlankCharacter(char32_t code) noexcept;
 /// them), and the line and paragraph separators U+2028 and U+2029.
 bool isControlCharacter(char32_t code) noexcept;
 
+/// A character that XML 1.0 may hold, escaped or not: TAB, the line ends, and every code point
+/// from U+0020 on but U+FFFE and U+FFFF (well-formed UTF-8, which XML readers refuse).
+bool isXmlCharacter(char32_t code) noexcept;
+
 }  // namespace platform
