@@ -82,11 +82,11 @@ double charEms(char32_t c, bool bold) {
   return bold ? dejaVuSansAdvance(c, true) : regular;
 }
 
-// The next character of `text` at `i`, moving `i` past it; a malformed one is U+FFFD, as the
-// SVG writes it.
+// The next character of `text` at `i`, moving `i` past it; a byte that starts no character is
+// U+FFFD, as the SVG writes it.
 char32_t nextChar(std::string_view text, std::size_t& i) {
   const platform::Utf8Char c = platform::utf8CharAt(text, i);
-  i += c.length;
+  i += c.valid ? c.length : 1;  // as the SVG writes it: a U+FFFD for each byte
   return c.code;
 }
 

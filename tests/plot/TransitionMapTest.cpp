@@ -313,8 +313,9 @@ TEST(TransitionMapSvg, MarksSitWhereTheAxesSayTheirMassesAre) {
 TEST(TransitionMapSvg, TextOfAnyKindStaysWellFormedXml) {
   MapData d;
   d.title = "A<B & \"C\" \xE2\x80\x94 'd'";
-  // U+FFFE and U+FFFF are well-formed UTF-8 but no characters XML 1.0 may hold.
-  d.series = {"x</text><script>", std::string("bad \xFF\xC3 byte \x01 and \xE4\xB8\xAD \xEF\xBF\xBE\xEF\xBF\xBF")};
+  // U+FFFE and U+FFFF are well-formed UTF-8 but no characters XML 1.0 may hold; a cut character
+  // shows a U+FFFD for each of its bytes.
+  d.series = {"x</text><script>", std::string("bad \xFF\xC3 byte \x01 and \xE4\xB8\xAD \xEF\xBF\xBE\xEF\xBF\xBF \xE2\x80!")};
   d.points = {{100, 50, MarkKind::CommonFragment, 0, "tip & <b>"}, {200, 80, MarkKind::ConjugateLoss, 1, "\x02"}};
   const test::SvgDocument svg(transitionMapSvg(d, 600, 400));
   ASSERT_TRUE(svg.ok());
@@ -322,7 +323,7 @@ TEST(TransitionMapSvg, TextOfAnyKindStaysWellFormedXml) {
   const auto legend = svg.texts("legend");
   ASSERT_EQ(legend.size(), 4u);  // two kinds, two series
   EXPECT_EQ(legend[2].content, "x</text><script>");
-  EXPECT_EQ(legend[3].content, "bad \xEF\xBF\xBD\xEF\xBF\xBD byte \xEF\xBF\xBD and \xE4\xB8\xAD \xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(legend[3].content, "bad \xEF\xBF\xBD\xEF\xBF\xBD byte \xEF\xBF\xBD and \xE4\xB8\xAD \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD!");
   EXPECT_EQ(svg.uses("marks").at(0).title, "tip & <b>");
 }
 
