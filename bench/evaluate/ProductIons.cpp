@@ -22,9 +22,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "evaluate/MassBankSet.h"
-#include "platform/FileIO.h"
 #include "settings/MProcPrefs.h"
-#include "spectra/MassBankRecord.h"
 #include "structure/ProductIonChoice.h"
 #include "structure/StructureSites.h"
 #include "structure/TransformationSuggester.h"
@@ -41,15 +39,6 @@ constexpr double kBelowPrecursor = 2;
 constexpr double kLeastRelative = 0.05;
 constexpr double kPreferredEnergy = 35;
 constexpr double kMatchTolerance = 0.005;
-
-std::vector<spectra::Spectrum> readRecords(const std::string& folder, const std::vector<std::string>& accessions) {
-  std::vector<spectra::Spectrum> out;
-  for (const auto& accession : accessions) {
-    const std::string path = folder + "/records/" + accession + ".txt";
-    for (auto& s : spectra::readMassBank(platform::readWholeFile(path), path)) out.push_back(std::move(s));
-  }
-  return out;
-}
 
 double basePeak(const spectra::Spectrum& s) {
   double base = 0;
