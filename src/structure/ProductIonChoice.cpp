@@ -25,6 +25,15 @@ bool leavesFirst(const TransformationRule& rule) {
   return rule.atCarboxylicAcid || cls == "glucuronidation" || cls == "sulfation" || cls == "glucosidation";
 }
 
+// Water added across a bond (a hydrated alkene or epoxide, an opened lactone) makes an aliphatic
+// alcohol or a hydroxy acid, whose protonated molecule loses that water again at the lowest
+// collision energies: the [M+H-H2O]+ ion is the parent's formula and breaks into its fragments.
+// An amide's water is not lost so: the amino acid of an opened lactam does not close again.
+bool waterLeavesFirst(const TransformationRule& rule) {
+  return rule.kind == ChangeKind::Fixed && rule.count == 1 && rule.formula == "H2O" &&
+         rule.reactionClass != "amide hydrolysis";
+}
+
 // "the N-methyl" for N-demethylation, "the thioether sulfur" for S-oxidation, else the rule's name.
 std::string siteNoun(const TransformationRule& rule) {
   const std::string_view name = rule.name;
@@ -55,6 +64,7 @@ struct Step {
   std::vector<Site> sites;
   double total = 0;     // the sites' weights
   bool conjugate;       // every rule a conjugate that leaves first
+  bool water;           // every rule adds a water that leaves first
   std::string noun;     // the sites, for the reasons
 };
 
@@ -73,10 +83,11 @@ class Chooser final : public ProductIonChooser {
     for (const Suggestion& row : m_rows) {
       auto change = changeOf(row.count, row.formula);
       if (!change || change->empty()) continue;
-      Step step{&row, {}, 0, !row.reasons.empty(), {}};
+      Step step{&row, {}, 0, !row.reasons.empty(), !row.reasons.empty(), {}};
       std::vector<std::string> nouns;
       for (const SiteCount& reason : row.reasons) {
         step.conjugate = step.conjugate && leavesFirst(*reason.rule);
+        step.water = step.water && waterLeavesFirst(*reason.rule);
         const std::string noun = siteNoun(*reason.rule);
         if (std::find(nouns.begin(), nouns.end(), noun) == nouns.end()) nouns.push_back(noun);
         for (const auto& atoms : reason.atoms) {
@@ -104,6 +115,9 @@ class Chooser final : public ProductIonChooser {
       if (m_steps[s].conjugate)
         return {true, false, which + ": " + std::string(m_steps[s].row->reasons.front().rule->name) +
                                   ", a conjugate that leaves first, so the fragment shows unchanged"};
+    if (std::all_of(steps.begin(), steps.end(), [&](std::size_t s) { return m_steps[s].water; }))
+      return {true, false, which + ": " + std::string(m_steps[steps.front()].row->reasons.front().rule->name) +
+                                ", whose water leaves first, so the fragment shows unchanged"};
     const auto& explanations = explain(fragment);
     if (explanations.empty())
       return {true, true, which + ": no part of the structure explains " + mzText(fragment) + ": both"};

@@ -83,6 +83,35 @@ TEST(ProductIonChoice, DiphenhydramineMetabolitesKeepTheFragmentsTheirSitesAllow
   }
 }
 
+// Choices on drugs of the shared set, each with the spectrum that shows the behaviour.
+struct DrugChoice {
+  const char* what;
+  const char* smiles;
+  int count;
+  const char* formula;
+  double fragment;
+  bool unchanged;
+  bool shifted;
+  const char* reason;  ///< a part of the reason
+};
+
+TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
+  constexpr const char* kCarbamazepine = "NC(=O)N1c2ccccc2C=Cc3ccccc13";
+  const std::vector<DrugChoice> cases = {
+      // 10-hydroxy-10,11-dihydrocarbamazepine loses its water before HNCO (MSBNK-Athens_Univ-AU228203:
+      // 194.0956 the base peak, no 212.106): the iminostilbene that holds the hydrated C=C shows unchanged.
+      {"hydration", kCarbamazepine, 1, "H2O", 194.0964, true, false, "whose water leaves first"},
+  };
+  for (const DrugChoice& c : cases) {
+    const Molecule molecule = Molecule::FromSmiles(c.smiles);
+    const auto chooser = MakeProductIonChooser(molecule, TransformationSuggester().Suggest(molecule), 1);
+    const ProductChoice choice = chooser->Choose(c.count, c.formula, 0, c.fragment);
+    EXPECT_EQ(c.unchanged, choice.unchanged) << c.what << ": " << choice.reason;
+    EXPECT_EQ(c.shifted, choice.shifted) << c.what << ": " << choice.reason;
+    EXPECT_NE(std::string::npos, choice.reason.find(c.reason)) << c.what << ": " << choice.reason;
+  }
+}
+
 TEST(ProductIonChoice, SitesWeighedByReactivityDecideAnOxidation) {
   // Verapamil +O: the row's sites lie on both sides of every cut, so no fragment holds all or none
   // of them, and it is the reactivity that decides; the amine fragment that holds most of the
