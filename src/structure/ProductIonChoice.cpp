@@ -92,7 +92,7 @@ class Chooser final : public ProductIonChooser {
         if (std::find(nouns.begin(), nouns.end(), noun) == nouns.end()) nouns.push_back(noun);
         for (const auto& atoms : reason.atoms) {
           const double w = SiteReactivity(m_graph, *reason.rule, atoms);
-          step.sites.push_back({ChangedAtoms(m_graph, *reason.rule, atoms), w});
+          step.sites.push_back({ChangedAtoms(m_graph, *reason.rule, atoms, *change), w});
           step.total += w;
         }
       }

@@ -11,6 +11,11 @@ namespace {
 
 constexpr int kCarbon = 6, kNitrogen = 7, kOxygen = 8, kSulfur = 16;
 
+// Heteroatom oxygenations against a plain aromatic or aliphatic C-H (about 1).
+constexpr double kSoftHeteroatomOxidation = 6.0;
+constexpr double kAmineNOxidation = 2.0;
+constexpr double kPyridineNOxidation = 0.6;
+
 bool isHalogen(int z) { return z == 9 || z == 17 || z == 35 || z == 53; }
 
 // The other end of each bond of atom `i`, with the bond's order.
@@ -154,58 +159,80 @@ double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule
     return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? aromaticReactivity(graph, atom)
                                                                 : aliphaticReactivity(graph, atom);
   }
-  if (cls == "S-oxidation") return 6.0;  // a thioether's sulfur before any carbon
-  if (cls == "N-oxidation") return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? 0.6 : 2.0;
+  // A thioether's sulfur before any carbon.
+  if (cls == "S-oxidation") return kSoftHeteroatomOxidation;
+  if (cls == "N-oxidation")
+    return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? kPyridineNOxidation : kAmineNOxidation;
   if (cls == "epoxidation") return 0.5;
   if (contains(cls, "dealkylation")) return dealkylationReactivity(graph, site);
   return 1.0;
 }
 
-std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
+                              const chemistry::MoleculeFormula& change) {
   if (site.empty()) return {};
-  if (rule.count > 0) return {site.front()};
-  // A loss across the bond between the first two atoms, when the part on the first's side,
-  // less the hydrogen the second takes back, is the change.
-  if (site.size() >= 2) {
-    const int from = site[0], across = site[1];
-    const GraphBond* between = nullptr;
-    for (const int b : graph.atomBonds[static_cast<std::size_t>(from)]) {
-      const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
-      if (bond.a == across || bond.b == across) between = &bond;
-    }
-    if (between && !between->inRing) {
-      std::vector<char> seen(graph.atoms.size(), 0);
-      std::vector<int> part{from};
-      seen[static_cast<std::size_t>(from)] = seen[static_cast<std::size_t>(across)] = 1;
-      for (std::size_t q = 0; q < part.size(); ++q)
-        forNeighbours(graph, part[q], [&](int y, int) {
-          if (!seen[static_cast<std::size_t>(y)]) {
-            seen[static_cast<std::size_t>(y)] = 1;
-            part.push_back(y);
-          }
-        });
-      bool leaves = rule.kind == ChangeKind::CutOff;
-      if (!leaves) {
-        // The part's atoms less one hydrogen against the rule's formula, element by element.
-        std::vector<long long> partCounts(chemistry::kElementCount + 1, 0);
-        for (const int i : part) {
-          ++partCounts[static_cast<std::size_t>(graph.atoms[static_cast<std::size_t>(i)].element)];
-          partCounts[1] += graph.atoms[static_cast<std::size_t>(i)].hydrogens;
+  bool gains = false, loses = false;
+  for (int z = 1; z <= chemistry::kElementCount; ++z) {
+    gains = gains || change.count(z) > 0;
+    loses = loses || change.count(z) < 0;
+  }
+  if (!loses) return {site.front()};
+  // The atoms reached from `from` without crossing its bond to `across`.
+  auto side = [&](int from, int across) {
+    std::vector<char> seen(graph.atoms.size(), 0);
+    std::vector<int> part{from};
+    seen[static_cast<std::size_t>(from)] = seen[static_cast<std::size_t>(across)] = 1;
+    for (std::size_t q = 0; q < part.size(); ++q)
+      forNeighbours(graph, part[q], [&](int y, int) {
+        if (!seen[static_cast<std::size_t>(y)]) {
+          seen[static_cast<std::size_t>(y)] = 1;
+          part.push_back(y);
         }
-        --partCounts[1];
-        const auto change = chemistry::MoleculeFormula::parseTransformation(rule.formula);
-        const auto lost = change ? chemistry::MoleculeFormula().plus(*change, -rule.count) : std::nullopt;
-        leaves = lost.has_value();
-        for (int z = 1; leaves && z <= chemistry::kElementCount; ++z)
-          leaves = lost->count(z) == partCounts[static_cast<std::size_t>(z)];
+      });
+    std::sort(part.begin(), part.end());
+    return part;
+  };
+  // A group that leaves whole, a hydrogen taking its place (a dealkylation, an ester's alkyl or
+  // acyl, an amide's amine): the part across a single chain bond of the site whose atoms, less
+  // that hydrogen, are the loss. The reacting atom's bonds first, so that of a dimethylamine's two
+  // methyls it is the site's own that leaves.
+  if (!gains) {
+    for (const int from : site)
+      for (const int b : graph.atomBonds[static_cast<std::size_t>(from)]) {
+        const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+        if (bond.inRing || bond.order != 1) continue;
+        const int other = bond.a == from ? bond.b : bond.a;
+        for (const auto& [start, stop] : {std::pair{other, from}, std::pair{from, other}}) {
+          const auto part = side(start, stop);
+          std::vector<long long> counts(chemistry::kElementCount + 1, 0);
+          for (const int i : part) {
+            ++counts[static_cast<std::size_t>(graph.atoms[static_cast<std::size_t>(i)].element)];
+            counts[1] += graph.atoms[static_cast<std::size_t>(i)].hydrogens;
+          }
+          --counts[1];
+          bool same = true;
+          for (int z = 1; same && z <= chemistry::kElementCount; ++z)
+            same = counts[static_cast<std::size_t>(z)] == -change.count(z);
+          if (same) return part;
+        }
       }
-      if (leaves) {
-        std::sort(part.begin(), part.end());
-        return part;
-      }
-    }
   }
   std::vector<int> atoms = site;
+  // A cut-off that gains as it loses (an oxidative deamination: the amine leaves, the carbon
+  // becomes a carbonyl): the site and the smaller side of its first chain bond.
+  if (rule.kind == ChangeKind::CutOff)
+    for (std::size_t k = 1; k < site.size(); ++k) {
+      const GraphBond* between = nullptr;
+      for (const int b : graph.atomBonds[static_cast<std::size_t>(site[0])]) {
+        const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+        if ((bond.a == site[k] || bond.b == site[k]) && bond.order == 1 && !bond.inRing) between = &bond;
+      }
+      if (!between) continue;
+      const auto near = side(site[0], site[k]), far = side(site[k], site[0]);
+      const auto& smaller = near.size() < far.size() ? near : far;
+      atoms.insert(atoms.end(), smaller.begin(), smaller.end());
+      break;
+    }
   std::sort(atoms.begin(), atoms.end());
   atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
   return atoms;

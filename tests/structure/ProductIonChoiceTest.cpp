@@ -97,10 +97,17 @@ struct DrugChoice {
 
 TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
   constexpr const char* kCarbamazepine = "NC(=O)N1c2ccccc2C=Cc3ccccc13";
+  constexpr const char* kSacubitril = "CCOC(=O)C(C)CC(CC1=CC=C(C=C1)C2=CC=CC=C2)NC(=O)CCC(=O)O";
+  constexpr const char* kDeprenyl = "C[C@H](Cc1ccccc1)N(C)CC#C";
   const std::vector<DrugChoice> cases = {
       // 10-hydroxy-10,11-dihydrocarbamazepine loses its water before HNCO (MSBNK-Athens_Univ-AU228203:
       // 194.0956 the base peak, no 212.106): the iminostilbene that holds the hydrated C=C shows unchanged.
       {"hydration", kCarbamazepine, 1, "H2O", 194.0964, true, false, "whose water leaves first"},
+      // Sacubitril's ethyl ester to sacubitrilat: the ethyl leaves, not the whole ester. 266.154, the
+      // ion left once ethanol and the succinyl side are lost, holds none of it (sacubitrilat shows it
+      // unchanged, MSBNK-Eawag); the amine left once the succinyl amide is cut (312.196) holds it.
+      {"ester's ethyl not held", kSacubitril, -1, "C2H4", 266.1539, true, false, "holds none of"},
+      {"ester's ethyl held", kSacubitril, -1, "C2H4", 312.1958, false, true, "holds the sites of ester hydrolysis"},
   };
   for (const DrugChoice& c : cases) {
     const Molecule molecule = Molecule::FromSmiles(c.smiles);
