@@ -13,7 +13,6 @@ constexpr int kCarbon = 6, kNitrogen = 7, kOxygen = 8, kSulfur = 16;
 
 // Heteroatom oxygenations against a plain aromatic or aliphatic C-H (about 1).
 constexpr double kSoftHeteroatomOxidation = 6.0;
-constexpr double kAmineNOxidation = 2.0;
 constexpr double kPyridineNOxidation = 0.6;
 
 bool isHalogen(int z) { return z == 9 || z == 17 || z == 35 || z == 53; }
@@ -159,10 +158,11 @@ double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule
     return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? aromaticReactivity(graph, atom)
                                                                 : aliphaticReactivity(graph, atom);
   }
-  // A thioether's sulfur before any carbon.
+  // A thioether's sulfur and a tertiary alkylamine's nitrogen are the soft nucleophiles that the
+  // flavin monooxygenases and P450s oxygenate before any carbon; a pyridine's nitrogen far less.
   if (cls == "S-oxidation") return kSoftHeteroatomOxidation;
   if (cls == "N-oxidation")
-    return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? kPyridineNOxidation : kAmineNOxidation;
+    return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? kPyridineNOxidation : kSoftHeteroatomOxidation;
   if (cls == "epoxidation") return 0.5;
   if (contains(cls, "dealkylation")) return dealkylationReactivity(graph, site);
   return 1.0;

@@ -108,6 +108,9 @@ TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
       // unchanged, MSBNK-Eawag); the amine left once the succinyl amide is cut (312.196) holds it.
       {"ester's ethyl not held", kSacubitril, -1, "C2H4", 266.1539, true, false, "holds none of"},
       {"ester's ethyl held", kSacubitril, -1, "C2H4", 312.1958, false, true, "holds the sites of ester hydrolysis"},
+      // Deprenyl +O: the tertiary amine's N-oxide weighs as much as a ring's hydroxylations, so the
+      // phenylpropyl cation 119.086 that holds the ring but not the nitrogen is not judged shifted.
+      {"N-oxide against the ring", kDeprenyl, 1, "O", 119.0856, true, true, "by reactivity"},
   };
   for (const DrugChoice& c : cases) {
     const Molecule molecule = Molecule::FromSmiles(c.smiles);
