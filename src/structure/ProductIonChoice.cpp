@@ -57,6 +57,7 @@ std::string percent(double share) { return std::to_string(static_cast<int>(std::
 struct Site {
   std::vector<int> changed;  // atoms the reaction changes
   double weight;             // its reactivity
+  bool givenBack;            // a fragment holding it shows the change undone too
 };
 
 struct Step {
@@ -92,7 +93,8 @@ class Chooser final : public ProductIonChooser {
         if (std::find(nouns.begin(), nouns.end(), noun) == nouns.end()) nouns.push_back(noun);
         for (const auto& atoms : reason.atoms) {
           const double w = SiteReactivity(m_graph, *reason.rule, atoms);
-          step.sites.push_back({ChangedAtoms(m_graph, *reason.rule, atoms, *change), w});
+          step.sites.push_back(
+              {ChangedAtoms(m_graph, *reason.rule, atoms, *change), w, GivenBackInCollision(m_graph, *reason.rule, atoms)});
           step.total += w;
         }
       }
@@ -121,34 +123,40 @@ class Chooser final : public ProductIonChooser {
     const auto& explanations = explain(fragment);
     if (explanations.empty())
       return {true, true, which + ": no part of the structure explains " + mzText(fragment) + ": both"};
-    // The share of the change inside and outside the fragment, each explanation weighed by its cost.
-    double inside = 0, outside = 0, weights = 0;
+    // The shares of the change that the fragment holds (showing it shifted, or both ways where
+    // the collision can undo it) and that lie outside it, each explanation weighed by its cost.
+    double inside = 0, undone = 0, outside = 0, weights = 0;
     const double best = explanations.front().cost;
     for (const FragmentExplanation& e : explanations) {
       const double w = std::exp(-kCostDecay * (e.cost - best));
-      double in = 1, out = 1;
+      double in = 1, back = 1, out = 1;
       for (const std::size_t s : steps) {
-        const auto [i, o] = shares(m_steps[s], e.atoms);
-        in *= i;
-        out *= o;
+        const Shares share = shares(m_steps[s], e.atoms);
+        in *= share.inside + share.undone;
+        back *= share.undone;
+        out *= share.outside;
       }
-      inside += w * in;
+      inside += w * (in - back);
+      undone += w * back;
       outside += w * out;
       weights += w;
     }
     inside /= weights;
+    undone /= weights;
     outside /= weights;
     std::string noun;
     for (const std::size_t s : steps)
       if (noun.find(m_steps[s].noun) == std::string::npos) noun += (noun.empty() ? "" : " and ") + m_steps[s].noun;
     if (inside >= 1 - 1e-9) return {false, true, which + " holds " + noun + ": shifted"};
     if (outside >= 1 - 1e-9) return {true, false, which + " holds none of " + noun + ": unchanged"};
+    if (undone >= 1 - 1e-9)
+      return {true, true, which + " holds " + noun + ", a change the collision also undoes: both"};
     if (inside >= kConfidentShare)
       return {false, true, which + " holds " + percent(inside) + " of " + noun + " by reactivity: shifted"};
     if (outside >= kConfidentShare)
       return {true, false, which + " holds " + percent(1 - outside) + " of " + noun + " by reactivity: unchanged"};
-    return {true, true, which + " holds " + percent(inside) + " of " + noun + " by reactivity, " + percent(outside) +
-                            " lies outside it: both"};
+    return {true, true, which + " holds " + percent(inside + undone) + " of " + noun + " by reactivity, " +
+                            percent(outside) + " lies outside it: both"};
   }
 
  private:
@@ -158,17 +166,23 @@ class Chooser final : public ProductIonChooser {
     return text;
   }
 
-  // Fraction of the step's reactivity whose changed atoms the part holds all, and none, of.
-  static std::pair<double, double> shares(const Step& step, const std::vector<int>& atoms) {
-    if (step.total <= 0) return {0, 0};
-    double in = 0, out = 0;
+  struct Shares {
+    double inside = 0;   // sites whose changed atoms the part holds all of
+    double undone = 0;   // of those, the ones whose change the collision can undo
+    double outside = 0;  // sites it holds none of
+  };
+
+  // Fractions of the step's reactivity by what the part holds of each site's changed atoms.
+  static Shares shares(const Step& step, const std::vector<int>& atoms) {
+    Shares out;
+    if (step.total <= 0) return out;
     for (const Site& site : step.sites) {
       std::size_t held = 0;
       for (const int a : site.changed) held += std::binary_search(atoms.begin(), atoms.end(), a) ? 1 : 0;
-      if (held == site.changed.size()) in += site.weight;
-      else if (held == 0) out += site.weight;
+      if (held == site.changed.size()) (site.givenBack ? out.undone : out.inside) += site.weight / step.total;
+      else if (held == 0) out.outside += site.weight / step.total;
     }
-    return {in / step.total, out / step.total};
+    return out;
   }
 
   // The fewest reactions (rows the structure allows) whose changes add up to the row's, each

@@ -238,4 +238,21 @@ std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRu
   return atoms;
 }
 
+bool GivenBackInCollision(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+  if (site.empty()) return false;
+  const std::string_view cls = rule.reactionClass;
+  auto nextToRing = [&](int atom) {
+    bool ring = false;
+    forNeighbours(graph, atom, [&](int y, int) { ring = ring || graph.atoms[static_cast<std::size_t>(y)].aromatic; });
+    return ring;
+  };
+  // An acetanilide or an aryl acetate loses CH2=C=O through a four-centre shift of the amide's or
+  // ester's hydrogen to the ring's N or O (paracetamol's 152 -> 110): the parent's ion again.
+  if (cls == "acetylation") return !graph.atoms[static_cast<std::size_t>(site.front())].aromatic && nextToRing(site.front());
+  // A saturated bond beside a ring gives up H2 to become conjugated with it again.
+  if (cls == "C=C reduction")
+    return std::any_of(site.begin(), site.end(), [&](int atom) { return nextToRing(atom); });
+  return false;
+}
+
 }  // namespace structure

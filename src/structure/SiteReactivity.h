@@ -22,4 +22,10 @@ double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule
 std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
                               const chemistry::MoleculeFormula& change);
 
+/// Whether a fragment that holds the reaction's site may show the change undone as well: an
+/// acetyl on an aryl amine or phenol leaves again as ketene, and the hydrogens put on a C=C next
+/// to an aromatic ring leave again as H2, re-forming the conjugated ion. Such a fragment shows
+/// both its shifted and its unchanged product.
+bool GivenBackInCollision(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site);
+
 }  // namespace structure

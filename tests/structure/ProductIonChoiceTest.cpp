@@ -98,11 +98,19 @@ struct DrugChoice {
 TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
   constexpr const char* kCarbamazepine = "NC(=O)N1c2ccccc2C=Cc3ccccc13";
   constexpr const char* kSacubitril = "CCOC(=O)C(C)CC(CC1=CC=C(C=C1)C2=CC=CC=C2)NC(=O)CCC(=O)O";
+  constexpr const char* kSulfadimethoxine = "COc1cc(nc(n1)OC)NS(=O)(=O)c2ccc(cc2)N";
   constexpr const char* kDeprenyl = "C[C@H](Cc1ccccc1)N(C)CC#C";
   const std::vector<DrugChoice> cases = {
       // 10-hydroxy-10,11-dihydrocarbamazepine loses its water before HNCO (MSBNK-Athens_Univ-AU228203:
       // 194.0956 the base peak, no 212.106): the iminostilbene that holds the hydrated C=C shows unchanged.
       {"hydration", kCarbamazepine, 1, "H2O", 194.0964, true, false, "whose water leaves first"},
+      // The N4-acetyl of sulfadimethoxine leaves as ketene: its sulfanilyl ion shows at 198.022 and
+      // 156.009 (MSBNK-Athens_Univ-AU201103, 30 eV). A fragment without the aniline stays unchanged.
+      {"acetanilide loses ketene", kSulfadimethoxine, 1, "C2H2O", 156.0114, true, true, ": both"},
+      {"acetanilide not held", kSulfadimethoxine, 1, "C2H2O", 156.0768, true, false, "holds none of"},
+      // 10,11-dihydrocarbamazepine's ion of HNCO loss (196.112) gives up H2 for the iminostilbene
+      // again: 194.097 is its base peak at 40 (MSBNK-BAFG-CSL2311094716).
+      {"reduced bridge gives H2 back", kCarbamazepine, 1, "H2", 194.0964, true, true, "also undoes: both"},
       // Sacubitril's ethyl ester to sacubitrilat: the ethyl leaves, not the whole ester. 266.154, the
       // ion left once ethanol and the succinyl side are lost, holds none of it (sacubitrilat shows it
       // unchanged, MSBNK-Eawag); the amine left once the succinyl amide is cut (312.196) holds it.
