@@ -132,21 +132,24 @@ TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
 
 TEST(ProductIonChoice, SitesWeighedByReactivityDecideAnOxidation) {
   // Verapamil +O: the row's sites lie on both sides of every cut, so no fragment holds all or none
-  // of them, and it is the reactivity that decides; the amine fragment that holds most of the
-  // activated ring positions and the amine is written shifted, a part that holds a small share
-  // of them unchanged, and the rest both.
+  // of them, and it is the reactivity that decides. The amine fragment holds the tertiary amine's
+  // N-oxide and one activated ring, the phenethyl cation only the other ring: the amine's share
+  // is the larger, and each reason gives its share and its verdict.
   const Molecule molecule = Molecule::FromSmiles(kVerapamil);
   const auto chooser = MakeProductIonChooser(molecule, TransformationSuggester().Suggest(molecule), 1);
-  int one = 0;
-  for (const double fragment : {165.0910, 303.2067, 150.0675, 260.1645}) {
+  auto share = [&](double fragment) {
     const ProductChoice choice = chooser->Choose(1, "O", 1, fragment);
     EXPECT_TRUE(choice.unchanged || choice.shifted) << fragment;
-    EXPECT_NE(std::string::npos, choice.reason.find("by reactivity")) << choice.reason;
-    one += choice.unchanged != choice.shifted ? 1 : 0;
     const char* verdict = choice.unchanged && choice.shifted ? ": both" : choice.shifted ? ": shifted" : ": unchanged";
     EXPECT_NE(std::string::npos, choice.reason.find(verdict)) << choice.reason;
-  }
-  EXPECT_LE(one, 4);
+    const auto at = choice.reason.find(" holds ");
+    EXPECT_NE(std::string::npos, choice.reason.find("by reactivity")) << choice.reason;
+    return at == std::string::npos ? -1 : std::stoi(choice.reason.substr(at + 7));
+  };
+  const int amine = share(303.2067), phenethyl = share(165.0910);
+  for (const double fragment : {150.0675, 260.1645}) EXPECT_GE(share(fragment), 0) << fragment;
+  EXPECT_GT(amine, phenethyl);
+  EXPECT_GT(phenethyl, 0);
 }
 
 }  // namespace
