@@ -56,6 +56,7 @@ class Components {
 FragmentAnnotator::FragmentAnnotator(const MoleculeGraph& graph, int charge)
     : m_charge(charge == 0 ? 1 : charge), m_words((graph.atoms.size() + 63) / 64) {
   const std::size_t n = graph.atoms.size();
+  for (const GraphAtom& a : graph.atoms) m_elements.push_back(a.element);
   std::vector<double> atomMass(n, 0);
   std::vector<int> heavy;
   const double hydrogen = chemistry::elementMass(1, MassKind::Monoisotopic);
@@ -166,6 +167,29 @@ std::vector<int> FragmentAnnotator::atomsOf(const Part& part) const {
 }
 
 std::vector<FragmentExplanation> FragmentAnnotator::Explain(double mz, double tolerance) const {
+  auto found = explainMonoisotopic(mz, tolerance);
+  if (!found.empty()) return found;
+  // Heavier isotope against the most abundant one (IUPAC 2016 atomic masses).
+  struct Isotope {
+    int element;
+    double shift;
+  };
+  static constexpr Isotope kIsotopes[] = {{6, 1.0033548}, {16, 1.9957959}, {17, 1.9970499}, {35, 1.9979535}};
+  const double z = std::abs(m_charge);
+  for (const Isotope& isotope : kIsotopes) {
+    for (FragmentExplanation& e : explainMonoisotopic(mz - isotope.shift / z, tolerance)) {
+      if (std::none_of(e.atoms.begin(), e.atoms.end(),
+                       [&](int a) { return m_elements[static_cast<std::size_t>(a)] == isotope.element; }))
+        continue;
+      e.mz += isotope.shift / z;
+      found.push_back(std::move(e));
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.cost < b.cost; });
+  return found;
+}
+
+std::vector<FragmentExplanation> FragmentAnnotator::explainMonoisotopic(double mz, double tolerance) const {
   const double hydrogen = chemistry::elementMass(1, MassKind::Monoisotopic);
   const double z = std::abs(m_charge);
   std::vector<FragmentExplanation> found;

@@ -42,6 +42,19 @@ TEST(FragmentAnnotation, VerapamilsFragmentsAndTheNMethyl) {
   EXPECT_TRUE(annotator.Explain(123.4567, 0.005).empty());
 }
 
+TEST(FragmentAnnotation, AnIsotopePeakHoldsTheAtomsOfItsLighterIon) {
+  // Cetirizine's chlorobenzhydryl cation C13H10(35)Cl+ at 201.0466 and its 37Cl peak at 203.0425
+  // (MSBNK-Athens_Univ, both among its five most intense peaks): the same part explains both.
+  const Molecule molecule = Molecule::FromSmiles("N1(C(c2ccc(Cl)cc2)c2ccccc2)CCN(CCOCC(O)=O)CC1");
+  const FragmentAnnotator annotator(molecule.Graph(), 1);
+  const auto light = annotator.Explain(201.0466, 0.005);
+  const auto heavy = annotator.Explain(203.0425, 0.005);
+  ASSERT_EQ(1u, light.size());
+  ASSERT_EQ(1u, heavy.size());
+  EXPECT_EQ(light.front().atoms, heavy.front().atoms);
+  EXPECT_NEAR(203.0436, heavy.front().mz, 0.0005);
+}
+
 TEST(FragmentAnnotation, ToleranceFollowsTheDecimalsWritten) {
   struct Case {
     double mz;
