@@ -148,9 +148,19 @@ double dealkylationReactivity(const MoleculeGraph& g, const std::vector<int>& si
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-}  // namespace
+// Rules that share a row (an alcohol's oxidation to the acid beside a methylene's to the ketone,
+// both +O-H2) are weighed by how often the rule table says each is met: a minor route is known
+// but rarely a main metabolite, a common one met often but at fewer drugs or as a further step.
+double likelihoodWeight(Likelihood likelihood) {
+  switch (likelihood) {
+    case Likelihood::Major: return 1.0;
+    case Likelihood::Common: return 0.5;
+    case Likelihood::Minor: return 0.1;
+  }
+  return 1.0;
+}
 
-double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+double byNeighbourhood(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
   if (site.empty()) return 1.0;
   const int atom = site.front();
   const std::string_view cls = rule.reactionClass;
@@ -168,6 +178,12 @@ double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule
   return 1.0;
 }
 
+}  // namespace
+
+double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+  return likelihoodWeight(rule.likelihood) * byNeighbourhood(graph, rule, site);
+}
+
 std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
                               const chemistry::MoleculeFormula& change) {
   if (site.empty()) return {};
@@ -177,6 +193,11 @@ std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRu
     loses = loses || change.count(z) < 0;
   }
   if (!loses) return {site.front()};
+  // An oxidation to a carbonyl or an acid (+O-H2, +O2-H2) changes its carbon: the part that holds
+  // it holds the new oxygens too, or has lost them as water as the parent's alcohol did.
+  if (gains && rule.kind == ChangeKind::Fixed)
+    for (const int atom : site)
+      if (graph.atoms[static_cast<std::size_t>(atom)].element == kCarbon) return {atom};
   // The atoms reached from `from` without crossing its bond to `across`.
   auto side = [&](int from, int across) {
     std::vector<char> seen(graph.atoms.size(), 0);

@@ -16,7 +16,8 @@ namespace structure {
 double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site);
 
 /// The atoms whose atoms or hydrogens the reaction at `site` changes, for a row of net change
-/// `change`: for a gain, the reacting atom (the first); for a loss of a group that a hydrogen
+/// `change`: for a gain, the reacting atom (the first); for an oxidation that gains oxygen and
+/// loses hydrogen, the site's first carbon; for a loss of a group that a hydrogen
 /// replaces (a dealkylation, an ester's or amide's hydrolysis), that group; for a cut-off that
 /// also gains, the site and the part that leaves; for any other loss, the site's atoms.
 std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,

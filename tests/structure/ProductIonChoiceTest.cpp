@@ -112,6 +112,7 @@ TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
   constexpr const char* kCarbamazepine = "NC(=O)N1c2ccccc2C=Cc3ccccc13";
   constexpr const char* kSacubitril = "CCOC(=O)C(C)CC(CC1=CC=C(C=C1)C2=CC=CC=C2)NC(=O)CCC(=O)O";
   constexpr const char* kSulfadimethoxine = "COc1cc(nc(n1)OC)NS(=O)(=O)c2ccc(cc2)N";
+  constexpr const char* kLosartan = "CCCCC1=NC(=C(N1CC2=CC=C(C=C2)C3=CC=CC=C3C4=NNN=N4)CO)Cl";
   constexpr const char* kDeprenyl = "C[C@H](Cc1ccccc1)N(C)CC#C";
   const std::vector<DrugChoice> cases = {
       // 10-hydroxy-10,11-dihydrocarbamazepine loses its water before HNCO (MSBNK-Athens_Univ-AU228203:
@@ -124,6 +125,10 @@ TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
       // 10,11-dihydrocarbamazepine's ion of HNCO loss (196.112) gives up H2 for the iminostilbene
       // again: 194.097 is its base peak at 40 (MSBNK-BAFG-CSL2311094716).
       {"reduced bridge gives H2 back", kCarbamazepine, 1, "H2", 194.0964, true, true, "also undoes: both"},
+      // Losartan's alcohol to the acid (+O-H2): the ion that lost the alcohol's water (171.068) holds
+      // the carbon, and the acid's acylium shows at 185.047 (MSBNK-BAFG, 40). The acid's weight is
+      // the common rule's, against the minor methylene-to-ketone sites of the butyl chain.
+      {"alcohol to acid at its carbon", kLosartan, 1, "O-H2", 171.0677, false, true, "by reactivity: shifted"},
       // Sacubitril's ethyl ester to sacubitrilat: the ethyl leaves, not the whole ester. 266.154, the
       // ion left once ethanol and the succinyl side are lost, holds none of it (sacubitrilat shows it
       // unchanged, MSBNK-Eawag); the amine left once the succinyl amide is cut (312.196) holds it.
