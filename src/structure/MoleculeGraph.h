@@ -22,6 +22,9 @@ struct GraphBond {
   int b = 0;               ///< second atom's index
   int order = 1;           ///< 1, 2 or 3; aromatic bonds are 4
   bool inRing = false;     ///< in any ring
+  /// In one ring only, an aromatic one (as RDKit perceives it) that bears an exocyclic C=O: a
+  /// pyranone, pyridone or coumarin ring, cross-conjugated rather than aromatic.
+  bool crossConjugated = false;
 };
 
 /// The heavy-atom graph of a structure.

@@ -55,6 +55,17 @@ TEST(FragmentAnnotation, AnIsotopePeakHoldsTheAtomsOfItsLighterIon) {
   EXPECT_NEAR(203.0436, heavy.front().mz, 0.0005);
 }
 
+TEST(FragmentAnnotation, ACrossConjugatedRingOpens) {
+  // Daidzein's chromone is aromatic to RDKit, but its retro-Diels-Alder ion C7H5O3+ (137.023,
+  // MSBNK-UFZ) is the A ring with C4=O and O1, freed by cutting O1-C2 and C3-C4.
+  const Molecule molecule = Molecule::FromSmiles("OC1=CC=C(C=C1)C1=COC2=CC(O)=CC=C2C1=O");
+  const FragmentAnnotator annotator(molecule.Graph(), 1);
+  const auto rda = annotator.Explain(137.0233, 0.005);
+  ASSERT_FALSE(rda.empty());
+  EXPECT_EQ(2, rda.front().cuts);
+  EXPECT_EQ((std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16, 17, 18}), rda.front().atoms);
+}
+
 TEST(FragmentAnnotation, ToleranceFollowsTheDecimalsWritten) {
   struct Case {
     double mz;
