@@ -91,10 +91,15 @@ class Chooser final : public ProductIonChooser {
         step.water = step.water && waterLeavesFirst(*reason.rule);
         const std::string noun = siteNoun(*reason.rule);
         if (std::find(nouns.begin(), nouns.end(), noun) == nouns.end()) nouns.push_back(noun);
+        // A fixed rule changes each of its sites by its formula once (two demethylations: a methyl
+        // each); a cut-off's product is the row's whole change.
+        const auto perSite = reason.rule->kind == ChangeKind::Fixed
+                                 ? changeOf(reason.rule->count < 0 ? -1 : 1, reason.rule->formula)
+                                 : change;
         for (const auto& atoms : reason.atoms) {
           const double w = SiteReactivity(m_graph, *reason.rule, atoms);
-          step.sites.push_back(
-              {ChangedAtoms(m_graph, *reason.rule, atoms, *change), w, GivenBackInCollision(m_graph, *reason.rule, atoms)});
+          step.sites.push_back({ChangedAtoms(m_graph, *reason.rule, atoms, perSite ? *perSite : *change), w,
+                                GivenBackInCollision(m_graph, *reason.rule, atoms)});
           step.total += w;
         }
       }

@@ -42,11 +42,16 @@ bool withdraws(const MoleculeGraph& g, int x) {
   return result || fluorines >= 2;
 }
 
-// Nitrogen whose lone pair a carbonyl, sulfonyl or aromatic ring takes: an amide, a sulfonamide.
+// Nitrogen whose lone pair a carbonyl or sulfonyl takes: an amide, a sulfonamide, and their
+// vinylogues, an enamine whose C=C ends at an acceptor (an enaminone, a nitroenamine).
 bool isAmideNitrogen(const MoleculeGraph& g, int n) {
   bool amide = false;
   forNeighbours(g, n, [&](int y, int) {
     if (g.atoms[static_cast<std::size_t>(y)].element != kNitrogen && withdraws(g, y)) amide = true;
+    forNeighbours(g, y, [&](int far, int order) {
+      if (order != 2 || g.atoms[static_cast<std::size_t>(far)].element != kCarbon) return;
+      forNeighbours(g, far, [&](int acceptor, int) { amide = amide || (acceptor != y && withdraws(g, acceptor)); });
+    });
   });
   return amide;
 }

@@ -124,6 +124,7 @@ TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
   constexpr const char* kSacubitril = "CCOC(=O)C(C)CC(CC1=CC=C(C=C1)C2=CC=CC=C2)NC(=O)CCC(=O)O";
   constexpr const char* kSulfadimethoxine = "COc1cc(nc(n1)OC)NS(=O)(=O)c2ccc(cc2)N";
   constexpr const char* kLosartan = "CCCCC1=NC(=C(N1CC2=CC=C(C=C2)C3=CC=CC=C3C4=NNN=N4)CO)Cl";
+  constexpr const char* kRanitidine = "CNC(=C[N+](=O)[O-])NCCSCC1=CC=C(O1)CN(C)C";
   constexpr const char* kDeprenyl = "C[C@H](Cc1ccccc1)N(C)CC#C";
   const std::vector<DrugChoice> cases = {
       // 10-hydroxy-10,11-dihydrocarbamazepine loses its water before HNCO (MSBNK-Athens_Univ-AU228203:
@@ -140,6 +141,10 @@ TEST(ProductIonChoice, WhatARowsChangeDoesToTheFragments) {
       // the carbon, and the acid's acylium shows at 185.047 (MSBNK-BAFG, 40). The acid's weight is
       // the common rule's, against the minor methylene-to-ketone sites of the butyl chain.
       {"alcohol to acid at its carbon", kLosartan, 1, "O-H2", 171.0677, false, true, "by reactivity: shifted"},
+      // Ranitidine's N-methyl on the nitroethenediamine shares its lone pair with the nitro-ene, as
+      // an amide's: desmethylranitidine is the dimethylamine's, so the nitroethenediamine ion
+      // 176.049 shows unchanged (MSBNK-BAFG, 30).
+      {"vinylogous amide's methyl stays", kRanitidine, -1, "CH2", 176.0494, true, false, "by reactivity: unchanged"},
       // Sacubitril's ethyl ester to sacubitrilat: the ethyl leaves, not the whole ester. 266.154, the
       // ion left once ethanol and the succinyl side are lost, holds none of it (sacubitrilat shows it
       // unchanged, MSBNK-Eawag); the amine left once the succinyl amide is cut (312.196) holds it.
