@@ -296,6 +296,9 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   // One row object for all: its strings keep their room from row to row.
   TransitionRow row;
   for (std::size_t i = 0; i < transitions.size(); ++i) {
+    // The host refuses an inclusion entry below m/z 0 and the method goes without it: the list
+    // holds what is saved.
+    if (inclusionList && transitions[i].Q1 < 0) continue;
     row.transition = transitions[i];
     row.origin = i < origins.size() ? origins[i] : TransitionOrigin{};
     const int64_t method = inclusionList ? 0

@@ -141,6 +141,9 @@ std::optional<bool> starterIsMrm(const std::string& path, const std::shared_ptr<
 // What is wrong with the starter, said after the dialog's message, which names nothing.
 std::string starterProblem(const std::string& path) {
   if (path.empty()) return "no starter method is set (--starter FILE names one)";
+  // The settings file separates its fields by TABs and its lines by line ends: no path holds one.
+  if (path.find_first_of("\t\r\n") != std::string::npos)
+    return path + ": the path holds a TAB or a line break, which no starter path may hold (rename the file or its folder)";
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return path + ": no such file";
@@ -714,6 +717,12 @@ void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcP
   }
   if (left.empty()) return;
   std::sort(left.begin(), left.end());
+  // The starter itself ("X 2.dam" as the starter of a run named X) is no older method of the run.
+  std::error_code same;
+  std::erase_if(left, [&](const auto& file) {
+    return !prefs.StarterMethod().empty() && std::filesystem::equivalent(std::filesystem::path(folder) / file.second, prefs.StarterMethod(), same);
+  });
+  if (left.empty()) return;
   std::string names;
   for (std::size_t i = 0; i < left.size() && i < kNamedLeftovers; ++i) names += (i ? ", " : "") + left[i].second;
   if (left.size() > kNamedLeftovers) names += " and " + std::to_string(left.size() - kNamedLeftovers) + " more";
