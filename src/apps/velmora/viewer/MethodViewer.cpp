@@ -95,7 +95,9 @@ MethodViewer::MethodViewer(std::shared_ptr<const host::sim::AcqMethod> method, c
   if (m_ranges->rowCount() == 0 && m_inclusion->rowCount() > 0) m_tabs->setCurrentWidget(m_inclusion);
 
   m_map = new plot::TransitionMapWidget(split);
-  m_map->setData(methodMapData(*m_method, name.toStdString()));
+  plot::MapData mapData = methodMapData(*m_method, name.toStdString());
+  mapData.identityLine = true;  // a product above its precursor stands out against it
+  m_map->setData(std::move(mapData));
   split->addWidget(m_tabs);
   split->addWidget(m_map);
   // The tables never narrower than their columns, the picture the rest: the last column of a
