@@ -1,6 +1,7 @@
 #include "structure/StructureSites.h"
 
 #include <GraphMol/GraphMol.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/PeriodicTable.h>
 #include <GraphMol/FileParsers/FileParserUtils.h>
 #include <GraphMol/FileParsers/FileParsers.h>
@@ -242,6 +243,24 @@ ElementCounts Molecule::Elements() const {
   ElementCounts counts;
   for (const auto* atom : m_impl->mol->atoms()) addAtom(counts, *atom);
   return counts;
+}
+
+std::vector<StructureFragment> Molecule::Fragments() const {
+  const RDKit::ROMol& mol = *m_impl->mol;
+  std::vector<int> fragmentOf;
+  const unsigned count = RDKit::MolOps::getMolFrags(mol, fragmentOf);
+  std::vector<StructureFragment> fragments(count);
+  for (const auto* atom : mol.atoms()) {
+    StructureFragment& f = fragments.at(static_cast<std::size_t>(fragmentOf.at(atom->getIdx())));
+    addAtom(f.elements, *atom);
+    f.heavyAtoms += atom->getAtomicNum() > 1 ? 1 : 0;
+    f.charge += atom->getFormalCharge();
+    // A formula names elements only: an isotope's mass or a query atom has no symbol in it.
+    if (f.unwritable.empty() && (atom->getIsotope() != 0 || atom->getAtomicNum() == 0))
+      f.unwritable = "[" + (atom->getIsotope() != 0 ? std::to_string(atom->getIsotope()) : std::string()) +
+                     atom->getSymbol() + "]";
+  }
+  return fragments;
 }
 
 MoleculeGraph Molecule::Graph() const {

@@ -26,6 +26,14 @@ inline constexpr unsigned int kMaxAtoms = 1000;
 
 class SitePattern;
 
+/// One disconnected part of a structure: the drug, a salt's counter-ion, a hydrate's water.
+struct StructureFragment {
+  ElementCounts elements;  ///< its atoms, implicit hydrogens included
+  int heavyAtoms = 0;      ///< its atoms other than hydrogen
+  int charge = 0;          ///< the sum of its atoms' formal charges
+  std::string unwritable;  ///< the first atom a formula cannot write ("[2H]", "*"), or empty
+};
+
 /// A structure read and sanitized by RDKit.
 class Molecule {
  public:
@@ -44,6 +52,8 @@ class Molecule {
   int HeavyAtomCount() const;
   /// Every atom of the structure, implicit hydrogens included.
   ElementCounts Elements() const;
+  /// The structure's disconnected parts, in the order of their first atoms.
+  std::vector<StructureFragment> Fragments() const;
   /// The heavy atoms and their bonds, hydrogens counted on the atoms that hold them.
   MoleculeGraph Graph() const;
 

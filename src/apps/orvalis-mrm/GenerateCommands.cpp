@@ -369,13 +369,33 @@ void checkSavedDwellTime(const orvalis::LaunchInput& in, const orvalis::MProcPre
                                                          dwellRule() + " (--dwell MS gives one)." + unsaved);
 }
 
-// A parent m/z made from --parent-formula lies within the limit a given one must keep.
-void checkParentFromFormula(const RunOptions& o, const orvalis::LaunchInput& in, const platform::NumberLocale& locale) {
-  if (o.parent || !o.chemistry.parentFormula) return;
+// A parent m/z made from --parent-formula (or the structure's formula) lies within the limit a
+// given one must keep.
+void checkParentFromFormula(const RunOptions& o, const ChemistryOptions& chemistry, const orvalis::LaunchInput& in,
+                            const platform::NumberLocale& locale) {
+  const auto& formula = chemistry.parentFormula ? chemistry.parentFormula : chemistry.structureFormula;
+  if (o.parent || !formula) return;
   if (!platform::isNumber(in.parentMass, locale, platform::NumberForm::Typed)) return;
   if (platform::localeNumber(in.parentMass, locale, platform::NumberForm::Typed) <= kMaxMz) return;
-  throw CLI::ValidationError("--parent-formula", "the parent m/z " + in.parentMass + " of " + *o.chemistry.parentFormula +
-                                                     " lies above " + shown(kMaxMz) + ", the highest a parent m/z may be");
+  const std::string option = chemistry.parentFormula ? "--parent-formula" : chemistry.structureOption;
+  throw CLI::ValidationError(option, "the parent m/z " + in.parentMass + " of " + *formula + " lies above " +
+                                         shown(kMaxMz) + ", the highest a parent m/z may be");
+}
+
+// What the structure's formula leaves out, or why it gives none, so that the parent's m/z is
+// never taken from a counter-ion or quietly from the table's offsets.
+void noteStructureFormula(const structure::ParentFormula& formula) {
+  if (formula.formula.empty()) {
+    apps::printMessage("orvalis-mrm", "note: the structure gives no parent formula (" + formula.reason +
+                                          "): the m/z come from the parent m/z and the table's offsets, as without "
+                                          "a structure (--parent-formula gives one)");
+    return;
+  }
+  if (formula.leftOut.empty()) return;
+  std::string others;
+  for (const auto& f : formula.leftOut) others += (others.empty() ? "" : ", ") + f;
+  apps::printMessage("orvalis-mrm", "note: the parent formula is " + formula.formula +
+                                        ", the structure's largest part as a neutral molecule; left out: " + others);
 }
 
 // A fragment of the parent's charge is lighter than the parent, so lies below it: one above is
@@ -522,13 +542,20 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
 
   if (!o.dwell) checkSavedDwellTime(in, *prefs, locale);
 
-  auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
+  auto chemistry = o.chemistry;
+  if (o.structure.given() && !chemistry.parentFormula) {
+    chemistry.structureOption = o.structure.name();
+    const auto formula = parentFormulaFor(o.structure);
+    if (!formula.formula.empty()) chemistry.structureFormula = formula.formula;
+    noteStructureFormula(formula);
+  }
+  auto options = resolveChemistryOptions(chemistry, o.parent.has_value(), in, locale);
   options.offsetJudge = std::move(judge);
   // The structure chooses each metabolite's products; --all-shifted keeps both of every fragment.
   if (o.structure.given() && !o.allShifted) options.productJudge = productJudge(o.structure, options.productCharge);
   // A row that cannot give one of its transitions loses that transition, not the run.
   options.leaveOutImpossible = true;
-  checkParentFromFormula(o, in, locale);
+  checkParentFromFormula(o, chemistry, in, locale);
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.
   prefs->BuildInclusionList(!in.mrmMode);
@@ -541,7 +568,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   // The command line's own checks come after the dialog's, before the settings are saved.
   // A table that could not be read has no plan: the run reads it again and reports why.
   const bool planned = run->HasPlan();
-  if (planned && o.chemistry.parentFormula) checkCounts(run->Planned());
+  if (planned && options.parentFormula) checkCounts(run->Planned());
   if (planned && in.mrmMode) checkMasses(run->Planned());
   // The host would write the methods before the first name too long for the folder, then fail.
   // One look at each planned method, the launch's, serves the checks of its place and of the
@@ -590,6 +617,8 @@ void checkName(const std::string& given) {
 // word.
 void checkGivenValues(const RunOptions& o) {
   const auto& locale = platform::currentLocale();
+  if (o.chemistry.adduct && !o.chemistry.parentFormula && !o.structure.given())
+    throw CLI::RequiresError("--adduct", "--parent-formula, --smiles or --molfile");
   const std::string mzRange = " is above 0 and at most " + shown(kMaxMz);
   if (o.parent) {
     const double parent = typedNumber("--parent", "a parent m/z", *o.parent, locale);
