@@ -34,6 +34,11 @@ struct StructureFragment {
   std::string unwritable;  ///< the first atom a formula cannot write ("[2H]", "*"), or empty
 };
 
+/// From now on, molfiles are read in this process only, without the child that first reads each
+/// one and takes with it what RDKit loses on a text it refuses: for the fuzz target, whose
+/// coverage and speed a child per input would cost. @throw nothing
+void readMolfilesInProcess(bool inProcess) noexcept;
+
 /// A structure read and sanitized by RDKit.
 class Molecule {
  public:
@@ -62,6 +67,11 @@ class Molecule {
   explicit Molecule(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
   friend class SitePattern;
+
+/// From now on, molfiles are read in this process only, without the child that first reads each
+/// one and takes with it what RDKit loses on a text it refuses: for the fuzz target, whose
+/// coverage and speed a child per input would cost. @throw nothing
+void readMolfilesInProcess(bool inProcess) noexcept;
 };
 
 /// One SMARTS pattern, compiled once and matched against many structures.

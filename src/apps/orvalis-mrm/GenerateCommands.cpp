@@ -28,6 +28,7 @@
 #include "StructureInput.h"
 #include "TransitionsOutput.h"
 #include "WholeCount.h"
+#include "apps/CheckedOutput.h"
 #include "apps/KeptFiles.h"
 #include "apps/RunCommandLine.h"
 #include "apps/StandardStream.h"
@@ -43,6 +44,7 @@
 #include "host/sim/MethodObjects.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/LocaleNumbers.h"
 #include "platform/RegistryApi.h"
 #include "settings/CRegistry.h"
@@ -255,6 +257,7 @@ struct PreparedRun {
   std::shared_ptr<orvalis::MProcPrefs> prefs;
   std::unique_ptr<orvalis::MVelmoraProcessing> run;
   apps::KeptFiles kept;  // the run's own files, which nothing it writes may replace
+  std::unique_ptr<platform::FileLock> turn;  // the methods' folder, from the settings' save to the run's end
 };
 
 // A metabolite's formula is its count times its row's formula: a count that is no whole
@@ -583,8 +586,12 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   warnFragmentsAboveParent(in, options, locale);
   if (planned) noteCoincidentRows(run->Planned().offsets);
   if (planned) noteImpossibleTransitions(run->Planned());
+  // The settings are saved in the run's turn, which the run shares: they name the run whose
+  // methods are written last, never another's.
+  std::unique_ptr<platform::FileLock> turn;
+  if (saveSettings) turn = platform::FileLock::turnOn(MDialogUtils::GetPathDirectory(prefs->StarterMethod()));
   if (saveSettings) prefs->SaveSettings();
-  return {prefs, std::move(run), std::move(kept)};
+  return {prefs, std::move(run), std::move(kept), std::move(turn)};
 }
 
 std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
@@ -765,7 +772,7 @@ void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcP
 void generate(RunOptions& o) {
   takeSpectrumFragments(o.spectra, o.fragments, o.parent, o.chemistry.parentFormula.has_value());
   checkGivenValues(o);
-  auto [prefs, run, kept] = prepare(o, !o.dryRun);
+  auto [prefs, run, kept, turn] = prepare(o, !o.dryRun);
   if (o.dryRun) {
     // The whole run without saving: the host's limits refuse here what the run would refuse.
     runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
@@ -777,6 +784,7 @@ void generate(RunOptions& o) {
     return;
   }
   // Each method is named as it is saved, so a run that fails part way has named the ones it kept.
+  apps::outputOnlyReports() = true;
   ConsoleProgress progress([&prefs = *prefs](int32_t count) { return countText(prefs, count); });
   run->SetProgress(&progress);
   runExplained(*run, *prefs, [&r = *run] { r.GetAndProcess(); });
@@ -788,7 +796,7 @@ void transitions(RunOptions& o) {
   checkGivenValues(o);
   if (o.output.file && o.output.file->empty())
     throw CLI::ValidationError("--output", "a file to write, or - for standard output, not \"\"");
-  auto [prefs, run, kept] = prepare(o, false, &o.output);
+  auto [prefs, run, kept, turn] = prepare(o, false, &o.output);
   // Only a list the run would write is exported: every check of the run, nothing saved.
   runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
   writeTransitions(*run, *prefs, o.output);
