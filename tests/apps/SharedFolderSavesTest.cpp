@@ -25,6 +25,8 @@ using test::shellQuoted;
 constexpr int kNobody = 65534;
 constexpr int kStranger = 65533;  // owns the file a planted link points to
 const std::string kAsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+// LeakSanitizer stops a program traced by ptrace: a sanitized program under strace checks no leaks.
+const std::string kStrace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null ";
 
 std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -210,7 +212,7 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
     for (const auto& [name, bytes] : old) std::ofstream(methods + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
     const std::string syscall = fault.substr(0, fault.find(':'));
     const test::ShellResult r =
-        generate("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" + fault + " ", "20");
+        generate(kStrace + "-e trace=" + syscall + " -e inject=" + fault + " ", "20");
     const auto now = SharedFolderSaves::methodsIn(methods, "Gen");
     EXPECT_TRUE(now == fresh || now == old) << "exit " << r.status << ": " << r.err;
     if (r.status == 0) {
@@ -242,7 +244,7 @@ TEST_F(SharedFolderSaves, AKilledRunIsNotCompletedOverAnotherUsersNewerRun) {
   const test::ShellResult first = asNobody("", orvalisMrm, generateArgs(starter, "Gen", "10", "1"));
   ASSERT_EQ(first.status, 0) << first.err;
   const test::ShellResult killed =
-      asNobody("strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:signal=KILL:when=20 ", orvalisMrm,
+      asNobody(kStrace + "-e trace=renameat2 -e inject=renameat2:signal=KILL:when=20 ", orvalisMrm,
                generateArgs(starter, "Gen", "20", "1"));
   ASSERT_NE(killed.status, 0);
   const test::ShellResult rootsRun = run(orvalisMrm, generateArgs(starter, "Gen", "30", "1"));
