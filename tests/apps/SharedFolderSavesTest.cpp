@@ -177,6 +177,9 @@ TEST_F(SharedFolderSaves, OwnLinkToAnotherUsersFileIsRefused) {
 // and all new only when it said it succeeded.
 TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own writes would take the injected errors";
+#endif
   if (!SharedFolderSaves::straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
   const std::string bin = test::buildDir() + "/bin";
   if (!fs::exists(bin + "/velmora")) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
