@@ -17,10 +17,10 @@ using chemistry::MassKind;
 
 // What cutting a bond costs, in units of a plain single bond to a heteroatom: a C-C bond holds
 // more, a ring bond opens only with a second, a double bond rarely breaks in collision-induced
-// dissociation. Aromatic and triple bonds are not cut, but for a cross-conjugated ring's (a
-// chromone's retro-Diels-Alder, a coumarin's or pyridone's CO loss), cut as single bonds.
+// dissociation. Aromatic and triple bonds are not cut, but for those that open (a chromone's
+// retro-Diels-Alder, a coumarin's or pyridone's CO loss, a tetrazole's N2), cut as single bonds.
 double bondCost(const MoleculeGraph& graph, const GraphBond& bond) {
-  if ((bond.order == 4 && !bond.crossConjugated) || bond.order == 3) return -1;
+  if ((bond.order == 4 && !bond.opens) || bond.order == 3) return -1;
   double cost = bond.order == 2 ? 2.5 : 1.0;
   if (graph.atoms[bond.a].element == 6 && graph.atoms[bond.b].element == 6) cost += 0.5;
   if (bond.inRing) cost += 0.25;

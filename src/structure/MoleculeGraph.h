@@ -22,9 +22,11 @@ struct GraphBond {
   int b = 0;               ///< second atom's index
   int order = 1;           ///< 1, 2 or 3; aromatic bonds are 4
   bool inRing = false;     ///< in any ring
-  /// In one ring only, an aromatic one (as RDKit perceives it) that bears an exocyclic C=O: a
-  /// pyranone, pyridone or coumarin ring, cross-conjugated rather than aromatic.
-  bool crossConjugated = false;
+  /// An aromatic bond (as RDKit perceives it) that breaks in the collision cell as a chain's
+  /// does: in one ring only, a cross-conjugated one with an exocyclic C=O (a pyranone, pyridone or
+  /// coumarin), or an N-N bond of an azole with three nitrogens in a row, which loses N2 (a
+  /// tetrazole, a 1,2,3-triazole).
+  bool opens = false;
 };
 
 /// The heavy-atom graph of a structure.

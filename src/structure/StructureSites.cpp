@@ -346,8 +346,7 @@ MoleculeGraph Molecule::Graph() const {
     graph.bonds.push_back({a, b, order, rings.numBondRings(bond->getIdx()) > 0});
     graphBond[bond->getIdx()] = static_cast<int>(graph.bonds.size()) - 1;
   }
-  // Rings RDKit calls aromatic though an exocyclic C=O cross-conjugates them (pyranones,
-  // pyridones, coumarins): their bonds open in the collision cell as a chain's do.
+  // Aromatic bonds that open in the collision cell as a chain's do.
   for (std::size_t k = 0; k < rings.bondRings().size(); ++k) {
     const auto& ring = rings.bondRings()[k];
     bool aromatic = true, carbonyl = false;
@@ -359,10 +358,21 @@ MoleculeGraph Molecule::Graph() const {
                                 exo->getOtherAtom(atom)->getAtomicNum() == 8 &&
                                 rings.numBondRings(exo->getIdx()) == 0);
     }
+    // An azole with three nitrogens in a row loses N2 from the middle (a sartan's tetrazole,
+    // 235 -> 207; benzotriazole 120 -> 92).
+    int nitrogens = 0;
+    for (const int i : rings.atomRings()[k]) nitrogens += mol.getAtomWithIdx(static_cast<unsigned>(i))->getAtomicNum() == 7;
+    if (aromatic && ring.size() == 5 && nitrogens >= 3)
+      for (const int b : ring) {
+        const RDKit::Bond* bond = mol.getBondWithIdx(static_cast<unsigned>(b));
+        if (bond->getBeginAtom()->getAtomicNum() == 7 && bond->getEndAtom()->getAtomicNum() == 7 &&
+            graphBond[static_cast<std::size_t>(b)] >= 0)
+          graph.bonds[static_cast<std::size_t>(graphBond[static_cast<std::size_t>(b)])].opens = true;
+      }
     if (!aromatic || !carbonyl) continue;
     for (const int b : ring)
       if (rings.numBondRings(static_cast<unsigned>(b)) == 1 && graphBond[static_cast<std::size_t>(b)] >= 0)
-        graph.bonds[static_cast<std::size_t>(graphBond[static_cast<std::size_t>(b)])].crossConjugated = true;
+        graph.bonds[static_cast<std::size_t>(graphBond[static_cast<std::size_t>(b)])].opens = true;
   }
   return graph;
 }

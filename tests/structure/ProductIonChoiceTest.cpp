@@ -66,6 +66,20 @@ TEST(FragmentAnnotation, ACrossConjugatedRingOpens) {
   EXPECT_EQ((std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16, 17, 18}), rda.front().atoms);
 }
 
+TEST(FragmentAnnotation, ATetrazoleLosesNitrogen) {
+  // Losartan's biphenylmethyl ion loses N2 from its tetrazole: 207.092 (C14H11N2+, MSBNK-Eawag and
+  // MSBNK-BAFG), freed from the imidazole (atoms 0-8, 27-29) and two of the ring's four nitrogens.
+  const Molecule molecule = Molecule::FromSmiles("CCCCC1=NC(=C(N1CC2=CC=C(C=C2)C3=CC=CC=C3C4=NNN=N4)CO)Cl");
+  const FragmentAnnotator annotator(molecule.Graph(), 1);
+  const auto lost = annotator.Explain(207.0917, 0.005);
+  ASSERT_FALSE(lost.empty());
+  const auto& atoms = lost.front().atoms;
+  EXPECT_EQ(16u, atoms.size());
+  EXPECT_EQ(9, atoms.front());
+  EXPECT_EQ(2, std::count_if(atoms.begin(), atoms.end(), [](int a) { return a >= 23 && a <= 26; }));
+  EXPECT_TRUE(std::none_of(atoms.begin(), atoms.end(), [](int a) { return a >= 27; }));
+}
+
 TEST(FragmentAnnotation, ToleranceFollowsTheDecimalsWritten) {
   struct Case {
     double mz;
