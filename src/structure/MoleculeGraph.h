@@ -24,8 +24,7 @@ struct GraphBond {
   bool inRing = false;     ///< in any ring
   /// An aromatic bond (as RDKit perceives it) that breaks in the collision cell as a chain's
   /// does: in one ring only, a cross-conjugated one with an exocyclic C=O (a pyranone, pyridone or
-  /// coumarin), or an N-N bond of an azole with three nitrogens in a row, which loses N2 (a
-  /// tetrazole, a 1,2,3-triazole).
+  /// coumarin) or an azole with three or more nitrogens, which loses N2 (a triazole, a tetrazole).
   bool opens = false;
 };
 

@@ -349,27 +349,20 @@ MoleculeGraph Molecule::Graph() const {
   // Aromatic bonds that open in the collision cell as a chain's do.
   for (std::size_t k = 0; k < rings.bondRings().size(); ++k) {
     const auto& ring = rings.bondRings()[k];
-    bool aromatic = true, carbonyl = false;
+    bool aromatic = true, opens = false;  // a cross-conjugating C=O, or three nitrogens
     for (const int b : ring) aromatic = aromatic && mol.getBondWithIdx(static_cast<unsigned>(b))->getIsAromatic();
     for (const int i : rings.atomRings()[k]) {
       const RDKit::Atom* atom = mol.getAtomWithIdx(static_cast<unsigned>(i));
       for (const auto* exo : mol.atomBonds(atom))
-        carbonyl = carbonyl || (exo->getBondType() == RDKit::Bond::DOUBLE && !exo->getIsAromatic() &&
-                                exo->getOtherAtom(atom)->getAtomicNum() == 8 &&
-                                rings.numBondRings(exo->getIdx()) == 0);
+        opens = opens || (exo->getBondType() == RDKit::Bond::DOUBLE && !exo->getIsAromatic() &&
+                          exo->getOtherAtom(atom)->getAtomicNum() == 8 && rings.numBondRings(exo->getIdx()) == 0);
     }
-    // An azole with three nitrogens in a row loses N2 from the middle (a sartan's tetrazole,
-    // 235 -> 207; benzotriazole 120 -> 92).
+    // An azole with three or more nitrogens (a triazole, a tetrazole) loses N2 or HN3 (a sartan's
+    // tetrazole, 235 -> 207; benzotriazole 120 -> 92).
     int nitrogens = 0;
     for (const int i : rings.atomRings()[k]) nitrogens += mol.getAtomWithIdx(static_cast<unsigned>(i))->getAtomicNum() == 7;
-    if (aromatic && ring.size() == 5 && nitrogens >= 3)
-      for (const int b : ring) {
-        const RDKit::Bond* bond = mol.getBondWithIdx(static_cast<unsigned>(b));
-        if (bond->getBeginAtom()->getAtomicNum() == 7 && bond->getEndAtom()->getAtomicNum() == 7 &&
-            graphBond[static_cast<std::size_t>(b)] >= 0)
-          graph.bonds[static_cast<std::size_t>(graphBond[static_cast<std::size_t>(b)])].opens = true;
-      }
-    if (!aromatic || !carbonyl) continue;
+    opens = opens || (ring.size() == 5 && nitrogens >= 3);
+    if (!aromatic || !opens) continue;
     for (const int b : ring)
       if (rings.numBondRings(static_cast<unsigned>(b)) == 1 && graphBond[static_cast<std::size_t>(b)] >= 0)
         graph.bonds[static_cast<std::size_t>(graphBond[static_cast<std::size_t>(b)])].opens = true;

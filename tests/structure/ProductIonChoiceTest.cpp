@@ -66,7 +66,7 @@ TEST(FragmentAnnotation, ACrossConjugatedRingOpens) {
   EXPECT_EQ((std::vector<int>{9, 10, 11, 12, 13, 14, 15, 16, 17, 18}), rda.front().atoms);
 }
 
-TEST(FragmentAnnotation, ATetrazoleLosesNitrogen) {
+TEST(FragmentAnnotation, AzolesWithThreeNitrogensLoseN2) {
   // Losartan's biphenylmethyl ion loses N2 from its tetrazole: 207.092 (C14H11N2+, MSBNK-Eawag and
   // MSBNK-BAFG), freed from the imidazole (atoms 0-8, 27-29) and two of the ring's four nitrogens.
   const Molecule molecule = Molecule::FromSmiles("CCCCC1=NC(=C(N1CC2=CC=C(C=C2)C3=CC=CC=C3C4=NNN=N4)CO)Cl");
@@ -78,6 +78,11 @@ TEST(FragmentAnnotation, ATetrazoleLosesNitrogen) {
   EXPECT_EQ(9, atoms.front());
   EXPECT_EQ(2, std::count_if(atoms.begin(), atoms.end(), [](int a) { return a >= 23 && a <= 26; }));
   EXPECT_TRUE(std::none_of(atoms.begin(), atoms.end(), [](int a) { return a >= 27; }));
+  // Benzotriazole's 92.050 (C6H6N+, MSBNK-BAFG): the benzene ring and one of the three nitrogens.
+  const Molecule benzotriazole = Molecule::FromSmiles("C1=CC2=NNN=C2C=C1");
+  const auto aniline = FragmentAnnotator(benzotriazole.Graph(), 1).Explain(92.0492, 0.005);
+  ASSERT_FALSE(aniline.empty());
+  EXPECT_EQ(7u, aniline.front().atoms.size());
 }
 
 TEST(FragmentAnnotation, ToleranceFollowsTheDecimalsWritten) {
