@@ -213,7 +213,9 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
         generate("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" + fault + " ", "20");
     const auto now = SharedFolderSaves::methodsIn(methods, "Gen");
     EXPECT_TRUE(now == fresh || now == old) << "exit " << r.status << ": " << r.err;
-    if (r.status == 0) EXPECT_TRUE(now == fresh) << r.err;
+    if (r.status == 0) {
+      EXPECT_TRUE(now == fresh) << r.err;
+    }
     failed += r.status != 0 ? 1 : 0;
     for (const auto& entry : fs::directory_iterator(methods))
       EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
