@@ -9,6 +9,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <fstream>
 #include <string>
@@ -21,6 +24,11 @@
 namespace {
 
 using orvalis::ui::QtToolkit;
+
+// The key-state codes beside those of platform/Toolkit.h, and a key's state while it is down.
+constexpr int kVkControl = 17;
+constexpr int kVkMenu = 18;
+constexpr short kKeyDown = static_cast<short>(0x8000);
 
 TEST(QtToolkitTest, FilterPairsBecomeQtNameFilters) {
   struct Case {
@@ -129,10 +137,40 @@ TEST(QtToolkitTest, ProgressWindowAppearsOnlyForLongRunsAndClosesAtTheEnd) {
   EXPECT_EQ(kit.progressWindow()->maximum(), 2);
 }
 
+// Offscreen there is no keymap to ask: Shift, Control and Alt are down while Qt last saw their
+// modifier, every other key is up.
 TEST(QtToolkitTest, KeysAreUpWhenNothingIsPressed) {
   test::qtApp();
   QtToolkit kit;
-  for (int key : {platform::VK_SHIFT, platform::VK_INSERT, 0x41}) EXPECT_GE(kit.keyState(key), 0) << key;
+  for (int key : {platform::VK_SHIFT, kVkControl, kVkMenu, platform::VK_INSERT, 0x41}) EXPECT_EQ(kit.keyState(key), 0) << key;
+}
+
+TEST(QtToolkitTest, AModifierHeldIsDownUntilReleased) {
+  test::qtApp();
+  if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the window system's keymap decides here";
+  QtToolkit kit;
+  QWidget window;
+  window.show();
+  struct Case {
+    int virtualKey;
+    Qt::Key key;
+    Qt::KeyboardModifier modifier;
+  } cases[] = {{platform::VK_SHIFT, Qt::Key_Shift, Qt::ShiftModifier},
+               {kVkControl, Qt::Key_Control, Qt::ControlModifier},
+               {kVkMenu, Qt::Key_Alt, Qt::AltModifier}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.virtualKey);
+    QTest::keyPress(window.windowHandle(), c.key, c.modifier);
+    EXPECT_EQ(kit.keyState(c.virtualKey), kKeyDown);
+    for (const auto& other : cases) {
+      if (other.virtualKey != c.virtualKey) {
+        EXPECT_EQ(kit.keyState(other.virtualKey), 0) << other.virtualKey;
+      }
+    }
+    EXPECT_EQ(kit.keyState(platform::VK_INSERT), 0);
+    QTest::keyRelease(window.windowHandle(), c.key, Qt::NoModifier);
+    EXPECT_EQ(kit.keyState(c.virtualKey), 0);
+  }
 }
 
 TEST(TwipsTest, InchOfTwipsIsTheScreensLogicalDpi) {
