@@ -209,8 +209,10 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
     SCOPED_TRACE(fault);
     for (const auto& [name, bytes] : old) std::ofstream(methods + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
     const std::string syscall = fault.substr(0, fault.find(':'));
-    const test::ShellResult r =
-        generate("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" + fault + " ", "20");
+    // The leak check of a sanitized build cannot run under ptrace: it would fail every run.
+    const test::ShellResult r = generate("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -o /dev/null -e trace=" +
+                                             syscall + " -e inject=" + fault + " ",
+                                         "20");
     const auto now = SharedFolderSaves::methodsIn(methods, "Gen");
     EXPECT_TRUE(now == fresh || now == old) << "exit " << r.status << ": " << r.err;
     if (r.status == 0) {
