@@ -174,6 +174,11 @@ TEST_F(SharedFolderSaves, OwnLinkToAnotherUsersFileIsRefused) {
 // through a run of 51 methods over an earlier run's: the run's methods end all old or all new,
 // and all new only when it said it succeeded.
 TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The programs are sanitized too: the sanitizer's own writes take the counted faults, and its
+  // leak check cannot run under ptrace.
+  GTEST_SKIP() << "faults counted by system call do not reach a sanitized program's own calls";
+#endif
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   if (!SharedFolderSaves::straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
   const std::string bin = test::buildDir() + "/bin";
@@ -209,10 +214,8 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
     SCOPED_TRACE(fault);
     for (const auto& [name, bytes] : old) std::ofstream(methods + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
     const std::string syscall = fault.substr(0, fault.find(':'));
-    // The leak check of a sanitized build cannot run under ptrace: it would fail every run.
-    const test::ShellResult r = generate("ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -o /dev/null -e trace=" +
-                                             syscall + " -e inject=" + fault + " ",
-                                         "20");
+    const test::ShellResult r =
+        generate("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" + fault + " ", "20");
     const auto now = SharedFolderSaves::methodsIn(methods, "Gen");
     EXPECT_TRUE(now == fresh || now == old) << "exit " << r.status << ": " << r.err;
     if (r.status == 0) {
