@@ -3,6 +3,11 @@
 # per batch instead of once per file, about half of their build time. OFF builds file by file,
 # e.g. to see that each file includes what it uses.
 option(ORV_UNITY "Build the test programs and the command lines as unity builds" ON)
+# GoogleTest's headers compiled once for all test programs. GCC takes a precompiled header only
+# into code of the same kind, and Qt's programs build with -fPIC: so do all test programs then.
+# Off: with batched sources it saves about 0.9 s of each batch's 2 to 17 s and costs 5.5 s once,
+# and -fPIC's other inlining brings out GCC 12's false -Warray-bounds in std::string's operator+.
+option(ORV_PCH "Precompile GoogleTest's headers for the test programs" OFF)
 
 # Labels of the tests, for `ctest -L`: "unit" (in process), "end-to-end" (runs the built programs)
 # and "window" (the Qt windows, offscreen). The sanitized builds leave the window tests out.
@@ -26,6 +31,17 @@ function(orv_add_test name)
     target_link_libraries(orv_test_main PUBLIC GTest::gtest)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock orv_test_main)
+  if(ORV_PCH)
+    if(NOT TARGET orv_test_pch)
+      # A program of no tests whose only job is to own the precompiled header.
+      add_executable(orv_test_pch ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+      target_link_libraries(orv_test_pch PRIVATE GTest::gtest GTest::gmock)
+      target_compile_options(orv_test_pch PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> -fPIC)
+      target_precompile_headers(orv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_compile_options(${name} PRIVATE -fPIC)
+    target_precompile_headers(${name} REUSE_FROM orv_test_pch)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Test discovery splits list-valued properties, so the build and source folders travel as
   # compile definitions (tests/support/Programs.h) and the environment carries one variable: the
