@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -145,9 +147,8 @@ TEST(QtToolkitTest, KeysAreUpWhenNothingIsPressed) {
   for (int key : {platform::VK_SHIFT, kVkControl, kVkMenu, platform::VK_INSERT, 0x41}) EXPECT_EQ(kit.keyState(key), 0) << key;
 }
 
-TEST(QtToolkitTest, AModifierHeldIsDownUntilReleased) {
-  test::qtApp();
-  if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the window system's keymap decides here";
+/// Shift, Control and Alt pressed in turn through QTest: what keyState got wrong, empty if nothing.
+std::string heldModifiersWronglySeen() {
   QtToolkit kit;
   QWidget window;
   window.show();
@@ -158,19 +159,34 @@ TEST(QtToolkitTest, AModifierHeldIsDownUntilReleased) {
   } cases[] = {{platform::VK_SHIFT, Qt::Key_Shift, Qt::ShiftModifier},
                {kVkControl, Qt::Key_Control, Qt::ControlModifier},
                {kVkMenu, Qt::Key_Alt, Qt::AltModifier}};
+  std::string wrong;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.virtualKey);
-    QTest::keyPress(window.windowHandle(), c.key, c.modifier);
-    EXPECT_EQ(kit.keyState(c.virtualKey), kKeyDown);
+    const std::string key = std::to_string(c.virtualKey);
+    QTest::keyPress(&window, c.key, c.modifier);
+    if (kit.keyState(c.virtualKey) != kKeyDown) wrong += key + " is not down while held; ";
     for (const auto& other : cases) {
-      if (other.virtualKey != c.virtualKey) {
-        EXPECT_EQ(kit.keyState(other.virtualKey), 0) << other.virtualKey;
-      }
+      if (other.virtualKey != c.virtualKey && kit.keyState(other.virtualKey) != 0)
+        wrong += std::to_string(other.virtualKey) + " is down while " + key + " is held; ";
     }
-    EXPECT_EQ(kit.keyState(platform::VK_INSERT), 0);
-    QTest::keyRelease(window.windowHandle(), c.key, Qt::NoModifier);
-    EXPECT_EQ(kit.keyState(c.virtualKey), 0);
+    if (kit.keyState(platform::VK_INSERT) != 0) wrong += "Insert is down while " + key + " is held; ";
+    QTest::keyRelease(&window, c.key, Qt::NoModifier);
+    if (kit.keyState(c.virtualKey) != 0) wrong += key + " is still down once released; ";
   }
+  return wrong;
+}
+
+TEST(QtToolkitTest, AModifierHeldIsDownUntilReleased) {
+  test::qtApp();
+  if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the window system's keymap decides here";
+  // The keyboard device that a key event brings up would be destroyed among the exit handlers,
+  // after the application it refers to: the presses run in a child that ends without them.
+  EXPECT_EXIT(
+      {
+        const std::string wrong = heldModifiersWronglySeen();
+        std::fprintf(stderr, "%s", wrong.empty() ? "all as held" : wrong.c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^all as held$");
 }
 
 TEST(TwipsTest, InchOfTwipsIsTheScreensLogicalDpi) {
