@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/Error.h"
 #include "platform/RegistryStore.h"
 
@@ -25,12 +26,10 @@ constexpr reg::Root kRoots[] = {reg::Root::ClassesRoot, reg::Root::CurrentUser, 
 constexpr const char* kProbeKey = "Software\\Fuzz probe";
 
 const std::string& scratch() {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
-                          "/orv-fuzz-reg-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    ::setenv("VELMORA_HOME", (pattern + "/home").c_str(), 1);
-    return pattern;
+  static const std::string& path = []() -> const std::string& {
+    const std::string& folder = fuzz::scratchFolder("reg");
+    ::setenv("VELMORA_HOME", (folder + "/home").c_str(), 1);
+    return folder;
   }();
   return path;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/FileIO.h"
@@ -18,11 +19,9 @@ namespace {
 
 const std::string& folder() {
   static const std::string path = [] {
-    std::string pattern = (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::string("/tmp")) +
-                          "/orv-fuzz-settings-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    ::setenv("VELMORA_HOME", (pattern + "/home").c_str(), 1);
-    return pattern + "/";
+    const std::string& scratch = fuzz::scratchFolder("settings");
+    ::setenv("VELMORA_HOME", (scratch + "/home").c_str(), 1);
+    return scratch + "/";
   }();
   return path;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Error.h"
+#include "structure/StructureSites.h"
 #include "structure/TransformationSuggester.h"
 
 namespace {
@@ -46,6 +47,13 @@ void check(const structure::Molecule& molecule) {
 }
 
 }  // namespace
+
+// Read here, not in a child per input: libFuzzer sees the reader's coverage only in process.
+// What RDKit loses on refused text is its own (fuzz/fuzz_structure.lsan.supp).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  structure::readMolfilesInProcess(true);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

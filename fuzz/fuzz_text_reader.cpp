@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ScratchFolder.h"
 #include "platform/AnsiText.h"
 #include "platform/Error.h"
 #include "platform/LineBreak.h"
@@ -22,11 +23,7 @@ void check(bool ok, const char* what) {
 }
 
 const std::string& scratchFile() {
-  static const std::string path = [] {
-    std::string folder = "/tmp/orv-fuzz-XXXXXX";
-    if (!::mkdtemp(folder.data())) std::abort();
-    return folder + "/input.txt";
-  }();
+  static const std::string path = fuzz::scratchFolder("text_reader") + "/input.txt";
   return path;
 }
 

@@ -14,6 +14,7 @@
 
 #include "host/sim/Components.h"
 #include "host/sim/TextReader.h"
+#include "ScratchFolder.h"
 #include "platform/Error.h"
 #include "platform/FileIO.h"
 #include "platform/Toolkit.h"
@@ -31,7 +32,7 @@ class SilentToolkit : public platform::Toolkit {
 };
 
 const std::string& scratchFile() {
-  static const std::string path = "/tmp/fuzz_transformations_" + std::to_string(::getpid()) + ".txt";
+  static const std::string path = fuzz::scratchFolder("transformations") + "/table.txt";
   return path;
 }
 

@@ -14,6 +14,14 @@
 
 namespace apps {
 
+/// Whether the running command's standard output only tells what it saved (the names of what it
+/// wrote): a failed write of that report is said, but leaves the command's status as it is, so
+/// that a script does not retry a save that was done (and add a row twice). Set by such commands.
+inline bool& outputOnlyReports() {
+  static bool reports = false;
+  return reports;
+}
+
 /// Takes std::cout's place until destroyed and writes to descriptor 1 itself, remembering the
 /// errno of the first write that failed; what follows a failure is dropped.
 class CheckedOutput : public std::streambuf {
@@ -34,10 +42,16 @@ class CheckedOutput : public std::streambuf {
   }
 
   /// `status` as the program ends: a failed write of the output is told on standard error (after
-  /// a failed command's own message) and turns success into status 1.
+  /// a failed command's own message) and turns success into status 1, but for a command whose
+  /// output only reports its saves (outputOnlyReports).
   int exitStatus(std::string_view program, int status) {
     const int error = finish();
     if (error == 0) return status;
+    if (status == 0 && outputOnlyReports()) {
+      printMessage(program, "standard output could not be written: what it tells of the saves is cut short, but "
+                            "everything was saved\n" + std::generic_category().message(error));
+      return status;
+    }
     printMessage(program, "standard output could not be written: what it shows is cut short\n" +
                                 std::generic_category().message(error));
     return status == 0 ? 1 : status;

@@ -1,6 +1,7 @@
 #pragma once
 // "-" on a command line: standard output or input where a program can use them, and a usage
-// error where it cannot, instead of a file of that name. Both programs' options share it.
+// error where it cannot, instead of a file of that name; and no empty file name. Both programs'
+// options share it.
 
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ inline CLI::Validator notStandardStream(const std::string& stream, const std::st
         return "- stands for " + stream + ", which cannot be " + what + ": name a file (./- for a file named -)";
       },
       "");
+}
+
+/// Refuses an empty name for an option that names a file, which would otherwise read as the
+/// option not given (the default table edited, no map written) without a word: `what` is what the
+/// option wants ("a file to write").
+inline CLI::Validator notEmptyName(const std::string& what) {
+  return CLI::Validator([what](std::string& value) { return value.empty() ? what + ", not \"\"" : std::string(); }, "");
 }
 
 }  // namespace apps

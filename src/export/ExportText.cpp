@@ -15,10 +15,10 @@ void AppendExportText(std::string& out, std::string_view text) {
     const platform::Utf8Char c = platform::utf8CharAt(text, 0);
     if (c.valid && platform::isControlCharacter(c.code)) {
       out += ' ';
-    } else if (c.valid) {
+    } else if (c.valid && platform::isXmlCharacter(c.code)) {
       out.append(text.substr(0, c.length));
     } else {
-      out += "\xEF\xBF\xBD";  // U+FFFD for each byte that starts no character
+      out += "\xEF\xBF\xBD";  // U+FFFD for each byte that starts no character, and for U+FFFE, U+FFFF
     }
     text.remove_prefix(c.valid ? c.length : 1);
   }

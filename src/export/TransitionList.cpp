@@ -186,12 +186,14 @@ std::string PrecursorId(const TransitionRow& row) {
 
 namespace {
 
-// The general format's text of a number within a small fraction of its fifteenth digit's unit of
-// a decimal of at most six decimals (most masses and energies), or null. m = value * 10^k rounded
-// is then the format's fifteen-digit rounding (trailing zeros dropped); the bound 10^(digits(m) -
-// 16) is at most that unit in m's scale, and far above the fused product's rounding error.
+// The text of a decimal of at most six decimals (masses and energies) that the number lies within
+// a millionth of its last decimal's unit of, or null: the sums of masses given to a few decimals
+// miss them by float noise (300.007 - 299 is 1.00700000000001 to fifteen digits), and no mass or
+// energy is known to 10^-12. The bound is at least the fifteenth digit's unit in m's scale, so
+// that a short decimal is written as the general format writes it.
 const char* shortExportNumber(double value, char* out) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  static constexpr double kNoise = 1e-6;  // of the last decimal's unit
   static constexpr double kUnits[] = {1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,
                                       1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1};
   const double a = std::fabs(value);
@@ -202,7 +204,7 @@ const char* shortExportNumber(double value, char* out) {
     const auto digits = static_cast<uint64_t>(m);
     int count = 1;
     for (uint64_t d = digits; d >= 10; d /= 10) ++count;
-    if (!(std::fabs(std::fma(a, kPowers[k], -m)) < 0.4 * kUnits[count])) continue;
+    if (!(std::fabs(std::fma(a, kPowers[k], -m)) < std::max(kNoise, 0.4 * kUnits[count]))) continue;
     char buf[24];
     const int length = static_cast<int>(std::to_chars(buf, buf + sizeof buf, digits).ptr - buf);
     int decimals = k;
@@ -296,6 +298,9 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   // One row object for all: its strings keep their room from row to row.
   TransitionRow row;
   for (std::size_t i = 0; i < transitions.size(); ++i) {
+    // The host refuses an inclusion entry below m/z 0 and the method goes without it: the list
+    // holds what is saved.
+    if (inclusionList && transitions[i].Q1 < 0) continue;
     row.transition = transitions[i];
     row.origin = i < origins.size() ? origins[i] : TransitionOrigin{};
     const int64_t method = inclusionList ? 0

@@ -98,7 +98,9 @@ std::string PrecursorId(const TransitionRow& row);
 /// such characters all become '_' and names that differ only in them would share an id.
 std::string XmlName(const std::string& text);
 
-/// A number as every export writes it: point decimal, at most 15 significant digits.
+/// A number as every export writes it: point decimal; a number within float noise (a millionth of
+/// the last decimal's unit) of a decimal of at most six decimals as that decimal, any other in at
+/// most 15 significant digits.
 std::string ExportNumber(double value);
 
 }  // namespace orvalis

@@ -2,6 +2,7 @@
 // The checks that precede a run ("Make Methods" and orvalis-mrm generate): fixed order, exact
 // messages, each passing value copied into the preferences as it passes.
 
+#include "platform/ErrorTable.h"
 #include <array>
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ struct LaunchInput {
 };
 
 /// Number carried by the failures of the launch checks (the user sees only the description).
-inline constexpr int kLaunchCheckFailed = 5;
+inline constexpr int kLaunchCheckFailed = platform::number(platform::ScriptFailure::LaunchCheck);
 inline constexpr const char* kMaxMRMMessage = "Please specify valid number of the MRM transitions per method.";
 
 /// kMaxMRMMessage with the allowed range: "...  min = 1, max = 300.".

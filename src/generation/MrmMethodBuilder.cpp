@@ -12,15 +12,14 @@
 #include "host/HostPeriod.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
+#include "platform/ErrorTable.h"
 #include "platform/LocaleNumbers.h"
 #include "platform/Toolkit.h"
 
 namespace orvalis {
 namespace {
 
-constexpr int kNotMrmError = 444;
 constexpr const char* kNotMrmMessage = "The first experiment in the starter method must be an MRM experiment.";
-constexpr int kCeLimitsError = 1;
 // Looked for in every mass range of a run: made once before it, not behind a guard in each call.
 const std::string kCeParameterName = "CE";
 
@@ -31,8 +30,9 @@ const std::string kCeParameterName = "CE";
 }
 
 [[noreturn, gnu::cold]] void refuseCeOutside(float min, float max) {
-  throw platform::Error(kCeLimitsError, "Invalid CE value, min = " + platform::formatFixed(min, 1) +
-                                            ", max = " + platform::formatFixed(max, 1) + ".");
+  throw platform::Error(platform::number(platform::ScriptFailure::CollisionEnergyLimits),
+                        "Invalid CE value, min = " + platform::formatFixed(min, 1) + ", max = " +
+                            platform::formatFixed(max, 1) + ".");
 }
 
 void setTransitionCe(host::HostMassRange& massRange, double ce) {
@@ -64,7 +64,7 @@ void BuildMrmMethods(const MethodJob& job, WrittenMethods& written) {
   starter.keepFirstPeriodOnly();
 
   auto experiment0 = period0->GetExperiment(0);
-  if (experiment0->GetScanType() != host::kScanTypeMrm) throw platform::Error(kNotMrmError, kNotMrmMessage);
+  if (experiment0->GetScanType() != host::kScanTypeMrm) throw platform::Error(platform::number(platform::ScriptFailure::NotMrm), kNotMrmMessage);
 
   const auto& transitions = job.list.transitions;
   if (transitions.empty()) throw platform::makeError(platform::Failure::OutOfRange, "there are no transitions to write");

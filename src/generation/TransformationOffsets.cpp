@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "generation/ExactPairSet.h"
 #include "host/DelimitedTextReader.h"
 #include "platform/ComponentModel.h"
+#include "platform/Error.h"
 #include "platform/LocaleNumbers.h"
 #include "settings/CRegistry.h"
 
@@ -151,7 +153,9 @@ TransformationOffsets TransformationOffsets::read(const MProcPrefs& prefs, const
   TransformationOffsets offsets;
   const std::string path =
       prefs.BUseOrvalisSettings() ? OrvalisTransformationsPath() : BaseFolder() + kTransformationsFileName;
-  if (!MDialogUtils::FileExists(path)) return offsets;
+  // Missing: no offsets. A folder there is no missing table: the reader says what it is.
+  std::error_code noTable;
+  if (!MDialogUtils::FileExists(path) && !std::filesystem::exists(path, noTable)) return offsets;
 
   auto reader = platform::com::queryFace<host::DelimitedTextReader>(
       platform::com::createInstance(host::kDelimitedTextReaderProgId));
@@ -164,7 +168,13 @@ TransformationOffsets TransformationOffsets::read(const MProcPrefs& prefs, const
     // A short line simply lacks its last fields: they read as empty text.
     const platform::Fields fields = reader->ReadLine();
     if (fields.get(kUseField) == "1") {
-      const double v = offsetOf(fields.get(kOffsetField));
+      double v = 0;
+      try {
+        v = offsetOf(fields.get(kOffsetField));
+      } catch (const platform::Error& e) {  // beyond a double ("1e999"): the row is named
+        throw platform::Error(e.number(), e.description() + ": row " + std::to_string(row) + " of " + path +
+                                              ", mass offset \"" + std::string(fields.get(kOffsetField)) + "\"");
+      }
       const std::string_view name = fields.get(kNameField);
       if (!seen.insert(v)) {
         offsets.coincident.push_back({row, std::string(name), v});

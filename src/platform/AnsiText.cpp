@@ -129,6 +129,34 @@ std::string utf8ToAnsi(std::string_view utf8) {
   return out;
 }
 
+std::string utf8WithAnsiStrays(std::string_view text) {
+  // Valid text, the rule, is returned as it is after one look.
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const Utf8Char c = utf8CharAt(text, i);
+    if (!c.valid) break;
+    i += c.length;
+  }
+  if (i >= text.size()) return std::string(text);
+  std::string out(text.substr(0, i));
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const Utf8Char c = b < 0x80 ? Utf8Char{b, 1, true} : utf8CharAt(text, i);
+    if (c.valid) {
+      out.append(text.substr(i, c.length));
+      i += c.length;
+    } else {
+      appendUtf8(out, codePointOf(b));
+      ++i;
+    }
+  }
+  return out;
+}
+
 bool startsWithUtf8Bom(std::string_view bytes) { return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom; }
 
 std::string encodeTextFile(std::string_view utf8) {

@@ -17,6 +17,10 @@ std::string ansiToUtf8(std::string_view ansi);
 /// Windows-1252 lacks, or a malformed UTF-8 sequence, becomes "?".
 std::string utf8ToAnsi(std::string_view utf8);
 
+/// Text meant as UTF-8 made valid UTF-8: each byte that begins no valid sequence is read as
+/// Windows-1252 (a UTF-8 file that an ANSI editor added to), valid text is returned as it is.
+std::string utf8WithAnsiStrays(std::string_view text);
+
 /// The UTF-8 byte-order mark that opens a text file written in UTF-8.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

@@ -111,6 +111,15 @@ std::unique_ptr<FileLock> FileLock::onFolder(const std::string& folder) {
   return lock;
 }
 
+std::unique_ptr<FileLock> FileLock::turnOn(const std::string& folder) {
+  try {
+    return onFolder(folder);
+  } catch (const Error& e) {
+    if (e.number() == number(Failure::PathNotFound) || e.number() == number(Failure::PermissionDenied)) return nullptr;
+    throw;
+  }
+}
+
 std::unique_ptr<FileLock> FileLock::onFolderOf(const std::string& filePath) {
   // The folder of the file a save replaces: writers through a link and by the file's own name
   // take the same lock.

@@ -35,6 +35,12 @@ class FileLock {
   /// @throw Error (the folder missing, not a folder, or not readable).
   static std::unique_ptr<FileLock> onFolder(const std::string& folder);
 
+  /// onFolder for a run's turn in `folder`: none (null) where the folder is not on this machine's
+  /// disk or may not be read, which the saves there judge themselves. A thread that holds the
+  /// turn shares it (a command that saves its settings in the turn of the run it starts).
+  /// @throw Error (as onFolder, but for those two)
+  static std::unique_ptr<FileLock> turnOn(const std::string& folder);
+
   /// onFolder for the folder that holds the file a save of `filePath` replaces (a symbolic link
   /// resolved as savedFileOf does); a missing folder is reported as `filePath` not found ("Path
   /// not found: /nope/x.txt"). @throw Error (as onFolder, and a link another user planted).

@@ -96,7 +96,7 @@ std::string followedLink(const std::string& path, const struct stat& linkStat) {
   for (int hop = 0; S_ISLNK(st.st_mode); ++hop) {
     if (hop == kMaxLinks) throw fileError(ELOOP, path);
     shared = requireTrustedLink(link, st, euid) || shared;
-    std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+    std::string to(PATH_MAX, '\0');
     const ssize_t n = ::readlink(link.c_str(), to.data(), to.size());
     if (n < 0) throw fileError(errno, path);
     to.resize(static_cast<std::size_t>(n));

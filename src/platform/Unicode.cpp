@@ -89,7 +89,7 @@ std::string utf8ToUtf16le(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size();) {
     const Utf8Char c = utf8CharAt(text, i);
-    i += c.length;
+    i += c.valid ? c.length : 1;
     if (c.code >= 0x10000) {
       put(0xD800 + ((c.code - 0x10000) >> 10));
       put(0xDC00 + ((c.code - 0x10000) & 0x3FF));
@@ -113,6 +113,11 @@ bool isBlankCharacter(char32_t code) noexcept {
 
 bool isControlCharacter(char32_t code) noexcept {
   return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
+}
+
+bool isXmlCharacter(char32_t code) noexcept {
+  if (code < 0x20) return code == '\t' || code == '\n' || code == '\r';
+  return code != 0xFFFE && code != 0xFFFF && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
 
 }  // namespace platform

@@ -19,8 +19,10 @@ struct Utf8Char {
 };
 
 /// The character that starts at byte `i` (below text.size()). A malformed sequence covers the
-/// longest beginning of a well-formed one, so that each reads as one U+FFFD, as the Unicode
-/// standard recommends; inline, as the text and plot paths call it for every character past ASCII.
+/// longest beginning of a well-formed one (the Unicode standard's "maximal subpart"): the ANSI
+/// converter writes one "?" for it; the exports, the map's SVG and UTF-16 pass one byte over and
+/// show a U+FFFD for each byte, as they always did. Inline: the text and plot paths call it for
+/// every character past ASCII.
 inline Utf8Char utf8CharAt(std::string_view text, std::size_t i) noexcept {
   const auto lead = static_cast<unsigned char>(text[i]);
   if (lead < 0x80) return {lead, 1, true};
@@ -63,7 +65,7 @@ void appendUtf8(std::string& out, char32_t code);
 /// UTF-16 code units (no byte-order mark) to UTF-8. A lone surrogate or a cut last byte becomes
 /// U+FFFD and sets `broken`.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, bool& broken);
-/// UTF-8 to UTF-16LE code units; a malformed sequence becomes U+FFFD.
+/// UTF-8 to UTF-16LE code units; each byte that starts no character becomes U+FFFD.
 std::string utf8ToUtf16le(std::string_view text);
 
 /// A character that shows as a space or as nothing: the ASCII white space (blank, TAB, the line
@@ -75,5 +77,9 @@ bool isBlankCharacter(char32_t code) noexcept;
 /// A control character: ASCII's (below U+0020, and DEL), C1's (U+0080 to U+009F, next line among
 /// them), and the line and paragraph separators U+2028 and U+2029.
 bool isControlCharacter(char32_t code) noexcept;
+
+/// A character that XML 1.0 may hold, escaped or not: TAB, the line ends, and every code point
+/// from U+0020 on but U+FFFE and U+FFFF (well-formed UTF-8, which XML readers refuse).
+bool isXmlCharacter(char32_t code) noexcept;
 
 }  // namespace platform

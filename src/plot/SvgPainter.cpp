@@ -53,10 +53,9 @@ std::string xmlText(std::string_view in) {
       continue;
     }
     const platform::Utf8Char next = platform::utf8CharAt(in, i);
-    // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters.
-    if (next.valid && next.code != 0xFFFE && next.code != 0xFFFF) out.append(in.substr(i, next.length));
+    if (next.valid && platform::isXmlCharacter(next.code)) out.append(in.substr(i, next.length));
     else out += kReplacement;
-    i += next.length;
+    i += next.valid ? next.length : 1;  // one U+FFFD for each byte that starts no character
   }
   return out;
 }

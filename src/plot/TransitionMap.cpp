@@ -31,6 +31,7 @@ constexpr double kMinMarkGap = 5;            // mark edge to the frame, at least
 
 const Color kInk{34, 34, 34};
 const Color kAxis{60, 60, 60};
+const Color kIdentityLine{150, 150, 150, 0.8};  // Q3 = Q1: a guide, lighter than the axes
 const Color kGrid{228, 228, 228};
 const Color kFrame{190, 190, 190};
 const Color kWhite{255, 255, 255};
@@ -82,11 +83,11 @@ double charEms(char32_t c, bool bold) {
   return bold ? dejaVuSansAdvance(c, true) : regular;
 }
 
-// The next character of `text` at `i`, moving `i` past it; a malformed one is U+FFFD, as the
-// SVG writes it.
+// The next character of `text` at `i`, moving `i` past it; a byte that starts no character is
+// U+FFFD, as the SVG writes it.
 char32_t nextChar(std::string_view text, std::size_t& i) {
   const platform::Utf8Char c = platform::utf8CharAt(text, i);
-  i += c.length;
+  i += c.valid ? c.length : 1;  // as the SVG writes it: a U+FFFD for each byte
   return c.code;
 }
 
@@ -397,6 +398,18 @@ double MapLayout::yOf(double q3) const {
   return plot.bottom() - yInset - (span > 0 ? (q3 - q3Min) / span : 0.5) * (plot.h - 2 * yInset);
 }
 
+namespace {
+// The ends of the line Q3 = Q1 where it crosses the data ranges of the frame.
+void placeIdentityLine(MapLayout& l) {
+  const double from = std::max(l.q1Min, l.q3Min), to = std::min(l.q1Max, l.q3Max);
+  if (!(from < to)) return;
+  l.identityX1 = l.xOf(from);
+  l.identityY1 = l.yOf(from);
+  l.identityX2 = l.xOf(to);
+  l.identityY2 = l.yOf(to);
+}
+}  // namespace
+
 MapLayout layoutTransitionMap(const MapData& data, double width, double height) {
   MapLayout l;
   l.width = width;
@@ -561,6 +574,7 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height) 
   l.legend = legend.entries;
   l.legendColumns = legend.columns;
   for (auto& e : l.legend) move(e, l.plot.right() + 24, l.plot.y);
+  if (data.identityLine) placeIdentityLine(l);
   return l;
 }
 
@@ -585,6 +599,12 @@ void drawTransitionMap(const MapLayout& l, PlotPainter& p) {
     p.text(b.labelX, b.baseline, b.label, bandText);
   }
   p.endGroup();
+
+  if (l.identityX1 != l.identityX2) {
+    p.beginGroup("identity");
+    p.line(l.identityX1, l.identityY1, l.identityX2, l.identityY2, kIdentityLine, 1);
+    p.endGroup();
+  }
 
   p.beginGroup("marks");
   for (const auto& m : l.marks) p.mark(m);

@@ -55,6 +55,7 @@ struct MapData {
   std::vector<std::string> series;   ///< legend names; the index is the colour
   std::vector<MapPoint> points;      ///< in list order
   std::vector<MapMethod> methods;    ///< the split into methods, in order
+  bool identityLine = false;         ///< the line Q3 = Q1, so that a product above its precursor stands out
 };
 
 /// An axis-parallel rectangle in pixels.
@@ -109,6 +110,8 @@ struct MapLayout {
   std::string q3Title;                  ///< the Q3 axis's title, after the kinds of the marks
   std::string note;                     ///< "+ N more methods not shown", or empty
   double titleBaseline = 0;
+  /// Ends of the line Q3 = Q1 within the frame; none (all 0) when it is not drawn or misses it.
+  double identityX1 = 0, identityY1 = 0, identityX2 = 0, identityY2 = 0;
 
   /// x of a Q1 value and y of a Q3 value.
   double xOf(double q1) const;

@@ -1,6 +1,5 @@
 #include "spectra/MgfFile.h"
 
-#include <map>
 #include <optional>
 
 #include "spectra/TextFields.h"

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "structure/ParentFormula.h"
 #include "structure/ProductIonChoice.h"
 #include "structure/TransformationSuggester.h"
 
@@ -17,7 +18,7 @@ namespace structure {
 /// How the structure's text is written.
 enum class StructureFormat { Smiles, MolBlock };
 
-/// The module's one entry point: the rows the structure allows (TransformationSuggester with
+/// The module's first entry point: the rows the structure allows (TransformationSuggester with
 /// the built-in rules), into `rows`. The rows point into the module's rule table, so the module
 /// stays loaded. @throw platform::Error as Molecule::FromSmiles / FromMolBlock.
 using SuggestFunction = void (*)(StructureFormat format, const std::string& text, PhaseChoice phases,
@@ -35,5 +36,12 @@ using ProductsFunction = void (*)(StructureFormat format, const std::string& tex
 
 /// The second entry point's symbol name.
 inline constexpr const char* kProductsSymbol = "orv_structure_products";
+
+/// The third entry point: the parent's neutral formula (parentFormulaOf over the structure's
+/// fragments), into `formula`. @throw platform::Error as Molecule::FromSmiles / FromMolBlock.
+using FormulaFunction = void (*)(StructureFormat format, const std::string& text, ParentFormula& formula);
+
+/// The third entry point's symbol name.
+inline constexpr const char* kFormulaSymbol = "orv_structure_formula";
 
 }  // namespace structure

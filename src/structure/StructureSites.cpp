@@ -1,6 +1,7 @@
 #include "structure/StructureSites.h"
 
 #include <GraphMol/GraphMol.h>
+#include <GraphMol/MolOps.h>
 #include <GraphMol/PeriodicTable.h>
 #include <GraphMol/FileParsers/FileParserUtils.h>
 #include <GraphMol/FileParsers/FileParsers.h>
@@ -13,12 +14,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <exception>
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <vector>
+#include <algorithm>
 
 #include "chemistry/MoleculeFormula.h"
 #include "platform/ErrorTable.h"
@@ -99,26 +104,73 @@ void checkSmilesSize(const std::string& smiles) {
   if (mol) checkAtomCount("the SMILES", mol->getNumAtoms(), "holds");
 }
 
-// The atom count a V3000 block declares in its "COUNTS" line, read as RDKit reads it (the first
-// field after "COUNTS "): the reader allocates that many before it reads one atom. Nothing for a
-// V2000 block (at most 999) or when the lines do not read, which the reader refuses itself.
-std::optional<unsigned int> declaredV3000Atoms(const std::string& molBlock) {
+// RDKit's V3000 reader sizes its tables by the counts a block declares before it reads what they
+// count: the COUNTS line's atoms, bonds and groups, and every "=(N ...)" list (a collection's
+// ATOMS=(100000000 1) took 1.6 GB). So each count is read here, from the text alone, and one
+// above what a structure of kMaxAtoms atoms can need refuses the block before RDKit sees it.
+// Counts that do not read as numbers are left to the reader, which refuses them itself.
+constexpr unsigned long long kMaxListed = 2ull * kMaxAtoms;  // bonds, groups, list entries
+
+/// The whole number at the start of `text` (digits only; capped just above any limit), if any.
+std::optional<unsigned long long> leadingCount(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+  unsigned long long n = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    n = std::min(n * 10 + static_cast<unsigned>(text[i] - '0'), 1ull << 40);
+  return n;
+}
+
+/// The V3000 lines of a block, continuations ("-" at a line's end) joined, in upper case.
+std::vector<std::string> v3000Lines(const std::string& molBlock) {
+  constexpr std::string_view kPrefix = "M  V30 ";
+  std::vector<std::string> lines;
   std::istringstream in(molBlock);
-  std::string counts;
-  for (int n = 0; n < 4; ++n) counts = RDKit::getLine(in);  // name, program, comment, counts
-  if (counts.size() < 39 || counts.compare(34, 5, "V3000") != 0) return std::nullopt;
-  try {
-    unsigned int line = 0;
-    RDKit::FileParserUtils::getV3000Line(&in, line);  // BEGIN CTAB
-    std::string fields = RDKit::FileParserUtils::getV3000Line(&in, line);
-    for (char& c : fields) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (fields.size() < 8 || fields.compare(0, 7, "COUNTS ") != 0) return std::nullopt;
-    std::istringstream values(fields.substr(7));
-    std::string atoms;
-    values >> atoms;
-    return RDKit::FileParserUtils::toUnsigned(atoms);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  bool continued = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, kPrefix.size(), kPrefix) != 0) {
+      continued = false;
+      continue;
+    }
+    std::string body = line.substr(kPrefix.size());
+    for (char& c : body) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool continues = !body.empty() && body.back() == '-';
+    if (continues) body.pop_back();
+    if (continued) lines.back() += body;
+    else lines.push_back(std::move(body));
+    continued = continues;
+  }
+  return lines;
+}
+
+void checkDeclaredCounts(const std::string& molBlock) {
+  for (const std::string& line : v3000Lines(molBlock)) {
+    if (line.starts_with("COUNTS ")) {
+      // Atoms, then bonds, groups and 3D constraints.
+      std::istringstream fields(line.substr(7));
+      std::string field;
+      for (int i = 0; i < 4 && fields >> field; ++i) {
+        const auto n = leadingCount(field);
+        if (!n) continue;
+        if (i == 0) checkAtomCount("the molfile", static_cast<unsigned int>(std::min<unsigned long long>(*n, ~0u)), "declares");
+        else if (*n > kMaxListed)
+          throw unreadable("the molfile", "its COUNTS line declares " + std::to_string(*n) + " " +
+                                              (i == 1 ? "bonds" : i == 2 ? "groups" : "constraints") +
+                                              ", more than a structure of at most " + std::to_string(kMaxAtoms) +
+                                              " atoms may have");
+      }
+    }
+    for (std::size_t at = line.find("=("); at != std::string::npos; at = line.find("=(", at + 2)) {
+      if (const auto n = leadingCount(std::string_view(line).substr(at + 2)); n && *n > kMaxListed) {
+        const std::size_t key = line.find_last_of(" \t", at);
+        const std::string name = line.substr(key == std::string::npos ? 0 : key + 1, at - (key == std::string::npos ? 0 : key + 1));
+        throw unreadable("the molfile", "its " + name + " list declares " + std::to_string(*n) +
+                                            " entries, more than a structure of at most " + std::to_string(kMaxAtoms) +
+                                            " atoms may have");
+      }
+    }
   }
 }
 
@@ -148,7 +200,10 @@ std::string readAll(int fd) {
 // parse errors free it. So a molfile is read first in a child process, which takes any such loss
 // (or a crash) with it and reports the failure; the text is read here once it has read there.
 // Without a child (no process to spare) the text is read here directly.
+std::atomic<bool> g_readInChild{true};
+
 void readFirstInChild(const std::string& what, const std::function<void()>& read) {
+  if (!g_readInChild) return;
   (void)RDKit::PeriodicTable::getTable();  // built on first use: once here, not in every child
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
@@ -217,8 +272,10 @@ Molecule Molecule::FromSmiles(const std::string& smiles) {
   return Molecule(std::move(impl));
 }
 
+void readMolfilesInProcess(bool inProcess) noexcept { g_readInChild = !inProcess; }
+
 Molecule Molecule::FromMolBlock(const std::string& molBlock) {
-  if (const auto declared = declaredV3000Atoms(molBlock)) checkAtomCount("the molfile", *declared, "declares");
+  checkDeclaredCounts(molBlock);
   readFirstInChild("the molfile", [&] { (void)readMolBlock(molBlock); });
   auto impl = std::make_unique<Impl>();
   impl->mol = readMolBlock(molBlock);
@@ -242,6 +299,24 @@ ElementCounts Molecule::Elements() const {
   ElementCounts counts;
   for (const auto* atom : m_impl->mol->atoms()) addAtom(counts, *atom);
   return counts;
+}
+
+std::vector<StructureFragment> Molecule::Fragments() const {
+  const RDKit::ROMol& mol = *m_impl->mol;
+  std::vector<int> fragmentOf;
+  const unsigned count = RDKit::MolOps::getMolFrags(mol, fragmentOf);
+  std::vector<StructureFragment> fragments(count);
+  for (const auto* atom : mol.atoms()) {
+    StructureFragment& f = fragments.at(static_cast<std::size_t>(fragmentOf.at(atom->getIdx())));
+    addAtom(f.elements, *atom);
+    f.heavyAtoms += atom->getAtomicNum() > 1 ? 1 : 0;
+    f.charge += atom->getFormalCharge();
+    // A formula names elements only: an isotope's mass or a query atom has no symbol in it.
+    if (f.unwritable.empty() && (atom->getIsotope() != 0 || atom->getAtomicNum() == 0))
+      f.unwritable = "[" + (atom->getIsotope() != 0 ? std::to_string(atom->getIsotope()) : std::string()) +
+                     atom->getSymbol() + "]";
+  }
+  return fragments;
 }
 
 MoleculeGraph Molecule::Graph() const {

@@ -26,6 +26,19 @@ inline constexpr unsigned int kMaxAtoms = 1000;
 
 class SitePattern;
 
+/// One disconnected part of a structure: the drug, a salt's counter-ion, a hydrate's water.
+struct StructureFragment {
+  ElementCounts elements;  ///< its atoms, implicit hydrogens included
+  int heavyAtoms = 0;      ///< its atoms other than hydrogen
+  int charge = 0;          ///< the sum of its atoms' formal charges
+  std::string unwritable;  ///< the first atom a formula cannot write ("[2H]", "*"), or empty
+};
+
+/// From now on, molfiles are read in this process only, without the child that first reads each
+/// one and takes with it what RDKit loses on a text it refuses: for the fuzz target, whose
+/// coverage and speed a child per input would cost. @throw nothing
+void readMolfilesInProcess(bool inProcess) noexcept;
+
 /// A structure read and sanitized by RDKit.
 class Molecule {
  public:
@@ -44,6 +57,8 @@ class Molecule {
   int HeavyAtomCount() const;
   /// Every atom of the structure, implicit hydrogens included.
   ElementCounts Elements() const;
+  /// The structure's disconnected parts, in the order of their first atoms.
+  std::vector<StructureFragment> Fragments() const;
   /// The heavy atoms and their bonds, hydrogens counted on the atoms that hold them.
   MoleculeGraph Graph() const;
 
@@ -52,6 +67,11 @@ class Molecule {
   explicit Molecule(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
   friend class SitePattern;
+
+/// From now on, molfiles are read in this process only, without the child that first reads each
+/// one and takes with it what RDKit loses on a text it refuses: for the fuzz target, whose
+/// coverage and speed a child per input would cost. @throw nothing
+void readMolfilesInProcess(bool inProcess) noexcept;
 };
 
 /// One SMARTS pattern, compiled once and matched against many structures.

@@ -110,7 +110,8 @@ QWidget* modalOwner() {
   return QApplication::activeWindow();
 }
 
-QtToolkit::QtToolkit(int progressDelayMs) : m_progressDelayMs(progressDelayMs) {}
+QtToolkit::QtToolkit(int progressDelayMs, std::string progressTitle)
+    : m_progressDelayMs(progressDelayMs), m_progressTitle(std::move(progressTitle)) {}
 
 QtToolkit::~QtToolkit() { closeProgress(); }
 
@@ -174,7 +175,7 @@ void QtToolkit::reportProgress(int done, int total) {
   if (!m_progress && m_runClock.elapsed() >= m_progressDelayMs) {
     auto* dialog = new QProgressDialog(modalOwner());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(QApplication::applicationDisplayName());
+    dialog->setWindowTitle(m_progressTitle.empty() ? QApplication::applicationDisplayName() : toQt(m_progressTitle));
     dialog->setCancelButton(nullptr);  // a run cannot be stopped half-way
     dialog->setMinimumDuration(0);
     dialog->setAutoClose(false);

@@ -29,7 +29,9 @@ class QtToolkit : public platform::Toolkit {
   /// Runs shorter than this show no progress window.
   static constexpr int kDefaultProgressDelayMs = 1000;
 
-  explicit QtToolkit(int progressDelayMs = kDefaultProgressDelayMs);
+  /// `progressTitle`: the caption of the progress window, that of the script whose run it shows
+  /// (every window of a script carries the script's title); empty, the application's name.
+  explicit QtToolkit(int progressDelayMs = kDefaultProgressDelayMs, std::string progressTitle = {});
   ~QtToolkit() override;
 
   void showMessage(const std::string& title, const std::string& text) override;
@@ -46,6 +48,7 @@ class QtToolkit : public platform::Toolkit {
   void closeProgress();
 
   int m_progressDelayMs;
+  std::string m_progressTitle;
   QElapsedTimer m_runClock;
   int m_lastDone = -1;
   int m_lastTotal = -1;

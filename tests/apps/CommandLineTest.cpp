@@ -2,6 +2,8 @@
 // and the progress of a long generation on a terminal.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -556,6 +559,60 @@ TEST_F(CommandLine, ATransitionThatCannotExistIsLeftOutAndNamedOnce) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "orvalis-mrm: note: " + c.note + "\n");
   }
+}
+
+// An IDA run's list holds the inclusion entries the method saves: the host refuses one below
+// m/z 0 (the parent 10 loses CH2 twice over), and the dry run, the saved method and transitions
+// give the same count.
+TEST_F(CommandLine, AnIdaRunListsTheInclusionEntriesItSaves) {
+  const std::string starter = shellQuoted(home.file("ida.dam"));
+  const auto made = run(velmora, "method new " + starter + " --scan ida");
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_EQ(run(orvalisMrm, "transformations add --use -- -2 CH2 Didemethylation").status, 0);
+  const std::string options = " --ida --parent 10 --starter " + starter + " --name Low";
+  const auto rows = [](const std::string& table) {
+    return static_cast<int>(std::count(table.begin(), table.end(), '\n')) - 1;  // the title line
+  };
+  const auto dry = run(orvalisMrm, "generate --dry-run" + options);
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  const std::smatch count = [&] {
+    std::smatch m;
+    std::regex_search(dry.out, m, std::regex(R"(would write \S+ \((\d+) inclusion entries\)\n)"));
+    return m;
+  }();
+  ASSERT_FALSE(count.empty()) << dry.out;
+  const int entries = std::stoi(count[1]);
+  EXPECT_EQ(rows(dry.out.substr(count.position(0) + count.length(0))), entries) << dry.out;
+  EXPECT_EQ(dry.out.find("\t-"), std::string::npos) << dry.out;  // no entry below m/z 0
+
+  const auto listed = run(orvalisMrm, "transitions" + options);
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(rows(listed.out), entries) << listed.out;
+  const auto saved = run(orvalisMrm, "generate" + options);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_NE(saved.out.find("(" + std::to_string(entries) + " inclusion entries)"), std::string::npos) << saved.out;
+}
+
+// The starter's own name in the messages of a run: a TAB in its path is the reason it is refused,
+// and a starter named like an older method of the run is no older method.
+TEST_F(CommandLine, TheStarterIsNamedForWhatItIs) {
+  const std::string tabbed = home.file("a\tb.dam");
+  ASSERT_EQ(run(velmora, "method new " + shellQuoted(tabbed) + " --scan mrm").status, 0);
+  const auto tab = run(orvalisMrm, "generate --mrm --parent 300 --fragment 100:20 --dwell 20 --starter " + shellQuoted(tabbed));
+  EXPECT_EQ(tab.status, 1);
+  EXPECT_EQ(tab.err, "orvalis-mrm: Please specify valid starter method.\norvalis-mrm: " + tabbed + ": the path holds a TAB or a "
+                     "line break, which no starter path may hold (rename the file or its folder)\n");
+
+  const std::string own2 = shellQuoted(home.file("X 2.dam"));
+  ASSERT_EQ(run(velmora, "method new " + own2 + " --scan mrm").status, 0);
+  const auto own = run(orvalisMrm, "generate --mrm --parent 300 --fragment 100:20 --dwell 20 --max 300 --starter " + own2 + " --name X");
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(own.err, "");
+  ASSERT_EQ(run(velmora, "method new " + shellQuoted(home.file("X 3.dam")) + " --scan mrm").status, 0);
+  const auto older = run(orvalisMrm, "generate --mrm --parent 300 --fragment 100:20 --dwell 20 --max 300 --starter " + own2 + " --name X");
+  EXPECT_NE(older.err.find("1 older method of the name \"X\" was not written by this run and stays as it was: X 3.dam\n"),
+            std::string::npos)
+      << older.err;
 }
 
 // A folder where a method of the run goes would fail the run once the methods before it are in

@@ -25,6 +25,8 @@ using test::shellQuoted;
 constexpr int kNobody = 65534;
 constexpr int kStranger = 65533;  // owns the file a planted link points to
 const std::string kAsNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+// LeakSanitizer stops a program traced by ptrace: a sanitized program under strace checks no leaks.
+const std::string kStrace = "env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null ";
 
 std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -180,6 +182,9 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
   GTEST_SKIP() << "faults counted by system call do not reach a sanitized program's own calls";
 #endif
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own writes would take the injected errors";
+#endif
   if (!SharedFolderSaves::straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
   const std::string bin = test::buildDir() + "/bin";
   if (!fs::exists(bin + "/velmora")) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
@@ -215,7 +220,7 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
     for (const auto& [name, bytes] : old) std::ofstream(methods + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
     const std::string syscall = fault.substr(0, fault.find(':'));
     const test::ShellResult r =
-        generate("strace -f -qq -o /dev/null -e trace=" + syscall + " -e inject=" + fault + " ", "20");
+        generate(kStrace + "-e trace=" + syscall + " -e inject=" + fault + " ", "20");
     const auto now = SharedFolderSaves::methodsIn(methods, "Gen");
     EXPECT_TRUE(now == fresh || now == old) << "exit " << r.status << ": " << r.err;
     if (r.status == 0) {
@@ -247,7 +252,7 @@ TEST_F(SharedFolderSaves, AKilledRunIsNotCompletedOverAnotherUsersNewerRun) {
   const test::ShellResult first = asNobody("", orvalisMrm, generateArgs(starter, "Gen", "10", "1"));
   ASSERT_EQ(first.status, 0) << first.err;
   const test::ShellResult killed =
-      asNobody("strace -f -qq -o /dev/null -e trace=renameat2 -e inject=renameat2:signal=KILL:when=20 ", orvalisMrm,
+      asNobody(kStrace + "-e trace=renameat2 -e inject=renameat2:signal=KILL:when=20 ", orvalisMrm,
                generateArgs(starter, "Gen", "20", "1"));
   ASSERT_NE(killed.status, 0);
   const test::ShellResult rootsRun = run(orvalisMrm, generateArgs(starter, "Gen", "30", "1"));
@@ -260,6 +265,102 @@ TEST_F(SharedFolderSaves, AKilledRunIsNotCompletedOverAnotherUsersNewerRun) {
   EXPECT_NE(next.err.find("is dropped: "), std::string::npos) << next.err;
   EXPECT_EQ(next.err.find("completed the placing"), std::string::npos) << next.err;
   EXPECT_TRUE(methodsIn(shared, "Gen") == roots);
+}
+
+/// A data folder with a starter and a table of 25 rows in use, for the programs run as the user.
+class Saves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(bin + "/velmora")) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
+    fs::create_directory(methods);
+    SharedFolderSaves::writeTable(home.path(), 25);
+    ASSERT_EQ(run("velmora method new " + shellQuoted(starter) + " --scan mrm").status, 0);
+  }
+  test::ShellResult run(const std::string& command) {
+    return test::runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C " + bin + "/" + command, home.path());
+  }
+  std::string generate(const std::string& dwell, const std::string& max = "1") {
+    return "orvalis-mrm generate --mrm --internal --parent 300 --fragment 100:20 --starter " + shellQuoted(starter) +
+           " --name Gen --dwell " + dwell + " --max " + max;
+  }
+  std::string table() const { return home.path() + "/OrvalisMRM Transformations.txt"; }
+
+  test::TempFolder home;
+  const std::string bin = test::buildDir() + "/bin";
+  const std::string methods = home.path() + "/methods";
+  const std::string starter = methods + "/s.dam";
+};
+
+// Runs at once into one folder: the settings a run saves are those of the run whose methods are
+// written last, never another's, since a run saves them in its turn.
+TEST_F(Saves, ConcurrentRunsLeaveTheSettingsOfTheLastRunsMethods) {
+  constexpr int kRuns = 8, kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    std::string script;
+    for (int i = 0; i < kRuns; ++i)
+      script += "(VELMORA_HOME=" + shellQuoted(home.path()) + " " + bin + "/" + generate(std::to_string(11 + i), "60") +
+                " >/dev/null 2>&1 || echo failed) & ";
+    const test::ShellResult r = test::runShell(script + "wait", home.path());
+    ASSERT_EQ(r.out, "");
+    const std::string settings = bytesOf(home.path() + "/OrvalisMRM Settings.txt");
+    const auto at = settings.find("Dwell Time:\t");
+    ASSERT_NE(at, std::string::npos) << settings;
+    const std::string dwell = settings.substr(at + 12, settings.find('\r', at) - at - 12);
+    const std::string method = bytesOf(methods + "/Gen.dam");
+    EXPECT_NE(method.find("\"dwellTime\":" + dwell + ".0"), std::string::npos) << "round " << round << ": settings say " << dwell;
+  }
+}
+
+// A command whose output only tells what it saved succeeds when that output cannot be written:
+// a script that retried would add the row again. A command whose output is its product fails.
+TEST_F(Saves, AFailedReportOfASaveIsSaidAndTheCommandSucceeds) {
+  const test::ShellResult add = run("orvalis-mrm transformations add 1 O once > /dev/full");
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.err, "orvalis-mrm: standard output could not be written: what it tells of the saves is cut short, but "
+                     "everything was saved\norvalis-mrm: No space left on device\n");
+  const std::string after = bytesOf(table());
+  EXPECT_TRUE(after.ends_with("\r\n26\t0\t1\tO\t15.995\tonce\r\n")) << after;
+  EXPECT_EQ(after.find("\tonce\r\n"), after.rfind("\tonce\r\n"));  // saved once
+  const test::ShellResult gen = run(generate("10") + " > /dev/full");
+  EXPECT_EQ(gen.status, 0) << gen.err;
+  EXPECT_TRUE(fs::exists(methods + "/Gen.dam"));
+  EXPECT_EQ(run("orvalis-mrm transformations list > /dev/full").status, 1);
+}
+
+// Faults of the table and of the options that named no row, or were taken for none: each is
+// refused with what it is, and nothing is written.
+TEST_F(Saves, TableFaultsAndEmptyNamesAreRefusedAndSaySo) {
+  struct Case {
+    const char* what;
+    std::string tableText;  // "" : a folder in the table's place
+    std::string command;
+    int status;
+    std::string said;
+  };
+  const std::string title = "      \tUse ?\tGain/Loss\t      Formula         \tMass Offset\t Name\r\n";
+  const std::vector<Case> cases = {
+      {"an offset beyond a double", title + "1\t1\t1\tO\t15.995\tox\r\n2\t1\t1\tO\t1e999\tbig\r\n", generate("10"), 1,
+       "Overflow: row 2 of " + table() + ", mass offset \"1e999\""},
+      {"a folder in the table's place", "", generate("10"), 1, table() + " is a folder, not a regular file"},
+      {"an empty --file", title, "orvalis-mrm transformations --file '' add 1 O x", 2,
+       "--file: a transformation table file, not \"\""},
+      {"an empty --plot", title, "velmora method show " + shellQuoted(starter) + " --plot ''", 2,
+       "--plot: a file to write, not \"\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(table());
+    if (c.tableText.empty()) fs::create_directory(table());
+    else std::ofstream(table(), std::ios::binary) << c.tableText;
+    fs::remove(methods + "/Gen.dam");
+    const test::ShellResult r = run(c.command);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(methods + "/Gen.dam"));
+    if (!c.tableText.empty()) {
+      EXPECT_EQ(bytesOf(table()), c.tableText);
+    }
+  }
 }
 
 }  // namespace

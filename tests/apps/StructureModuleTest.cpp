@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +81,36 @@ TEST(StructureModule, WithoutTheModuleOnlyTheStructureCommandsFailAndSaySo) {
   }
   EXPECT_EQ(test::TempFolder::read(table), before);
   EXPECT_FALSE(fs::exists(home.file("methods/Drug.dam")));
+}
+
+// A molfile of a few hundred bytes that declares a collection of a hundred million atoms once took
+// 1.6 GB and seconds: under a memory limit far below that it is refused at once, by its count.
+TEST(StructureModule, AMolfileBombIsRefusedByItsCountsUnderAMemoryLimit) {
+  if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit is not installed";
+  test::TempFolder home;
+  const std::string program = test::buildDir() + "/bin/orvalis-mrm";
+  const std::string bomb = home.write(
+      "bomb.mol",
+      "x\n  test\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
+      "M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN COLLECTION\n"
+      "M  V30 MDLV30/STEABS ATOMS=(100000000 1)\nM  V30 END COLLECTION\nM  V30 END CTAB\nM  END\n");
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves terabytes of address space for its shadow: no limit of the
+  // address space lets a sanitized program start, so there only the CPU is limited.
+  const std::string limit = "prlimit --cpu=20 env ";
+#else
+  const std::string limit = "prlimit --as=600000000 --cpu=20 env ";
+#endif
+  const std::string table = shellQuoted(home.file("table.txt"));
+  // The limit leaves room for an ordinary structure.
+  const auto fine = run(program, "transformations suggest " + kStructure + " --file " + table, home, limit);
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  const auto before = test::TempFolder::read(home.file("table.txt"));
+  const auto r = run(program, "transformations suggest --molfile " + shellQuoted(bomb) + " --file " + table, home, limit);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "orvalis-mrm: the molfile could not be read: its ATOMS list declares 100000000 entries, more than "
+                   "a structure of at most 1000 atoms may have\n");
+  EXPECT_EQ(test::TempFolder::read(home.file("table.txt")), before);
 }
 
 }  // namespace

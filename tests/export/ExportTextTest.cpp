@@ -21,6 +21,8 @@ TEST(ExportTextTest, ValidUtf8OnOneLine) {
       {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"\xe3\x82", "\xef\xbf\xbd\xef\xbf\xbd"},
       {std::string("a\0b", 3), "a b"},
+      // well-formed, but no characters an XML document (the TraML) may hold: one U+FFFD each
+      {"a\xef\xbf\xbe\xef\xbf\xbf" "b", "a\xef\xbf\xbd\xef\xbf\xbd" "b"},
       {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::ExportText(in), out) << in;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <regex>
@@ -126,11 +127,46 @@ TEST(XmlNameTest, NamesThatDifferBeyondAsciiKeepIdsApart) {
   EXPECT_NE(orvalis::XmlName(names[0] + " + oxidation"), orvalis::XmlName(names[1] + " + oxidation"));
 }
 
+/// What an export writes for `v`, worked out apart: the decimal of at most six decimals that `v`
+/// lies within a millionth of its last unit of, between 1e-3 and 1e9; else the general format.
+std::string expectedExportText(double v) {
+  const long double a = std::fabs(static_cast<long double>(v));
+  if (a >= 1e-3L && a < 1e9L) {
+    for (int k = 0; k <= 6; ++k) {
+      const long double scaled = a * std::pow(10.0L, k);
+      const long double m = std::nearbyint(scaled);
+      if (m < 1 || std::fabs(scaled - m) >= 1e-6L) continue;
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%s%.*Lf", v < 0 ? "-" : "", k, m / std::pow(10.0L, k));
+      std::string text = buf;
+      if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+      }
+      return text;
+    }
+  }
+  return platform::formatGeneral(v, platform::NumberLocale::english());
+}
+
+// Masses given to a few decimals, summed, miss their decimal by float noise; an export writes the
+// decimal (300.007 - 299 is 1.007, not 1.00700000000001), and a number that is no short decimal
+// as the general format does.
+TEST(ExportNumberTest, FloatNoiseIsNotWritten) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  for (const Case& c : {Case{300.007 - 299, "1.007"}, Case{445.2 + 15.994915 - 15.994915, "445.2"},
+                        Case{0.1 + 0.2, "0.3"}, Case{-(300.007 - 299), "-1.007"}, Case{445.2500001, "445.2500001"},
+                        Case{1234567.8950000001, "1234567.895"}, Case{20.3879445, "20.3879445"}})
+    EXPECT_EQ(orvalis::ExportNumber(c.value), c.text) << std::hexfloat << c.value;
+}
+
 // Numbers of few decimals take a shorter way to their text; every number's text is still the
-// general format's: short decimals of every size and sign, their neighbours one ulp away, halves
-// at the fifteenth digit, sums that miss a short decimal by an ulp, and any bit pattern.
-TEST(ExportNumberTest, IsTheGeneralFormat) {
-  const auto english = platform::NumberLocale::english();
+// one worked out apart: short decimals of every size and sign, their neighbours one ulp away,
+// halves at the fifteenth digit, sums that miss a short decimal by an ulp, and any bit pattern.
+TEST(ExportNumberTest, IsTheShortDecimalOrTheGeneralFormat) {
   std::mt19937_64 random(20261222);
   std::uniform_int_distribution<int> decimals(0, 9), exponent(-6, 11);
   std::uniform_int_distribution<uint64_t> mantissa(1, 999999999999), bits;
@@ -156,9 +192,9 @@ TEST(ExportNumberTest, IsTheGeneralFormat) {
   values.insert(values.end(), again.begin(), again.end());
   int differing = 0;
   for (const double v : values) {
-    if (orvalis::ExportNumber(v) == platform::formatGeneral(v, english)) continue;
+    if (orvalis::ExportNumber(v) == expectedExportText(v)) continue;
     if (++differing <= 5)
-      ADD_FAILURE() << std::hexfloat << v << ": " << orvalis::ExportNumber(v) << " vs " << platform::formatGeneral(v, english);
+      ADD_FAILURE() << std::hexfloat << v << ": " << orvalis::ExportNumber(v) << " vs " << expectedExportText(v);
   }
   EXPECT_EQ(differing, 0);
 }

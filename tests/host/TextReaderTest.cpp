@@ -60,6 +60,8 @@ TEST(TextReader, SplitsLinesAndFields) {
       // The sibling tool's file saved as UTF-8 with its byte-order mark: no mark in the first field.
       {"utf-8 after the mark", "\xEF\xBB\xBF" "Row\tName\r\n1\t\xce\xb2-Oxidation \xd0\x98\r\n",
        {{"Row", "Name"}, {"1", "\xce\xb2-Oxidation \xd0\x98"}}},
+      // Added to by an ANSI editor: the stray byte reads as Windows-1252, the text stays UTF-8.
+      {"ansi byte after the mark", "\xEF\xBB\xBF" "1\tcaf\xe9 \xce\xb2\r\n", {{"1", "caf\xc3\xa9 \xce\xb2"}}},
       {"only the mark", "\xEF\xBB\xBF", {}},
       {"empty file", "", {}},
   };

@@ -62,6 +62,26 @@ TEST(AnsiText, CharactersOutsideTheCodePageAndBrokenUtf8BecomeQuestionMarks) {
   for (const Row& r : rows) EXPECT_EQ(utf8ToAnsi(r.utf8), r.ansi) << r.utf8;
 }
 
+// A UTF-8 text with stray bytes (a UTF-8 file an ANSI editor added to) becomes valid UTF-8: each
+// byte that starts no valid sequence reads as Windows-1252, what is valid stays as it is.
+TEST(AnsiText, StrayBytesInUtf8ReadAsWindows1252) {
+  struct Row {
+    std::string text;
+    std::string utf8;
+  };
+  const Row rows[] = {
+      {"caf\xC3\xA9 \xCE\xB2", "caf\xC3\xA9 \xCE\xB2"},       // valid: unchanged
+      {"caf\xE9 \xCE\xB2", "caf\xC3\xA9 \xCE\xB2"},           // é as one ANSI byte beside UTF-8 β
+      {"\x80 5", "\xE2\x82\xAC 5"},                          // the euro sign
+      {"a\xC3", "a\xC3\x83"},                                // cut off at the end
+      {"\xE2\x82x", "\xC3\xA2\xE2\x80\x9Ax"},                  // a sequence cut short: each byte
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                       // overlong form
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},         // surrogate
+      {"\x81", "\xC2\x81"},                                  // undefined in the code page: kept as C1
+  };
+  for (const Row& r : rows) EXPECT_EQ(platform::utf8WithAnsiStrays(r.text), r.utf8) << r.text;
+}
+
 TEST(AnsiText, WholeFilesStayAnsiUnlessTheirTextNeedsMore) {
   const std::string bom = "\xEF\xBB\xBF";
   std::string everyByte;  // every byte but NUL: a file Windows-1252 holds whole

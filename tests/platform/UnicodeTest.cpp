@@ -72,10 +72,10 @@ TEST(Unicode, Utf16BothWays) {
   for (std::size_t i = 0; i < be.size(); i += 2) std::swap(be[i], be[i + 1]);
   EXPECT_EQ(platform::utf16ToUtf8(be, true, broken), text);
   EXPECT_FALSE(broken);
-  // A lone surrogate and a cut last byte are U+FFFD and say so; a malformed UTF-8 sequence is one U+FFFD.
+  // A lone surrogate and a cut last byte are U+FFFD and say so; so is each byte that starts no character.
   EXPECT_EQ(platform::utf16ToUtf8(std::string("\x3D\xD8" "a\0" "b", 5), false, broken), "\xEF\xBF\xBD" "a");
   EXPECT_TRUE(broken);
-  EXPECT_EQ(platform::utf8ToUtf16le("\xE2\x80" "a"), std::string("\xFD\xFF" "a\0", 4));
+  EXPECT_EQ(platform::utf8ToUtf16le("\xE2\x80" "a"), std::string("\xFD\xFF\xFD\xFF" "a\0", 6));
 }
 
 }  // namespace

@@ -288,6 +288,35 @@ TEST(TransitionMap, OnePointAndNoPointGiveAFramedPicture) {
   EXPECT_TRUE(test::SvgDocument(transitionMapSvg(MapData{}, 400, 300)).ok());
 }
 
+// The viewer's map draws Q3 = Q1 so that a product above its precursor stands out; the files
+// written by --plot are left as they were, without it.
+TEST(TransitionMap, TheLineQ3EqualsQ1IsDrawnOnlyWhenAsked) {
+  MapData d = runLike(3, 2, 100);
+  d.points.push_back({300, 420, MarkKind::CommonNeutralLoss, 1, "above its precursor"});
+  const MapLayout plain = layoutTransitionMap(d, kFileWidth, kFileHeight);
+  EXPECT_EQ(plain.identityX1, plain.identityX2);
+  EXPECT_EQ(transitionMapSvg(d, kFileWidth, kFileHeight).find("identity"), std::string::npos);
+
+  d.identityLine = true;
+  const MapLayout l = layoutTransitionMap(d, kFileWidth, kFileHeight);
+  ASSERT_LT(l.identityX1, l.identityX2);
+  // Both ends on Q3 = Q1, inside the frame.
+  const double from = std::max(l.q1Min, l.q3Min), to = std::min(l.q1Max, l.q3Max);
+  EXPECT_NEAR(l.identityX1, l.xOf(from), 1e-9);
+  EXPECT_NEAR(l.identityY1, l.yOf(from), 1e-9);
+  EXPECT_NEAR(l.identityX2, l.xOf(to), 1e-9);
+  EXPECT_NEAR(l.identityY2, l.yOf(to), 1e-9);
+  for (const double x : {l.identityX1, l.identityX2}) EXPECT_TRUE(x >= l.plot.x && x <= l.plot.right());
+  for (const double y : {l.identityY1, l.identityY2}) EXPECT_TRUE(y >= l.plot.y && y <= l.plot.bottom());
+  // The product above its precursor lies above the line, the others below it.
+  const auto lineY = [&](double x) {
+    return l.identityY1 + (x - l.identityX1) * (l.identityY2 - l.identityY1) / (l.identityX2 - l.identityX1);
+  };
+  for (std::size_t i = 0; i < d.points.size(); ++i)
+    EXPECT_EQ(l.marks[i].y < lineY(l.marks[i].x), d.points[i].q3 > d.points[i].q1) << i;
+  EXPECT_NE(transitionMapSvg(d, kFileWidth, kFileHeight).find("identity"), std::string::npos);
+}
+
 TEST(TransitionMapSvg, MarksSitWhereTheAxesSayTheirMassesAre) {
   const MapData data = runLike(30, 3, 50);
   const test::SvgDocument svg(transitionMapSvg(data, kFileWidth, kFileHeight));
@@ -313,8 +342,9 @@ TEST(TransitionMapSvg, MarksSitWhereTheAxesSayTheirMassesAre) {
 TEST(TransitionMapSvg, TextOfAnyKindStaysWellFormedXml) {
   MapData d;
   d.title = "A<B & \"C\" \xE2\x80\x94 'd'";
-  // U+FFFE and U+FFFF are well-formed UTF-8 but no characters XML 1.0 may hold.
-  d.series = {"x</text><script>", std::string("bad \xFF\xC3 byte \x01 and \xE4\xB8\xAD \xEF\xBF\xBE\xEF\xBF\xBF")};
+  // U+FFFE and U+FFFF are well-formed UTF-8 but no characters XML 1.0 may hold; a cut character
+  // shows a U+FFFD for each of its bytes.
+  d.series = {"x</text><script>", std::string("bad \xFF\xC3 byte \x01 and \xE4\xB8\xAD \xEF\xBF\xBE\xEF\xBF\xBF \xE2\x80!")};
   d.points = {{100, 50, MarkKind::CommonFragment, 0, "tip & <b>"}, {200, 80, MarkKind::ConjugateLoss, 1, "\x02"}};
   const test::SvgDocument svg(transitionMapSvg(d, 600, 400));
   ASSERT_TRUE(svg.ok());
@@ -322,7 +352,7 @@ TEST(TransitionMapSvg, TextOfAnyKindStaysWellFormedXml) {
   const auto legend = svg.texts("legend");
   ASSERT_EQ(legend.size(), 4u);  // two kinds, two series
   EXPECT_EQ(legend[2].content, "x</text><script>");
-  EXPECT_EQ(legend[3].content, "bad \xEF\xBF\xBD\xEF\xBF\xBD byte \xEF\xBF\xBD and \xE4\xB8\xAD \xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(legend[3].content, "bad \xEF\xBF\xBD\xEF\xBF\xBD byte \xEF\xBF\xBD and \xE4\xB8\xAD \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD!");
   EXPECT_EQ(svg.uses("marks").at(0).title, "tip & <b>");
 }
 

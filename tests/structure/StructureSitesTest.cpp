@@ -42,6 +42,13 @@ std::string v3000(const std::string& counts, const std::string& atoms, const std
          (bonds.empty() ? "" : "M  V30 BEGIN BOND\n" + bonds + "M  V30 END BOND\n") + "M  V30 END CTAB\nM  END\n";
 }
 
+/// One carbon and a collection of `members` after it.
+std::string withCollection(const std::string& members) {
+  std::string text = v3000("1 0 0 0 0", "M  V30 1 C 0 0 0 0\n");
+  const std::string collection = "M  V30 BEGIN COLLECTION\nM  V30 " + members + "\nM  V30 END COLLECTION\n";
+  return text.insert(text.find("M  V30 END CTAB"), collection);
+}
+
 struct Refused {
   const char* what;
   std::string text;
@@ -88,6 +95,16 @@ TEST(Molecule, TextThatIsNoStructureOrTooLargeAOneIsRefused) {
        "it declares " + more + " atoms"},
       {"V3000 declaring four billion atoms", v3000("4000000000 0", "M  V30 1 C 0 0 0 0\n"), true,
        "it declares 4000000000 atoms"},
+      // Every other count the reader sizes its tables by.
+      {"V3000 declaring too many bonds", v3000("1 5000 0 0 0", "M  V30 1 C 0 0 0 0\n"), true,
+       "its COUNTS line declares 5000 bonds"},
+      {"V3000 collection of a hundred million atoms", withCollection("MDLV30/STEABS ATOMS=(100000000 1)"), true,
+       "its ATOMS list declares 100000000 entries"},
+      {"V3000 list cut over a continued line", withCollection("MDLV30/STEABS ATOMS=(1000-\nM  V30 0000 1)"), true,
+       "its ATOMS list declares 10000000 entries"},
+      {"V3000 bond to a billion end points",
+       v3000("2 1 0 0 0", "M  V30 1 C 0 0 0 0\nM  V30 2 O 1.5 0 0 0\n", "M  V30 1 1 1 2 ENDPTS=(1000000000 1 2)\n"),
+       true, "its ENDPTS list declares 1000000000 entries"},
   };
   for (const auto& c : tooLarge) expectRefused(c);
   for (const auto& c : lostByRDKit()) expectRefused(c);
@@ -97,6 +114,8 @@ TEST(Molecule, TextThatIsNoStructureOrTooLargeAOneIsRefused) {
   for (unsigned i = 0; i < kMaxAtoms / 6; ++i) rings += "c1ccccc1";
   rings += std::string(kMaxAtoms % 6, 'C');
   EXPECT_EQ(Molecule::FromSmiles(rings).HeavyAtomCount(), static_cast<int>(kMaxAtoms));
+  // A collection within the limit reads.
+  EXPECT_EQ(Molecule::FromMolBlock(withCollection("MDLV30/STEABS ATOMS=(1 1)")).HeavyAtomCount(), 1);
 }
 
 TEST(Molecule, ARefusedMolfileKeepsNothingOfWhatRDKitRead) {

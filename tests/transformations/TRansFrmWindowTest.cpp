@@ -25,6 +25,7 @@
 
 #include "EditorFixture.h"
 #include "support/CaptionFit.h"
+#include "support/XvfbRerun.h"
 #include "transformations/qt/GridModel.h"
 #include "transformations/qt/TRansFrmDialog.h"
 #include "transformations/qt/TRansFrmWindow.h"
@@ -272,26 +273,6 @@ TEST_F(TRansFrmWindowTest, UnreadableTableShowsItsMessageAndNoWindow) {
 // a message box is the window system's doing, which the offscreen platform leaves out.
 class TRansFrmRealWindowTest : public TRansFrmWindowTest {
  protected:
-  /// True when the test ran again in its own process under Xvfb and its outcome was checked
-  /// here; false in that process itself, where the body runs in a real window.
-  static bool ranUnderXvfb() {
-    if (QGuiApplication::platformName() == "xcb") return false;
-    if (std::system("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null") != 0) {
-      ADD_FAILURE() << "Xvfb is not installed (scripts/packages-test.txt)";
-      return true;
-    }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    TempFolder scratch;
-    const ShellResult r = runShell("QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' " +
-                                       shellQuoted(self) + " --gtest_filter=" +
-                                       shellQuoted(std::string(info->test_suite_name()) + "." + info->name()),
-                                   scratch.path());
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
-    return true;
-  }
-
   /// Waits, events handled, until `done` holds or five seconds pass.
   static bool waitFor(const std::function<bool()>& done) {
     QElapsedTimer clock;

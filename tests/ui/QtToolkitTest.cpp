@@ -123,10 +123,11 @@ TEST(QtToolkitTest, ProgressWindowAppearsOnlyForLongRunsAndClosesAtTheEnd) {
     quick.reportProgress(3, 3);
     EXPECT_EQ(quick.progressWindow(), nullptr);
   }
-  QtToolkit kit(0);  // every run counts as long
+  QtToolkit kit(0, "Script Title");  // every run counts as long
   kit.reportProgress(1, 3);
   ASSERT_NE(kit.progressWindow(), nullptr);
   EXPECT_TRUE(kit.progressWindow()->isVisible());
+  EXPECT_EQ(kit.progressWindow()->windowTitle().toStdString(), "Script Title");
   EXPECT_EQ(kit.progressWindow()->labelText().toStdString(), "1 methods written out of 3 methods to write");
   kit.reportProgress(2, 3);
   EXPECT_EQ(kit.progressWindow()->value(), 2);

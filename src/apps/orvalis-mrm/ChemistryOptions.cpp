@@ -5,6 +5,7 @@
 
 #include "OptionValues.h"
 #include "TransitionsOutput.h"
+#include "apps/RunCommandLine.h"
 #include "chemistry/Adduct.h"
 #include "chemistry/CollisionEnergyEquation.h"
 #include "chemistry/MoleculeFormula.h"
@@ -50,7 +51,7 @@ std::string shownMz(double mz, const platform::NumberLocale& locale) {
 }  // namespace
 
 void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
-  auto* formula = cmd->add_option("--parent-formula", o.parentFormula,
+  cmd->add_option("--parent-formula", o.parentFormula,
                                   "the parent's molecular formula (neutral, e.g. C14H11Cl2NO2): gives the parent m/z "
                                   "when --parent is not given, each metabolite its exact m/z from its own formula (not the "
                                   "table's rounded offset), and every molecule's formula and adduct to the exports")
@@ -59,11 +60,10 @@ void addChemistryOptions(CLI::App* cmd, ChemistryOptions& o) {
                         return chemistry::MoleculeFormula::parse(v).has_value();
                       }));
   cmd->add_option("--adduct", o.adduct,
-                  "the precursors' adduct, with --parent-formula (default [M+H]+, or the (de)protonated ion of "
+                  "the precursors' adduct, with --parent-formula or a structure (default [M+H]+, or the (de)protonated ion of "
                   "--charge): " + commonAdducts() + " or any other in that notation whose charge is its ions' ([M]+ and "
                   "[M]-: the radical ions)")
       ->type_name("ADDUCT")
-      ->needs(formula)
       ->check(CLI::Validator([](std::string& value) { return chemistry::Adduct::problem(value); }, ""));
   cmd->add_option("--charge", o.charge,
                   "precursor charge (default 1, or the adduct's; negative for negative mode, which the new methods "
@@ -118,23 +118,65 @@ orvalis::GenerationOptions resolveChemistryOptions(const ChemistryOptions& o, bo
                                                        std::to_string(g.productCharge));
   if (o.charge || o.adduct) g.polarity = g.charge < 0 ? host::Polarity::Negative : host::Polarity::Positive;
 
-  if (o.parentFormula) {
-    g.parentFormula = chemistry::MoleculeFormula::parse(*o.parentFormula);
-    g.adduct = adduct ? adduct : chemistry::Adduct::protonated(g.charge);
-    const auto ion = g.adduct->ionFormula(*g.parentFormula);
-    if (!ion || ion->firstNegative())
-      throw platform::Error(orvalis::kLaunchCheckFailed, "The parent " + g.parentFormula->text() +
-                                                             " has too few atoms for the adduct " +
-                                                             g.adduct->notation() + ".");
-    const double mz = g.adduct->mz(*ion);
-    const std::string from = shownMz(mz, locale) + " of " + g.parentFormula->text() + " " + g.adduct->notation();
-    if (!parentGiven) {
-      in.parentMass = platform::formatGeneral(mz, locale);
-    } else if (platform::isNumber(in.parentMass, locale, platform::NumberForm::Typed) &&
-               !(std::fabs(platform::localeNumber(in.parentMass, locale, platform::NumberForm::Typed) - mz) <= kParentAgreement)) {
-      throw platform::Error(orvalis::kLaunchCheckFailed, "The parent m/z " + in.parentMass + " and the m/z " + from +
-                                                             " differ by more than " +
-                                                             platform::formatGeneral(kParentAgreement, locale) + ".");
+  // The structure's formula stands in for --parent-formula; a given parent m/z it does not
+  // explain is no reason to fail a run that went without it before.
+  const std::optional<std::string>& formulaText = o.parentFormula ? o.parentFormula : o.structureFormula;
+  if (formulaText) {
+    const bool fromStructure = !o.parentFormula;
+    const auto formula = chemistry::MoleculeFormula::parse(*formulaText);
+    const std::string named = fromStructure ? "the structure's " + formula->text() + " (" + o.structureOption + ")"
+                                            : formula->text();
+    const auto ionMz = [&](const chemistry::Adduct& a) -> std::optional<double> {
+      const auto ion = a.ionFormula(*formula);
+      if (!ion || ion->firstNegative()) return std::nullopt;
+      return a.mz(*ion);
+    };
+    const bool parentKnown = parentGiven && platform::isNumber(in.parentMass, locale, platform::NumberForm::Typed);
+    const double parent = parentKnown ? platform::localeNumber(in.parentMass, locale, platform::NumberForm::Typed) : 0;
+    const auto agrees = [&](double mz) { return !parentKnown || std::fabs(parent - mz) <= kParentAgreement; };
+    const chemistry::Adduct chosen = adduct ? *adduct : *chemistry::Adduct::protonated(g.charge);
+    const auto mz = ionMz(chosen);
+    std::optional<chemistry::Adduct> taken;
+    if (mz && agrees(*mz)) taken = chosen;
+    if (!taken && fromStructure && !adduct && parentKnown) {
+      // Another common ion of the run's charge that the given parent m/z is (a sodium adduct).
+      for (const char* notation : chemistry::kCommonAdducts) {
+        const auto other = chemistry::Adduct::parse(notation);
+        if (other->charge() != g.charge || other->notation() == chosen.notation()) continue;
+        const auto otherMz = ionMz(*other);
+        if (!otherMz || !agrees(*otherMz)) continue;
+        taken = other;
+        apps::printMessage("orvalis-mrm", "note: the parent m/z " + in.parentMass + " is the m/z " +
+                                              shownMz(*otherMz, locale) + " of " + named + " " + other->notation() +
+                                              ", not " + chosen.notation() + ": its ions are taken as " +
+                                              other->notation() + " (--adduct names another)");
+        break;
+      }
+    }
+    if (!taken && (!fromStructure || adduct)) {
+      if (!mz)
+        throw platform::Error(orvalis::kLaunchCheckFailed, "The parent " + named + " has too few atoms for the adduct " +
+                                                               chosen.notation() + ".");
+      throw platform::Error(orvalis::kLaunchCheckFailed,
+                            "The parent m/z " + in.parentMass + " and the m/z " + shownMz(*mz, locale) + " of " + named +
+                                " " + chosen.notation() + " differ by more than " +
+                                platform::formatGeneral(kParentAgreement, locale) + ".");
+    }
+    const std::string without =
+        ": the metabolites' m/z come from the parent m/z and the table's offsets, without formulas (--adduct names "
+        "the ion, --parent-formula the formula)";
+    if (!taken && !mz) {
+      apps::printMessage("orvalis-mrm", "warning: " + named + " has too few atoms for the adduct " + chosen.notation() +
+                                            without);
+    } else if (!taken) {
+      apps::printMessage("orvalis-mrm", "warning: the parent m/z " + in.parentMass + " is not the m/z " +
+                                            shownMz(*mz, locale) + " of " + named + " " + chosen.notation() +
+                                            " nor that of another common ion of charge " + std::to_string(g.charge) +
+                                            " within " + platform::formatGeneral(kParentAgreement, locale) + without);
+    } else {
+      g.parentFormula = formula;
+      g.adduct = taken;
+      if (!parentGiven) in.parentMass = platform::formatGeneral(*ionMz(*taken), locale);
     }
   }
 

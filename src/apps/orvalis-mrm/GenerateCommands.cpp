@@ -28,6 +28,7 @@
 #include "StructureInput.h"
 #include "TransitionsOutput.h"
 #include "WholeCount.h"
+#include "apps/CheckedOutput.h"
 #include "apps/KeptFiles.h"
 #include "apps/RunCommandLine.h"
 #include "apps/StandardStream.h"
@@ -43,6 +44,7 @@
 #include "host/sim/MethodObjects.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
+#include "platform/FileLock.h"
 #include "platform/LocaleNumbers.h"
 #include "platform/RegistryApi.h"
 #include "settings/CRegistry.h"
@@ -141,6 +143,9 @@ std::optional<bool> starterIsMrm(const std::string& path, const std::shared_ptr<
 // What is wrong with the starter, said after the dialog's message, which names nothing.
 std::string starterProblem(const std::string& path) {
   if (path.empty()) return "no starter method is set (--starter FILE names one)";
+  // The settings file separates its fields by TABs and its lines by line ends: no path holds one.
+  if (path.find_first_of("\t\r\n") != std::string::npos)
+    return path + ": the path holds a TAB or a line break, which no starter path may hold (rename the file or its folder)";
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return path + ": no such file";
@@ -252,6 +257,7 @@ struct PreparedRun {
   std::shared_ptr<orvalis::MProcPrefs> prefs;
   std::unique_ptr<orvalis::MVelmoraProcessing> run;
   apps::KeptFiles kept;  // the run's own files, which nothing it writes may replace
+  std::unique_ptr<platform::FileLock> turn;  // the methods' folder, from the settings' save to the run's end
 };
 
 // A metabolite's formula is its count times its row's formula: a count that is no whole
@@ -366,13 +372,33 @@ void checkSavedDwellTime(const orvalis::LaunchInput& in, const orvalis::MProcPre
                                                          dwellRule() + " (--dwell MS gives one)." + unsaved);
 }
 
-// A parent m/z made from --parent-formula lies within the limit a given one must keep.
-void checkParentFromFormula(const RunOptions& o, const orvalis::LaunchInput& in, const platform::NumberLocale& locale) {
-  if (o.parent || !o.chemistry.parentFormula) return;
+// A parent m/z made from --parent-formula (or the structure's formula) lies within the limit a
+// given one must keep.
+void checkParentFromFormula(const RunOptions& o, const ChemistryOptions& chemistry, const orvalis::LaunchInput& in,
+                            const platform::NumberLocale& locale) {
+  const auto& formula = chemistry.parentFormula ? chemistry.parentFormula : chemistry.structureFormula;
+  if (o.parent || !formula) return;
   if (!platform::isNumber(in.parentMass, locale, platform::NumberForm::Typed)) return;
   if (platform::localeNumber(in.parentMass, locale, platform::NumberForm::Typed) <= kMaxMz) return;
-  throw CLI::ValidationError("--parent-formula", "the parent m/z " + in.parentMass + " of " + *o.chemistry.parentFormula +
-                                                     " lies above " + shown(kMaxMz) + ", the highest a parent m/z may be");
+  const std::string option = chemistry.parentFormula ? "--parent-formula" : chemistry.structureOption;
+  throw CLI::ValidationError(option, "the parent m/z " + in.parentMass + " of " + *formula + " lies above " +
+                                         shown(kMaxMz) + ", the highest a parent m/z may be");
+}
+
+// What the structure's formula leaves out, or why it gives none, so that the parent's m/z is
+// never taken from a counter-ion or quietly from the table's offsets.
+void noteStructureFormula(const structure::ParentFormula& formula) {
+  if (formula.formula.empty()) {
+    apps::printMessage("orvalis-mrm", "note: the structure gives no parent formula (" + formula.reason +
+                                          "): the m/z come from the parent m/z and the table's offsets, as without "
+                                          "a structure (--parent-formula gives one)");
+    return;
+  }
+  if (formula.leftOut.empty()) return;
+  std::string others;
+  for (const auto& f : formula.leftOut) others += (others.empty() ? "" : ", ") + f;
+  apps::printMessage("orvalis-mrm", "note: the parent formula is " + formula.formula +
+                                        ", the structure's largest part as a neutral molecule; left out: " + others);
 }
 
 // A fragment of the parent's charge is lighter than the parent, so lies below it: one above is
@@ -519,13 +545,20 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
 
   if (!o.dwell) checkSavedDwellTime(in, *prefs, locale);
 
-  auto options = resolveChemistryOptions(o.chemistry, o.parent.has_value(), in, locale);
+  auto chemistry = o.chemistry;
+  if (o.structure.given() && !chemistry.parentFormula) {
+    chemistry.structureOption = o.structure.name();
+    const auto formula = parentFormulaFor(o.structure);
+    if (!formula.formula.empty()) chemistry.structureFormula = formula.formula;
+    noteStructureFormula(formula);
+  }
+  auto options = resolveChemistryOptions(chemistry, o.parent.has_value(), in, locale);
   options.offsetJudge = std::move(judge);
   // The structure chooses each metabolite's products; --all-shifted keeps both of every fragment.
   if (o.structure.given() && !o.allShifted) options.productJudge = productJudge(o.structure, options.productCharge);
   // A row that cannot give one of its transitions loses that transition, not the run.
   options.leaveOutImpossible = true;
-  checkParentFromFormula(o, in, locale);
+  checkParentFromFormula(o, chemistry, in, locale);
 
   // The mode buttons keep BuildInclusionList equal to the selected mode.
   prefs->BuildInclusionList(!in.mrmMode);
@@ -538,7 +571,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   // The command line's own checks come after the dialog's, before the settings are saved.
   // A table that could not be read has no plan: the run reads it again and reports why.
   const bool planned = run->HasPlan();
-  if (planned && o.chemistry.parentFormula) checkCounts(run->Planned());
+  if (planned && options.parentFormula) checkCounts(run->Planned());
   if (planned && in.mrmMode) checkMasses(run->Planned());
   // The host would write the methods before the first name too long for the folder, then fail.
   // One look at each planned method, the launch's, serves the checks of its place and of the
@@ -553,8 +586,12 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   warnFragmentsAboveParent(in, options, locale);
   if (planned) noteCoincidentRows(run->Planned().offsets);
   if (planned) noteImpossibleTransitions(run->Planned());
+  // The settings are saved in the run's turn, which the run shares: they name the run whose
+  // methods are written last, never another's.
+  std::unique_ptr<platform::FileLock> turn;
+  if (saveSettings) turn = platform::FileLock::turnOn(MDialogUtils::GetPathDirectory(prefs->StarterMethod()));
   if (saveSettings) prefs->SaveSettings();
-  return {prefs, std::move(run), std::move(kept)};
+  return {prefs, std::move(run), std::move(kept), std::move(turn)};
 }
 
 std::string countText(const orvalis::MProcPrefs& prefs, int32_t count) {
@@ -587,6 +624,8 @@ void checkName(const std::string& given) {
 // word.
 void checkGivenValues(const RunOptions& o) {
   const auto& locale = platform::currentLocale();
+  if (o.chemistry.adduct && !o.chemistry.parentFormula && !o.structure.given())
+    throw CLI::RequiresError("--adduct", "--parent-formula, --smiles or --molfile");
   const std::string mzRange = " is above 0 and at most " + shown(kMaxMz);
   if (o.parent) {
     const double parent = typedNumber("--parent", "a parent m/z", *o.parent, locale);
@@ -714,6 +753,12 @@ void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcP
   }
   if (left.empty()) return;
   std::sort(left.begin(), left.end());
+  // The starter itself ("X 2.dam" as the starter of a run named X) is no older method of the run.
+  std::error_code same;
+  std::erase_if(left, [&](const auto& file) {
+    return !prefs.StarterMethod().empty() && std::filesystem::equivalent(std::filesystem::path(folder) / file.second, prefs.StarterMethod(), same);
+  });
+  if (left.empty()) return;
   std::string names;
   for (std::size_t i = 0; i < left.size() && i < kNamedLeftovers; ++i) names += (i ? ", " : "") + left[i].second;
   if (left.size() > kNamedLeftovers) names += " and " + std::to_string(left.size() - kNamedLeftovers) + " more";
@@ -727,7 +772,7 @@ void noteLeftovers(const orvalis::MVelmoraProcessing& run, const orvalis::MProcP
 void generate(RunOptions& o) {
   takeSpectrumFragments(o.spectra, o.fragments, o.parent, o.chemistry.parentFormula.has_value());
   checkGivenValues(o);
-  auto [prefs, run, kept] = prepare(o, !o.dryRun);
+  auto [prefs, run, kept, turn] = prepare(o, !o.dryRun);
   if (o.dryRun) {
     // The whole run without saving: the host's limits refuse here what the run would refuse.
     runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
@@ -739,6 +784,7 @@ void generate(RunOptions& o) {
     return;
   }
   // Each method is named as it is saved, so a run that fails part way has named the ones it kept.
+  apps::outputOnlyReports() = true;
   ConsoleProgress progress([&prefs = *prefs](int32_t count) { return countText(prefs, count); });
   run->SetProgress(&progress);
   runExplained(*run, *prefs, [&r = *run] { r.GetAndProcess(); });
@@ -750,7 +796,7 @@ void transitions(RunOptions& o) {
   checkGivenValues(o);
   if (o.output.file && o.output.file->empty())
     throw CLI::ValidationError("--output", "a file to write, or - for standard output, not \"\"");
-  auto [prefs, run, kept] = prepare(o, false, &o.output);
+  auto [prefs, run, kept, turn] = prepare(o, false, &o.output);
   // Only a list the run would write is exported: every check of the run, nothing saved.
   runExplained(*run, *prefs, [&r = *run] { r.TrialRun(); });
   writeTransitions(*run, *prefs, o.output);

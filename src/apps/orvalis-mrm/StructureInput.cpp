@@ -98,6 +98,15 @@ std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, s
   return rows;
 }
 
+structure::ParentFormula parentFormulaFor(const StructureOptions& options) {
+  const auto format = options.molfile ? structure::StructureFormat::MolBlock : structure::StructureFormat::Smiles;
+  const std::string text = options.molfile ? readMolfile(*options.molfile) : options.smiles.value_or("");
+  static const auto formulaOf = moduleEntry<structure::FormulaFunction>(structure::kFormulaSymbol);
+  structure::ParentFormula formula;
+  formulaOf(format, text, formula);
+  return formula;
+}
+
 orvalis::OffsetJudge structureJudge(const StructureOptions& options, bool allShifted) {
   // The matcher points into the rows: both kept together, alive as long as the judge.
   struct Judged {

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "generation/GenerationOptions.h"
+#include "structure/ParentFormula.h"
 #include "structure/TransformationSuggester.h"
 
 namespace orvalis_mrm {
@@ -18,6 +19,8 @@ struct StructureOptions {
   std::optional<std::string> smiles;   ///< --smiles
   std::optional<std::string> molfile;  ///< --molfile, a file path
   bool given() const { return smiles || molfile; }
+  /// The option given, for messages.
+  const char* name() const { return molfile ? "--molfile" : "--smiles"; }
 };
 
 /// Adds --smiles and --molfile (they exclude each other).
@@ -27,6 +30,10 @@ void addStructureOptions(CLI::App* cmd, StructureOptions& options);
 /// loads from the program's library folder. @throw platform::Error with RDKit's reason, the
 /// file's failure, or what keeps the module from loading.
 std::vector<structure::Suggestion> suggestFor(const StructureOptions& options, structure::PhaseChoice phases = {});
+
+/// The parent's neutral formula from the structure's largest fragment (structure::ParentFormula).
+/// @throw platform::Error as suggestFor.
+structure::ParentFormula parentFormulaFor(const StructureOptions& options);
 
 /// Each used offset of a run judged by its table line's count and formula, made of the reactions
 /// the structure allows at sites of their own (structure::RowMatcher). A conjugate found only

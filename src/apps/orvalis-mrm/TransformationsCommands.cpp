@@ -14,6 +14,7 @@
 #include "OptionValues.h"
 #include "StructureInput.h"
 #include "WholeCount.h"
+#include "apps/CheckedOutput.h"
 #include "chemistry/Elements.h"
 #include "chemistry/TransformationFormula.h"
 #include "apps/StandardStream.h"
@@ -89,7 +90,10 @@ class Session {
     m_old = platform::setToolkit(m_collector);
     try {
       const std::string path = options.file.empty() ? m_form.TableFilePath() : options.file;
-      if (access == Access::Change) m_lock = tableLock(path);
+      if (access == Access::Change) {
+        m_lock = tableLock(path);
+        apps::outputOnlyReports() = true;  // what it prints only tells of the save
+      }
       m_form.LoadFile(path);
       // A table that is there but could not be read is a failure, never an empty table.
       if (m_form.loadFailed()) m_collector->stop(1, "The transformation table could not be read.");
@@ -351,7 +355,8 @@ void addTransformationsCommands(CLI::App& app) {
   // The table is read and saved in place, under a lock of its folder: never a stream.
   const auto tableFile = apps::notStandardStream("standard input or output", "the transformation table");
   tr->add_option("--file", options->file, "A transformations file in place of the one in the base folder")
-      ->check(tableFile);
+      ->check(tableFile)
+      ->check(apps::notEmptyName("a transformation table file"));
 
   tr->add_subcommand("list", "Show the table as the editor shows it")->callback([options] { runList(*options); });
 
@@ -397,7 +402,8 @@ void addTransformationsCommands(CLI::App& app) {
   suggest->add_flag("--phase1", options->phaseI, "phase I transformations (without --phase2: only these)");
   suggest->add_flag("--phase2", options->phaseII, "phase II conjugations, two-step rows included (without --phase1: only these)");
   suggest->add_option("--file", options->file, "A transformations file in place of the one in the base folder")
-      ->check(tableFile);
+      ->check(tableFile)
+      ->check(apps::notEmptyName("a transformation table file"));
   suggest->callback([options] {
     if (!options->structure.given()) throw CLI::RequiredError("--smiles or --molfile");
     runSuggest(*options);

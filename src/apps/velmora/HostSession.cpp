@@ -3,6 +3,7 @@
 #include "DisplayCheck.h"
 #include "FirstStart.h"
 #include "ScreenshotDriver.h"
+#include "common/CommonFuct.h"
 #include "host/HostApplication.h"
 #include "host/sim/Components.h"
 #include "ui/QtToolkit.h"
@@ -22,7 +23,9 @@ HostSession::HostSession(int& argc, char** argv) : m_app(startQt(argc, argv)) {
   // No display name: Qt would append it to every window's title on X11, and the script's
   // windows carry their own captions exactly.
   QApplication::setApplicationName(QStringLiteral("Velmora"));
-  m_previousToolkit = platform::setToolkit(std::make_shared<orvalis::ui::QtToolkit>());
+  // The progress windows are those of the script's runs.
+  m_previousToolkit = platform::setToolkit(
+      std::make_shared<orvalis::ui::QtToolkit>(orvalis::ui::QtToolkit::kDefaultProgressDelayMs, CommonFuct::kScriptTitle));
   // Scripts find the host as the running "Velmora.application".
   m_running = std::make_unique<platform::com::RunningRegistration>(host::kHostApplicationProgId, host::sim::makeApplication());
   seedDataFolderOnFirstStart();

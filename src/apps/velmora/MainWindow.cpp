@@ -16,6 +16,7 @@
 #include "ScriptCall.h"
 #include "host/HostApplication.h"
 #include "host/sim/Application.h"
+#include "host/sim/DataFolders.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
 #include "platform/Toolkit.h"
@@ -186,7 +187,13 @@ void MainWindow::refreshLastRun() {
 }
 
 void MainWindow::openMethodFile() {
-  const QString folder = QString::fromStdString(platform::velmoraHome()) + QStringLiteral("Projects");
+  // The project's method folder, where the runs save their methods.
+  QString folder;
+  try {
+    folder = QString::fromStdString(host::sim::DataFolders().GetMethodBrowsePath(""));
+  } catch (const platform::Error&) {
+    folder = QString::fromStdString(platform::velmoraHome()) + QStringLiteral("Projects");
+  }
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Method"),
                                                     QDir(folder).exists() ? folder : QString(),
                                                     QString::fromLatin1(kMethodFilter));

@@ -287,7 +287,8 @@ void addMethodCommands(CLI::App& app) {
   show->add_option("--plot", showOpts->plot, "Also write the Q1/Q3 map of its MRM transitions and inclusion masses "
                                            "to this SVG file")
       ->type_name("OUT.svg")
-      ->check(apps::notStandardStream("standard output", "the map as well as the method"));
+      ->check(apps::notStandardStream("standard output", "the map as well as the method"))
+      ->check(apps::notEmptyName("a file to write"));
   show->callback([showOpts] { runShow(*showOpts); });
 
   auto viewFile = std::make_shared<std::string>();

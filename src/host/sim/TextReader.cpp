@@ -14,7 +14,8 @@ void TextReader::OpenFile(const std::string& path) {
   // allocation per line, and its fields are views into it.
   std::string text = platform::readRegularFile(path, platform::kMaxTextFileBytes);
   // The text of the file as decodeTextFile gives it, without a copy of a file that needs none.
-  if (platform::startsWithUtf8Bom(text)) text.erase(0, platform::kUtf8Bom.size());
+  // A UTF-8 file with stray ANSI bytes still gives valid UTF-8, the text every export writes.
+  if (platform::startsWithUtf8Bom(text)) text = platform::utf8WithAnsiStrays(std::string_view(text).substr(platform::kUtf8Bom.size()));
   else if (platform::holdsHighBytes(text)) text = platform::ansiToUtf8(text);
   const std::string_view end = platform::lineBreakOf(text);
   // Each line's start, then one past the last line's end (as if a line end followed it).

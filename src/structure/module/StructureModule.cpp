@@ -25,6 +25,16 @@ extern "C" __attribute__((visibility("default"))) void orv_structure_products(
   chooser = structure::MakeProductIonChooser(molecule, suggester.Suggest(molecule), productCharge);
 }
 
+extern "C" __attribute__((visibility("default"))) void orv_structure_formula(structure::StructureFormat format,
+                                                                            const std::string& text,
+                                                                            structure::ParentFormula& formula) {
+  const structure::Molecule molecule = format == structure::StructureFormat::MolBlock
+                                           ? structure::Molecule::FromMolBlock(text)
+                                           : structure::Molecule::FromSmiles(text);
+  formula = structure::parentFormulaOf(molecule.Fragments());
+}
+
 // The program calls them through these types.
 static_assert(std::is_same_v<decltype(&orv_structure_suggest), structure::SuggestFunction>);
 static_assert(std::is_same_v<decltype(&orv_structure_products), structure::ProductsFunction>);
+static_assert(std::is_same_v<decltype(&orv_structure_formula), structure::FormulaFunction>);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 #include "host/sim/MethodFile.h"
 #include "platform/Error.h"
 #include "plot/qt/TransitionMapWidget.h"
+#include "support/XvfbRerun.h"
 
 namespace velmora {
 namespace {
@@ -172,6 +174,37 @@ TEST(MethodViewer, EveryColumnOfItsTablesShowsAtTheDefaultSize) {
     EXPECT_TRUE(t->verticalScrollBar()->isVisible());
     EXPECT_LE(t->horizontalHeader()->length(), t->viewport()->width());
     EXPECT_FALSE(t->horizontalScrollBar()->isVisible());
+  }
+}
+
+// On a 1280 x 1024 screen the viewer opened over the host's window at y 399 reached below the
+// screen (its height 640); in a real X server it now lies within the available part, opened
+// without an owner or over one in either corner.
+TEST(MethodViewer, ItOpensWithinTheAvailableScreen) {
+  app();
+  if (test::ranUnderXvfb()) return;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  const QRect room = screen->availableGeometry();
+  QWidget owner;
+  owner.resize(600, 400);
+  for (const QPoint ownerAt : {QPoint(-1, -1), room.topLeft(), QPoint(room.left(), 399), room.bottomRight() - QPoint(600, 400)}) {
+    SCOPED_TRACE(std::to_string(ownerAt.x()) + "," + std::to_string(ownerAt.y()));
+    const bool owned = ownerAt.x() >= 0;
+    if (owned) {
+      owner.move(ownerAt);
+      owner.show();
+    }
+    MethodViewer viewer(sampleMethod(), QStringLiteral("/m/Sample.dam"), owned ? &owner : nullptr);
+    viewer.placeOnScreen(owned ? &owner : nullptr);
+    viewer.show();
+    QApplication::processEvents();
+    // Placed by the viewer, not left to a window manager's cascade (which put it at y 399).
+    EXPECT_TRUE(viewer.testAttribute(Qt::WA_Moved));
+    // With the frame a window manager adds (Xvfb runs none): a title bar and borders.
+    const QRect outer = viewer.frameGeometry().adjusted(0, 0, 8, 36);
+    EXPECT_TRUE(room.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height()
+                                      << " in " << room.width() << "x" << room.height();
   }
 }
 

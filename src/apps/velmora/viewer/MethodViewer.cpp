@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 #include <QSplitter>
 #include <QStringList>
 #include <QStyle>
@@ -41,6 +42,9 @@ constexpr int kWindowWidth = 1180;
 constexpr int kWindowHeight = 640;
 constexpr int kTableWidth = 560;
 constexpr int kMapWidth = 620;
+// What a window manager's frame usually takes: the title bar, and the border on each side.
+constexpr int kFrameTitle = 32;
+constexpr int kFrameBorder = 4;
 
 // Width of a table that shows all its columns: the columns as wide as their contents, the frame,
 // and room for the vertical scroll bar that a long method brings.
@@ -91,7 +95,9 @@ MethodViewer::MethodViewer(std::shared_ptr<const host::sim::AcqMethod> method, c
   if (m_ranges->rowCount() == 0 && m_inclusion->rowCount() > 0) m_tabs->setCurrentWidget(m_inclusion);
 
   m_map = new plot::TransitionMapWidget(split);
-  m_map->setData(methodMapData(*m_method, name.toStdString()));
+  plot::MapData mapData = methodMapData(*m_method, name.toStdString());
+  mapData.identityLine = true;  // a product above its precursor stands out against it
+  m_map->setData(std::move(mapData));
   split->addWidget(m_tabs);
   split->addWidget(m_map);
   // The tables never narrower than their columns, the picture the rest: the last column of a
@@ -109,8 +115,24 @@ MethodViewer::MethodViewer(std::shared_ptr<const host::sim::AcqMethod> method, c
 MethodViewer* MethodViewer::open(const QString& path, QWidget* parent) {
   std::shared_ptr<const host::sim::AcqMethod> method = host::sim::loadMethodFile(path.toStdString());
   auto* viewer = new MethodViewer(std::move(method), path, parent);
+  viewer->placeOnScreen(parent);
   viewer->show();
   return viewer;
+}
+
+void MethodViewer::placeOnScreen(const QWidget* owner) {
+  QScreen* screen = owner ? owner->screen() : this->screen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  // The frame is the window manager's and unknown until the window is shown: room for a title
+  // bar above and a border around.
+  const QSize frame(2 * kFrameBorder, kFrameTitle + kFrameBorder);
+  resize(size().boundedTo(room.size() - frame).expandedTo(minimumSizeHint().boundedTo(room.size() - frame)));
+  const QSize outer = size() + frame;
+  const QPoint centre = owner ? owner->frameGeometry().center() : room.center();
+  const int x = std::clamp(centre.x() - outer.width() / 2, room.left(), std::max(room.left(), room.right() + 1 - outer.width()));
+  const int y = std::clamp(centre.y() - outer.height() / 2, room.top(), std::max(room.top(), room.bottom() + 1 - outer.height()));
+  move(x, y);  // a window's position is that of its frame
 }
 
 void MethodViewer::fillRanges() {

@@ -32,6 +32,10 @@ class MethodViewer : public QWidget {
   /// Reads the file and shows it. @throw Error: the platform's file failures, 321 for no method.
   static MethodViewer* open(const QString& path, QWidget* parent = nullptr);
 
+  /// Sizes and places the window, before it is shown, within the available part of the screen
+  /// it opens on: over `owner` when there is one, else in the screen's middle, its frame inside.
+  void placeOnScreen(const QWidget* owner);
+
   QTableWidget* rangeTable() const { return m_ranges; }
   QTableWidget* inclusionTable() const { return m_inclusion; }
   plot::TransitionMapWidget* map() const { return m_map; }
