@@ -176,11 +176,6 @@ TEST_F(SharedFolderSaves, OwnLinkToAnotherUsersFileIsRefused) {
 // through a run of 51 methods over an earlier run's: the run's methods end all old or all new,
 // and all new only when it said it succeeded.
 TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The programs are sanitized too: the sanitizer's own writes take the counted faults, and its
-  // leak check cannot run under ptrace.
-  GTEST_SKIP() << "faults counted by system call do not reach a sanitized program's own calls";
-#endif
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' own writes would take the injected errors";
