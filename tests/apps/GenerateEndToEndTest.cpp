@@ -709,8 +709,8 @@ TEST_F(EndToEnd, StructureGivesTheParentFormula) {
   const std::vector<std::string> elements = {"C", "C", "O", "N", "C", "C", "C", "C", "O", "C", "C"};
   for (std::size_t k = 0; k < elements.size(); ++k) {
     char line[80];
-    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", 1.5 * k,
-                  (k % 2) * 1.0, 0.0, elements[k].c_str());
+    std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n",
+                  1.5 * static_cast<double>(k), static_cast<double>(k % 2), 0.0, elements[k].c_str());
     atoms += line;
   }
   for (const auto& [a, b, order] : std::vector<std::array<int, 3>>{
