@@ -15,7 +15,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
-#include "platform/FileParts.h"
+#include "platform/ReplaceSteps.h"
 
 namespace platform {
 namespace {

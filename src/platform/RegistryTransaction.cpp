@@ -14,7 +14,7 @@
 
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
-#include "platform/FileParts.h"
+#include "platform/ReplaceSteps.h"
 #include "platform/VelmoraHome.h"
 
 namespace platform::registry {
