@@ -233,32 +233,52 @@ const char* shortExportNumber(double value, char* out) {
 
 }  // namespace
 
-std::string ExportNumber(double value) {
+char* WriteExportNumber(char* out, double value) {
   // A table repeats its numbers (a Q1 in the rows of every fragment, a few fragments and
   // energies): the texts of numbers already written are kept by their bits, per thread, and a
   // repeat is a copy of its text.
   struct Kept {
     uint64_t bits;
     uint8_t length;  ///< 0: unused
-    char text[31];
+    char text[kMaxExportNumber];
   };
   constexpr int kSlotBits = 8;
   static thread_local std::array<Kept, std::size_t{1} << kSlotBits> kept{};
   const auto bits = std::bit_cast<uint64_t>(value);
   Kept& slot = kept[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits))];
-  if (slot.length != 0 && slot.bits == bits) return std::string(slot.text, slot.length);
-  char buf[40];
-  std::string text;
-  if (const char* end = shortExportNumber(value, buf))
-    text.assign(buf, static_cast<std::size_t>(end - buf));
-  else
-    text = platform::formatGeneral(value, platform::NumberLocale::english());
-  if (!text.empty() && text.size() <= sizeof slot.text) {
+  if (slot.length == 0 || slot.bits != bits) {
+    char buf[40];
+    const char* end = shortExportNumber(value, buf);
+    std::string general;
+    if (!end) {
+      general = platform::formatGeneral(value, platform::NumberLocale::english());
+      if (general.size() > kMaxExportNumber) general.resize(kMaxExportNumber);  // 15 digits never come near
+    }
+    const std::string_view text = end ? std::string_view(buf, static_cast<std::size_t>(end - buf)) : std::string_view(general);
     slot.bits = bits;
     slot.length = static_cast<uint8_t>(text.size());
     std::memcpy(slot.text, text.data(), text.size());
   }
+  std::memcpy(out, slot.text, kMaxExportNumber);  // the whole slot: a copy of fixed size needs no call
+  return out + slot.length;
+}
+
+void AppendExportNumber(std::string& out, double value) {
+  char buf[kMaxExportNumber];
+  out.append(buf, static_cast<std::size_t>(WriteExportNumber(buf, value) - buf));
+}
+
+std::string ExportNumber(double value) {
+  std::string text;
+  AppendExportNumber(text, value);
   return text;
+}
+
+char* WriteExportInteger(char* out, int value) { return std::to_chars(out, out + kMaxExportInteger, value).ptr; }
+
+void AppendExportInteger(std::string& out, int value) {
+  char buf[kMaxExportInteger];
+  out.append(buf, static_cast<std::size_t>(WriteExportInteger(buf, value) - buf));
 }
 
 void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
