@@ -1,5 +1,6 @@
 #include "export/TransitionList.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <bit>
@@ -93,8 +94,8 @@ std::string firstFree(const std::string& base, std::unordered_set<std::string>& 
   return candidate;
 }
 
-// Index 0 the parent, index k + 1 the metabolite of offset k.
-std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, const std::string& drug) {
+// Index 0 the parent, index k + 1 the metabolite of offset k; without `ids` their ids stay empty.
+std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, const std::string& drug, bool ids) {
   const auto& rows = planned.offsets.rows;
   std::vector<MoleculeIdentity> molecules(rows.size() + 1);
   molecules[0].name = drug;
@@ -128,6 +129,8 @@ std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, con
       molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
     }
   }
+  // The TAB table shows no ids (bench_exports: they were a tenth of its rows' time).
+  if (!ids) return molecules;
   std::unordered_set<std::string_view> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
   takenIds.reserve(molecules.size() + std::size(kReservedIds));
   for (auto& m : molecules) {
@@ -285,7 +288,8 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
                        const std::function<void(const TransitionRow&)>& visit, RowParts parts) {
   const std::string drug = prefs.NewMethod();
   const bool inclusionList = prefs.BuildInclusionList();
-  const auto molecules = moleculesOf(planned, drug);
+  const bool all = parts == RowParts::All;
+  const auto molecules = moleculesOf(planned, drug, all);
   const auto& transitions = planned.transitions;
   const auto& origins = planned.origins;
   const int64_t perMethod = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
@@ -302,11 +306,15 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   // metabolite twice), so a count per molecule and tag keeps them unique without holding them.
   constexpr std::size_t kTags = 2 + 2 * kFragmentSlots;  // CL, P, then F1, F1_NL, F2, ...
   std::vector<uint32_t> tagUses;
-  if (parts == RowParts::All) tagUses.assign(molecules.size() * kTags, 0);
+  if (all) tagUses.assign(molecules.size() * kTags, 0);
   // What many rows share is made once: a molecule's transformation text, a slot's fragment
   // text, a method's name (rows come in runs of one method).
-  std::vector<std::string> transformationTexts(molecules.size());
-  for (std::size_t m = 0; m < molecules.size(); ++m) transformationTexts[m] = transformationText(molecules[m]);
+  std::vector<std::string> transformationTexts(all ? molecules.size() : 0);
+  for (std::size_t m = 0; m < transformationTexts.size(); ++m) transformationTexts[m] = transformationText(molecules[m]);
+  // A run without the drug's structure has no reasons: no row asks for one.
+  const bool reasons = !planned.productReasons.empty() ||
+                       std::any_of(planned.offsets.rows.begin(), planned.offsets.rows.end(),
+                                   [](const auto& r) { return r.judgement.has_value(); });
   std::array<std::string, kFragmentSlots> fragmentTexts;
   for (int32_t slot = 0; slot < kFragmentSlots; ++slot) fragmentTexts[static_cast<std::size_t>(slot)] = fragmentText(slot);
   const auto fragmentOf = [&](int32_t slot) {
@@ -356,7 +364,7 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
       // The conjugate's loss leaves the precursor's charge on the parent; an IDA entry is its precursor.
       row.productCharge = conjugate || inclusionList ? options.charge : options.productCharge;
     }
-    row.reason = parent ? std::string() : planned.reasonOf(row.origin);
+    if (reasons) row.reason = parent ? std::string() : planned.reasonOf(row.origin);
 
     const int32_t slot = row.origin.fragmentSlot;
     const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
@@ -369,7 +377,7 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
     if (shifted) row.productName.append(" + ").append(row.molecule.transformation);
     row.id.clear();
     row.note.clear();
-    if (parts == RowParts::TableOnly) {
+    if (!all) {
       visit(row);
       continue;
     }

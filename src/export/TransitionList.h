@@ -66,8 +66,8 @@ struct TransitionList {
 TransitionList DescribeTransitions(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                                    std::optional<double> declusteringPotential = std::nullopt);
 
-/// What of a row ForEachTransition fills: everything, or all but the id and the note (empty),
-/// which the TAB table does not show.
+/// What of a row ForEachTransition fills: everything, or all but the ids (the row's and its
+/// molecule's) and the note (empty), which the TAB table does not show.
 enum class RowParts { All, TableOnly };
 
 /// The same rows one at a time, in the list's order, without holding them all: for a caller that
