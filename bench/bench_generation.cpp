@@ -74,10 +74,25 @@ std::string fileSystemOf(const std::string& folder) {
   }
 }
 
+/// What the transformations file's Formula column holds.
+enum class Formulas {
+  Same,      ///< "O" in every row: the plain runs read only the offsets
+  Distinct,  ///< a formula of its own in every row, every tenth a sulfate conjugate
+};
+
+// Row k's formula for Formulas::Distinct: C(a)H(b)O(c), each (a, b, c) once; every tenth row
+// holds SO3 as well (the sulfate's own loss for the conjugate losses), and only those hold S, so
+// no two rows give one molecule and every row its own transitions.
+std::string distinctFormula(int k) {
+  const int a = k / 400, b = k / 20 % 20, c = k % 20 + 1;
+  std::string formula = (a ? "C" + std::to_string(a) : "") + (b ? "H" + std::to_string(b) : "") + "O" + std::to_string(c + (k % 10 == 9 ? 3 : 0));
+  return k % 10 == 9 ? formula + "S" : formula;
+}
+
 /// A data folder with a starter method and a transformations file of `used` rows.
 class Setup {
  public:
-  explicit Setup(int used) {
+  explicit Setup(int used, Formulas formulas = Formulas::Same) {
     std::string pattern = benchFolder() + "/orv-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     m_home = pattern + "/";
@@ -92,7 +107,8 @@ class Setup {
     out << "      \tUse ?\tGain/Loss\tFormula\tMass Offset\tName\r\n";
     // Offsets 1.0, 1.1, 1.2, ...: distinct at one decimal.
     for (int k = 0; k < used; ++k)
-      out << k + 1 << "\t1\t1\tO\t" << platform::formatFixed(1.0 + 0.1 * k, 3) << "\tT" << k + 1 << "\r\n";
+      out << k + 1 << "\t1\t1\t" << (formulas == Formulas::Same ? std::string("O") : distinctFormula(k)) << "\t"
+          << platform::formatFixed(1.0 + 0.1 * k, 3) << "\tT" << k + 1 << "\r\n";
     out.close();
 
     m_prefs = std::make_shared<orvalis::MProcPrefs>(base, platform::NumberLocale::english());
@@ -121,12 +137,21 @@ class Setup {
   std::shared_ptr<orvalis::MProcPrefs> m_prefs;
 };
 
-// Every option at once; the predicted CEs (at most 0.05 x 1300 + 5) stay within the CE limits.
+// Every option at once, over a table of Formulas::Distinct: the drug doubly protonated, its
+// fragments (50 to 130) singly charged and lighter than the ion, so that every metabolite's
+// transitions can exist, and impossible ones are left out as orvalis-mrm does. The predicted CEs
+// (at most 0.05 x 640 + 5) stay within the CE limits.
+constexpr const char* kAllOptionsFormula = "C14H11Cl2NO2";
+constexpr int kAllOptionsCharge = 2;
+constexpr int kAllOptionsProductCharge = 1;
+
 orvalis::GenerationOptions allOptions() {
   orvalis::GenerationOptions o;
-  o.parentFormula = chemistry::MoleculeFormula::parse("C14H11Cl2NO2");
-  o.adduct = chemistry::Adduct::protonated(2);
-  o.charge = 2;
+  o.parentFormula = chemistry::MoleculeFormula::parse(kAllOptionsFormula);
+  o.adduct = chemistry::Adduct::protonated(kAllOptionsCharge);
+  o.charge = kAllOptionsCharge;
+  o.productCharge = kAllOptionsProductCharge;
+  o.leaveOutImpossible = true;
   o.polarity = host::Polarity::Positive;
   o.conjugateLoss = true;
   o.cePredict = chemistry::CollisionEnergyEquation(0.05, 5);
@@ -148,18 +173,27 @@ void BM_TransitionList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
 }
 
+// The parent m/z of the all-options runs: the drug's ion as its formula and adduct give it.
+void setAllOptionsParent(const Setup& setup) {
+  const auto adduct = chemistry::Adduct::protonated(kAllOptionsCharge);
+  setup.prefs()->ParentMass(adduct->mz(*adduct->ionFormula(*chemistry::MoleculeFormula::parse(kAllOptionsFormula))));
+}
+
 // The list with every option, and the method plan that keeps the molecules together.
 void BM_TransitionListAllOptions(benchmark::State& state) {
-  Setup setup(static_cast<int>(state.range(0)));
-  std::size_t transitions = 0;
+  Setup setup(static_cast<int>(state.range(0)), Formulas::Distinct);
+  setAllOptionsParent(setup);
+  std::size_t transitions = 0, leftOut = 0;
   for (auto _ : state) {
     const auto& prefs = *setup.prefs();
     const auto options = allOptions();
     const auto planned = orvalis::TransitionListBuilder(prefs, options).build(orvalis::TransformationOffsets::read(prefs));
     transitions = planned.transitions.size();
+    leftOut = planned.impossible.size();
     benchmark::DoNotOptimize(orvalis::MethodPlan::ofRun(planned, prefs).methods());
   }
   state.counters["transitions"] = static_cast<double>(transitions);
+  state.counters["left_out"] = static_cast<double>(leftOut);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(transitions));
 }
 
@@ -180,7 +214,8 @@ void BM_GetAndProcess(benchmark::State& state) {
 
 // The whole run with every option.
 void BM_GetAndProcessAllOptions(benchmark::State& state) {
-  Setup setup(static_cast<int>(state.range(0)));
+  Setup setup(static_cast<int>(state.range(0)), Formulas::Distinct);
+  setAllOptionsParent(setup);
   std::size_t transitions = 0, methods = 0;
   for (auto _ : state) {
     orvalis::MVelmoraProcessing run(setup.prefs());

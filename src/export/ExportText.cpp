@@ -1,32 +1,49 @@
 #include "export/ExportText.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Unicode.h"
 
 namespace orvalis {
 
-void AppendExportText(std::string& out, std::string_view text) {
-  while (!text.empty()) {
-    // Printable ASCII, nearly every name, goes as it is.
-    std::size_t plain = 0;
-    while (plain < text.size() && static_cast<unsigned char>(text[plain]) - 0x20u < 0x5Fu) ++plain;
-    out.append(text.substr(0, plain));
-    text.remove_prefix(plain);
-    if (text.empty()) break;
-    const platform::Utf8Char c = platform::utf8CharAt(text, 0);
-    if (c.valid && platform::isControlCharacter(c.code)) {
-      out += ' ';
-    } else if (c.valid && platform::isXmlCharacter(c.code)) {
-      out.append(text.substr(0, c.length));
-    } else {
-      out += "\xEF\xBF\xBD";  // U+FFFD for each byte that starts no character, and for U+FFFE, U+FFFF
+char* WriteExportText(char* out, std::string_view text) {
+  // Printable ASCII, nearly every name, goes as it is, copied as it is checked, eight bytes at a
+  // time: a field is a few dozen bytes (bench_exports: a call per field to copy it cost more
+  // than the copy, a byte at a time a tenth of the export's time).
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    for (uint64_t word; end - p >= 8; p += 8, out += 8) {
+      std::memcpy(&word, p, 8);
+      if (HasNonPrintable(word)) break;
+      std::memcpy(out, &word, 8);
     }
-    text.remove_prefix(c.valid ? c.length : 1);
+    while (p != end && static_cast<unsigned char>(*p) - 0x20u < 0x5Fu) *out++ = *p++;
+    if (p == end) break;
+    const platform::Utf8Char c = platform::utf8CharAt(text, static_cast<std::size_t>(p - text.data()));
+    if (c.valid && platform::isControlCharacter(c.code)) {
+      *out++ = ' ';
+    } else if (c.valid && platform::isXmlCharacter(c.code)) {
+      std::memcpy(out, p, c.length);
+      out += c.length;
+    } else {
+      std::memcpy(out, "\xEF\xBF\xBD", 3);  // U+FFFD for each byte that starts no character, and for U+FFFE, U+FFFF
+      out += 3;
+    }
+    p += c.valid ? c.length : 1;
   }
+  return out;
+}
+
+void AppendExportText(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + kExportTextGrowth * text.size());
+  out.resize(static_cast<std::size_t>(WriteExportText(out.data() + start, text) - out.data()));
 }
 
 std::string ExportText(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
   AppendExportText(out, text);
   return out;
 }

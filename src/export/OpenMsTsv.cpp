@@ -22,10 +22,10 @@ void WriteTransitionsOpenMs(const TransitionRows& rows, std::ostream& out) {
   };
   const bool inclusionList = rows.inclusionList();
   rows.read(RowKind::Targets, header, [&](const TransitionRow& r) {
-    lines.field(ExportNumber(r.transition.Q1));
-    lines.field(ExportNumber(r.transition.Q3));
-    lines.field(std::to_string(r.precursorCharge()));
-    lines.field(std::to_string(r.fragmentCharge()));
+    lines.number(r.transition.Q1);
+    lines.number(r.transition.Q3);
+    lines.integer(r.precursorCharge());
+    lines.integer(r.fragmentCharge());
     lines.field("1");  // no library: every transition weighs the same
     lines.field(kOpenMsNoRetentionTime);
     // OpenMS splits lines at TABs and line ends: names go as export text.
@@ -33,7 +33,10 @@ void WriteTransitionsOpenMs(const TransitionRows& rows, std::ostream& out) {
     if (columns.formulas) lines.textField(r.formula ? std::string_view(*r.formula) : std::string_view());
     if (columns.adducts) lines.textField(r.adduct ? std::string_view(*r.adduct) : std::string_view());
     // An inclusion entry has no collision energy; OpenMS reads an empty cell as none.
-    lines.field(inclusionList ? std::string() : ExportNumber(r.transition.CE));
+    if (inclusionList)
+      lines.field({});
+    else
+      lines.number(r.transition.CE);
     lines.field(PrecursorId(r));
     lines.field(r.id);
     lines.field("0");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -13,25 +15,36 @@ namespace {
 
 // Skyline takes a collision energy or declustering potential only above 0: a negative mode's
 // value goes as its magnitude (the polarity is in the charge), and 0 as no value.
-std::string skylineVoltage(double value) { return value == 0 ? std::string() : ExportNumber(std::fabs(value)); }
+char* writeSkylineVoltage(char* out, double value) { return value == 0 ? out : WriteExportNumber(out, std::fabs(value)); }
 
 }  // namespace
 
-void AppendCsvField(std::string& out, std::string_view text) {
+char* WriteCsvField(char* out, std::string_view text) {
   // Skyline reads a quoted line end as the end of a record, so none is ever written.
-  const std::size_t start = out.size();
-  AppendExportText(out, text);
-  // (find_first_of looks up each byte in the set with memchr: four times the whole export's time)
-  if (std::none_of(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), [](char c) { return c == ',' || c == '"'; }))
-    return;
-  const std::string clean = out.substr(start);
-  out.resize(start);
-  out += '"';
-  for (char c : clean) {
-    if (c == '"') out += '"';
-    out += c;
+  char* end = WriteExportText(out, text);
+  // Checked eight bytes at a time, as the text was written (bench_exports).
+  const char* p = out;
+  bool quoted = false;
+  for (uint64_t word; end - p >= 8 && !quoted; p += 8) {
+    std::memcpy(&word, p, 8);
+    quoted = HasByte(word, ',') || HasByte(word, '"');
   }
-  out += '"';
+  for (; p != end && !quoted; ++p) quoted = *p == ',' || *p == '"';
+  if (!quoted) return end;
+  const std::string clean(out, end);
+  *out++ = '"';
+  for (char c : clean) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + kCsvFieldGrowth * text.size() + kCsvFieldExtra);
+  out.resize(static_cast<std::size_t>(WriteCsvField(out.data() + start, text) - out.data()));
 }
 
 std::string CsvField(const std::string& text) {
@@ -60,23 +73,24 @@ void WriteTransitionsSkyline(const TransitionRows& rows, std::ostream& out) {
     lines.line(names);
   };
   const std::string listName = CsvField(rows.name());
-  const std::string dpText = dp ? skylineVoltage(*dpValue) : std::string();
+  char dpBuffer[kMaxExportNumber];
+  const std::string dpText(dpBuffer, dp ? writeSkylineVoltage(dpBuffer, *dpValue) : dpBuffer);
   const auto csv = [&lines](std::string_view text) {
-    lines.field({});
-    AppendCsvField(lines.text(), text);
+    lines.close(WriteCsvField(lines.open(kCsvFieldGrowth * text.size() + kCsvFieldExtra), text));
   };
   rows.read(RowKind::Targets, header, [&](const TransitionRow& r) {
     lines.field(listName);
     csv(r.molecule.name);
     if (formulas) csv(r.formula ? std::string_view(*r.formula) : std::string_view());
     if (adducts) csv(r.adduct ? std::string_view(*r.adduct) : std::string_view());
-    lines.field(ExportNumber(r.transition.Q1));
-    lines.field(std::to_string(r.precursorCharge()));
+    lines.number(r.transition.Q1);
+    lines.integer(r.precursorCharge());
     csv(r.productName);
     // Skyline takes a list whose every product equals its precursor as precursor ions.
-    lines.field(ExportNumber(r.transition.Q3));
-    lines.field(std::to_string(r.fragmentCharge()));
-    lines.field(inclusionList ? std::string() : skylineVoltage(r.transition.CE));
+    lines.number(r.transition.Q3);
+    lines.integer(r.fragmentCharge());
+    char* ce = lines.open(kMaxExportNumber);
+    lines.close(inclusionList ? ce : writeSkylineVoltage(ce, r.transition.CE));
     if (dp) lines.field(dpText);
     csv(r.note);
     lines.endLine();

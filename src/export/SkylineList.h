@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/ExportText.h"
 #include "export/TransitionList.h"
 #include "export/TransitionRows.h"
 
@@ -24,5 +25,11 @@ std::string TransitionsAsSkyline(const TransitionList& list);
 std::string CsvField(const std::string& text);
 /// The same, appended to `out`.
 void AppendCsvField(std::string& out, std::string_view text);
+/// The most bytes a CSV field takes: per byte of its text, and for its quotes.
+inline constexpr std::size_t kCsvFieldGrowth = kExportTextGrowth;
+inline constexpr std::size_t kCsvFieldExtra = 2;
+/// The same, written at `out`, which has room for kCsvFieldGrowth * text.size() + kCsvFieldExtra
+/// bytes; returns the end of what it wrote.
+char* WriteCsvField(char* out, std::string_view text);
 
 }  // namespace orvalis

@@ -1,5 +1,6 @@
 #include "export/TransitionList.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <bit>
@@ -93,8 +94,8 @@ std::string firstFree(const std::string& base, std::unordered_set<std::string>& 
   return candidate;
 }
 
-// Index 0 the parent, index k + 1 the metabolite of offset k.
-std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, const std::string& drug) {
+// Index 0 the parent, index k + 1 the metabolite of offset k; without `ids` their ids stay empty.
+std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, const std::string& drug, bool ids) {
   const auto& rows = planned.offsets.rows;
   std::vector<MoleculeIdentity> molecules(rows.size() + 1);
   molecules[0].name = drug;
@@ -128,6 +129,8 @@ std::vector<MoleculeIdentity> moleculesOf(const PlannedTransitions& planned, con
       molecules[k + 1].name = firstFree(name, takenNames, [](int n) { return " [" + std::to_string(n) + "]"; });
     }
   }
+  // The TAB table shows no ids (bench_exports: they were a tenth of its rows' time).
+  if (!ids) return molecules;
   std::unordered_set<std::string_view> takenIds(std::begin(kReservedIds), std::end(kReservedIds));
   takenIds.reserve(molecules.size() + std::size(kReservedIds));
   for (auto& m : molecules) {
@@ -233,39 +236,60 @@ const char* shortExportNumber(double value, char* out) {
 
 }  // namespace
 
-std::string ExportNumber(double value) {
+char* WriteExportNumber(char* out, double value) {
   // A table repeats its numbers (a Q1 in the rows of every fragment, a few fragments and
   // energies): the texts of numbers already written are kept by their bits, per thread, and a
   // repeat is a copy of its text.
   struct Kept {
     uint64_t bits;
     uint8_t length;  ///< 0: unused
-    char text[31];
+    char text[kMaxExportNumber];
   };
   constexpr int kSlotBits = 8;
   static thread_local std::array<Kept, std::size_t{1} << kSlotBits> kept{};
   const auto bits = std::bit_cast<uint64_t>(value);
   Kept& slot = kept[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits))];
-  if (slot.length != 0 && slot.bits == bits) return std::string(slot.text, slot.length);
-  char buf[40];
-  std::string text;
-  if (const char* end = shortExportNumber(value, buf))
-    text.assign(buf, static_cast<std::size_t>(end - buf));
-  else
-    text = platform::formatGeneral(value, platform::NumberLocale::english());
-  if (!text.empty() && text.size() <= sizeof slot.text) {
+  if (slot.length == 0 || slot.bits != bits) {
+    char buf[40];
+    const char* end = shortExportNumber(value, buf);
+    std::string general;
+    if (!end) {
+      general = platform::formatGeneral(value, platform::NumberLocale::english());
+      if (general.size() > kMaxExportNumber) general.resize(kMaxExportNumber);  // 15 digits never come near
+    }
+    const std::string_view text = end ? std::string_view(buf, static_cast<std::size_t>(end - buf)) : std::string_view(general);
     slot.bits = bits;
     slot.length = static_cast<uint8_t>(text.size());
     std::memcpy(slot.text, text.data(), text.size());
   }
+  std::memcpy(out, slot.text, kMaxExportNumber);  // the whole slot: a copy of fixed size needs no call
+  return out + slot.length;
+}
+
+void AppendExportNumber(std::string& out, double value) {
+  char buf[kMaxExportNumber];
+  out.append(buf, static_cast<std::size_t>(WriteExportNumber(buf, value) - buf));
+}
+
+std::string ExportNumber(double value) {
+  std::string text;
+  AppendExportNumber(text, value);
   return text;
+}
+
+char* WriteExportInteger(char* out, int value) { return std::to_chars(out, out + kMaxExportInteger, value).ptr; }
+
+void AppendExportInteger(std::string& out, int value) {
+  char buf[kMaxExportInteger];
+  out.append(buf, static_cast<std::size_t>(WriteExportInteger(buf, value) - buf));
 }
 
 void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                        const std::function<void(const TransitionRow&)>& visit, RowParts parts) {
   const std::string drug = prefs.NewMethod();
   const bool inclusionList = prefs.BuildInclusionList();
-  const auto molecules = moleculesOf(planned, drug);
+  const bool all = parts == RowParts::All;
+  const auto molecules = moleculesOf(planned, drug, all);
   const auto& transitions = planned.transitions;
   const auto& origins = planned.origins;
   const int64_t perMethod = prefs.MaxMRM() > 0 ? prefs.MaxMRM() : 1;
@@ -282,11 +306,15 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
   // metabolite twice), so a count per molecule and tag keeps them unique without holding them.
   constexpr std::size_t kTags = 2 + 2 * kFragmentSlots;  // CL, P, then F1, F1_NL, F2, ...
   std::vector<uint32_t> tagUses;
-  if (parts == RowParts::All) tagUses.assign(molecules.size() * kTags, 0);
+  if (all) tagUses.assign(molecules.size() * kTags, 0);
   // What many rows share is made once: a molecule's transformation text, a slot's fragment
   // text, a method's name (rows come in runs of one method).
-  std::vector<std::string> transformationTexts(molecules.size());
-  for (std::size_t m = 0; m < molecules.size(); ++m) transformationTexts[m] = transformationText(molecules[m]);
+  std::vector<std::string> transformationTexts(all ? molecules.size() : 0);
+  for (std::size_t m = 0; m < transformationTexts.size(); ++m) transformationTexts[m] = transformationText(molecules[m]);
+  // A run without the drug's structure has no reasons: no row asks for one.
+  const bool reasons = !planned.productReasons.empty() ||
+                       std::any_of(planned.offsets.rows.begin(), planned.offsets.rows.end(),
+                                   [](const auto& r) { return r.judgement.has_value(); });
   std::array<std::string, kFragmentSlots> fragmentTexts;
   for (int32_t slot = 0; slot < kFragmentSlots; ++slot) fragmentTexts[static_cast<std::size_t>(slot)] = fragmentText(slot);
   const auto fragmentOf = [&](int32_t slot) {
@@ -336,7 +364,7 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
       // The conjugate's loss leaves the precursor's charge on the parent; an IDA entry is its precursor.
       row.productCharge = conjugate || inclusionList ? options.charge : options.productCharge;
     }
-    row.reason = parent ? std::string() : planned.reasonOf(row.origin);
+    if (reasons) row.reason = parent ? std::string() : planned.reasonOf(row.origin);
 
     const int32_t slot = row.origin.fragmentSlot;
     const bool shifted = row.origin.source == TransitionSource::CommonNeutralLoss;
@@ -349,7 +377,7 @@ void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan
     if (shifted) row.productName.append(" + ").append(row.molecule.transformation);
     row.id.clear();
     row.note.clear();
-    if (parts == RowParts::TableOnly) {
+    if (!all) {
       visit(row);
       continue;
     }

@@ -66,8 +66,8 @@ struct TransitionList {
 TransitionList DescribeTransitions(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                                    std::optional<double> declusteringPotential = std::nullopt);
 
-/// What of a row ForEachTransition fills: everything, or all but the id and the note (empty),
-/// which the TAB table does not show.
+/// What of a row ForEachTransition fills: everything, or all but the ids (the row's and its
+/// molecule's) and the note (empty), which the TAB table does not show.
 enum class RowParts { All, TableOnly };
 
 /// The same rows one at a time, in the list's order, without holding them all: for a caller that
@@ -102,5 +102,18 @@ std::string XmlName(const std::string& text);
 /// the last decimal's unit) of a decimal of at most six decimals as that decimal, any other in at
 /// most 15 significant digits.
 std::string ExportNumber(double value);
+/// The most bytes ExportNumber's text takes (15 significant digits and an exponent need 22).
+inline constexpr std::size_t kMaxExportNumber = 31;
+/// The same, appended to `out`.
+void AppendExportNumber(std::string& out, double value);
+/// The same, written at `out`, which has room for kMaxExportNumber bytes; returns the end of the text.
+char* WriteExportNumber(char* out, double value);
+
+/// The most bytes an int's text takes.
+inline constexpr std::size_t kMaxExportInteger = 12;
+/// A whole number as every export writes it (std::to_string's text), appended to `out`.
+void AppendExportInteger(std::string& out, int value);
+/// The same, written at `out`, which has room for kMaxExportInteger bytes; returns the end of the text.
+char* WriteExportInteger(char* out, int value);
 
 }  // namespace orvalis

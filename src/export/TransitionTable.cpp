@@ -23,29 +23,25 @@ const char* sourceText(TransitionSource s) {
 }
 
 // The fields of one row; the optional columns where the table has them.
-void appendRow(std::string& text, const TransitionRow& r, bool formulas, bool charges) {
-  const auto field = [&text](std::string_view f) {
-    AppendExportText(text, f);
-    text += '\t';
-  };
-  field(r.method);
-  text.append(ExportNumber(r.transition.Q1)).append(1, '\t');
-  text.append(ExportNumber(r.transition.Q3)).append(1, '\t');
-  text.append(ExportNumber(r.transition.CE)).append(1, '\t');
-  text += sourceText(r.origin.source);
-  if (!r.reason.empty()) text.append(": "), AppendExportText(text, r.reason);
-  text += '\t';
-  field(r.molecule.isParent() ? std::string_view() : std::string_view(r.molecule.transformation));
-  AppendExportText(text, r.productName);
+void appendRow(DelimitedLines& line, const TransitionRow& r, bool formulas, bool charges) {
+  line.textField(r.method);
+  line.number(r.transition.Q1);
+  line.number(r.transition.Q3);
+  line.number(r.transition.CE);
+  const std::string_view source = sourceText(r.origin.source);
+  char* p = line.open(source.size() + 2 + kExportTextGrowth * r.reason.size());
+  p = std::copy(source.begin(), source.end(), p);
+  if (!r.reason.empty()) *p++ = ':', *p++ = ' ', p = WriteExportText(p, r.reason);
+  line.close(p);
+  line.textField(r.molecule.isParent() ? std::string_view() : std::string_view(r.molecule.transformation));
+  line.textField(r.productName);
   if (formulas) {
-    text += '\t';
-    field(r.formula ? std::string_view(*r.formula) : std::string_view());
-    AppendExportText(text, r.adduct ? std::string_view(*r.adduct) : std::string_view());
+    line.textField(r.formula ? std::string_view(*r.formula) : std::string_view());
+    line.textField(r.adduct ? std::string_view(*r.adduct) : std::string_view());
   }
   if (charges) {
-    text += '\t';
-    text.append(std::to_string(r.precursorCharge())).append(1, '\t');
-    text += std::to_string(r.fragmentCharge());
+    line.integer(r.precursorCharge());
+    line.integer(r.fragmentCharge());
   }
 }
 
@@ -71,7 +67,7 @@ void WriteTransitionsTsv(const TransitionRows& rows, std::ostream& out) {
         writeHeader(lines, c);
       },
       [&](const TransitionRow& r) {
-        appendRow(lines.text(), r, columns.formulas, columns.charges);
+        appendRow(lines, r, columns.formulas, columns.charges);
         lines.endLine();
       });
   lines.flush();
