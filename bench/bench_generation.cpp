@@ -220,6 +220,19 @@ void BM_PairSetUnorderedSet(benchmark::State& state) {
   state.counters["kept"] = static_cast<double>(kept);
 }
 
+// The table's reading alone (the text reader's lines and fields, the offsets and their repeats).
+// Arg 60 reads 100 tables of 60 rows (a lab's batch of 100 drugs), larger ones one table.
+void BM_ReadOffsets(benchmark::State& state) {
+  Setup setup(static_cast<int>(state.range(0)));
+  const int tables = setsOf(static_cast<int>(state.range(0)));
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    for (int t = 0; t < tables; ++t) rows = orvalis::TransformationOffsets::read(*setup.prefs()).rows.size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
 // The list with every option, and the method plan that keeps the molecules together.
 void BM_TransitionListAllOptions(benchmark::State& state) {
   Setup setup(static_cast<int>(state.range(0)));
@@ -420,6 +433,7 @@ void BM_GenerateOverBaseline(benchmark::State& state) {
 
 BENCHMARK(BM_PairSetFlat)->Arg(60)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairSetUnorderedSet)->Arg(60)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOffsets)->Arg(60)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransitionList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransitionListAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAndProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
