@@ -36,7 +36,28 @@ char* WriteExportText(char* out, std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool printable(std::string_view text) {
+  std::size_t i = 0;
+  for (uint64_t word; text.size() - i >= 8; i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (HasNonPrintable(word)) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) - 0x20u >= 0x5Fu) return false;
+  return true;
+}
+
+}  // namespace
+
 void AppendExportText(std::string& out, std::string_view text) {
+  // Nearly every name is printable ASCII and goes as it is, without room for the worst case
+  // (TraML's attributes: a short name keeps within the string's own room).
+  if (printable(text)) {
+    out.append(text);
+    return;
+  }
   const std::size_t start = out.size();
   out.resize(start + kExportTextGrowth * text.size());
   out.resize(static_cast<std::size_t>(WriteExportText(out.data() + start, text) - out.data()));
