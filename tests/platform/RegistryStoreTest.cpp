@@ -556,6 +556,36 @@ TEST_F(RegistryStoreTest, NextUseCompletesAnImportKilledAfterItsRecord) {
   EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("new"), sz("new"), sz("old")}));
 }
 
+TEST_F(RegistryStoreTest, ARecordWhoseRootChangedSinceIsDroppedNotCompleted) {
+  // Killed after its record, before any rename; then another program rewrote HKEY_CURRENT_USER.
+  // Completing would put the killed import's root over that program's: the record is dropped.
+  m_store.importFile(m_folder.write("old.reg", everyRoot("old", 0)));
+  test::TempFolder staging;
+  Store(staging.path()).importFile(staging.write("new.reg", everyRoot("new", 0)));
+  const std::string cr = rootFile(Root::ClassesRoot), cu = rootFile(Root::CurrentUser);
+  const std::string crTemp = m_folder.file(".HKEY_CLASSES_ROOT.reg.~Drop1a");
+  const std::string cuTemp = m_folder.file(".HKEY_CURRENT_USER.reg.~Drop3d");
+  std::filesystem::copy_file(staging.file("HKEY_CLASSES_ROOT.reg"), crTemp);
+  std::filesystem::copy_file(staging.file("HKEY_CURRENT_USER.reg"), cuTemp);
+  const auto pairOf = [](const std::string& temp, const std::string& target) {
+    struct stat t {}, g {};
+    EXPECT_EQ(::lstat(temp.c_str(), &t), 0);
+    EXPECT_EQ(::lstat(target.c_str(), &g), 0);
+    const auto ns = [](const struct stat& st) { return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec; };
+    return platform::detail::CommitPair{temp, target, t.st_ino, t.st_size, ns(t), g.st_ino, g.st_size, ns(g)};
+  };
+  {
+    platform::detail::CommitJournal journal;
+    journal.begin({pairOf(crTemp, cr), pairOf(cuTemp, cu)});
+    journal.release();
+  }
+  Store(staging.path()).setValue(Root::CurrentUser, "Software\\Import", "gen", {REG_SZ, sz("other")});
+  std::filesystem::remove(cu);
+  std::filesystem::copy_file(staging.file("HKEY_CURRENT_USER.reg"), cu);
+  EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("old"), sz("other"), sz("old")}));
+  EXPECT_FALSE(recordLeft(m_folder.path()));
+}
+
 TEST(RegistryRootNames, LongAndShortNames) {
   using platform::registry::rootFromName;
   EXPECT_EQ(Root::CurrentUser, rootFromName("HKEY_CURRENT_USER"));
