@@ -233,6 +233,9 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
 // its record is dropped, said, and root's methods stay as root wrote them.
 TEST_F(SharedFolderSaves, AKilledRunIsNotCompletedOverAnotherUsersNewerRun) {
   if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
+  // A build inside a folder closed to others (a clone in `mktemp -d`) runs for its owner alone.
+  if (std::system((kAsNobody + shellQuoted(orvalisMrm) + " --version >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "the user nobody cannot run " << orvalisMrm << ": a folder above it is closed to others";
   const std::string nobodysHome = home.path() + "/nobody";
   fs::create_directory(nobodysHome);
   ASSERT_EQ(::chown(nobodysHome.c_str(), kNobody, kNobody), 0);
