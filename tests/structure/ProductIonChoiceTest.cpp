@@ -205,5 +205,26 @@ TEST(ProductIonChoice, SitesWeighedByReactivityDecideAnOxidation) {
   EXPECT_GT(phenethyl, 0);
 }
 
+TEST(FragmentAnnotation, NoIonHoldsMoreHydrogensThanItsPrecursor) {
+  // Midazolam, [M+H]+ C18H14ClFN3+: Athens' 292.1223 lies within 5 mDa of C18H15FN3+, the
+  // molecule less its chlorine with two hydrogens more, which no ion of a 14-hydrogen precursor
+  // can be.
+  const Molecule molecule = Molecule::FromSmiles("CC1=NC=C2N1C3=C(C=C(C=C3)Cl)C(=NC2)C4=CC=CC=C4F");
+  const MoleculeGraph graph = molecule.Graph();
+  const FragmentAnnotator annotator(graph, 1);
+  int precursor = 1;
+  for (const GraphAtom& a : graph.atoms)
+    if (a.element != 1) precursor += a.hydrogens;
+  ASSERT_EQ(14, precursor);
+  for (const double mz : {292.1223, 291.1192, 290.1115}) {
+    const auto found = annotator.Explain(mz, FragmentAnnotator::ToleranceOf(mz));
+    for (const FragmentExplanation& e : found) {
+      int hydrogens = e.hydrogenShift;
+      for (const int a : e.atoms) hydrogens += graph.atoms[static_cast<std::size_t>(a)].hydrogens;
+      EXPECT_LE(hydrogens, precursor) << mz;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace structure
