@@ -131,7 +131,8 @@ orvalis::ProductJudge structureJudge(const std::string& smiles) {
   return [chooser](double, const std::string& count, const std::string& formula, const std::string&, int32_t slot,
                    double fragment) {
     auto choice = chooser->Choose(std::stoi(count), formula, slot, fragment);
-    return orvalis::ProductJudgement{choice.unchanged, choice.shifted, std::move(choice.reason)};
+    return orvalis::ProductJudgement{choice.unchanged, choice.shifted, std::move(choice.reason),
+                                     std::move(choice.unchangedImpossible), std::move(choice.shiftedImpossible)};
   };
 }
 
@@ -269,7 +270,10 @@ void runChoices(const PartContext& context) {
       const bool shiftedSeen = shifted > 0 && shows(*spectra.metabolite, shifted);
       const bool lost = (unchangedSeen && !choice.unchanged) || (shiftedSeen && !choice.shifted);
       const bool wasted = (choice.unchanged && !unchangedSeen) || (choice.shifted && !shiftedSeen);
-      const char* written = choice.unchanged && choice.shifted ? "both" : choice.unchanged ? "unchanged" : "shifted";
+      const char* written = choice.unchanged && choice.shifted ? "both"
+                            : choice.unchanged                 ? "unchanged"
+                            : choice.shifted                   ? "shifted"
+                                                               : "none";
       char mz[64];
       std::snprintf(mz, sizeof mz, "%.4f\t%s\t%.4f\t%s", fragments[i], unchangedSeen ? "yes" : "no", shifted,
                     shiftedSeen ? "yes" : "no");

@@ -32,6 +32,10 @@ struct ProductJudgement {
   bool unchanged = true;  ///< metabolite -> the fragment unchanged (common fragment) is written
   bool shifted = true;    ///< metabolite -> the fragment shifted by the change (common neutral loss) is written
   std::string reason;     ///< why, for the Source column ("fragment 2 holds the N-methyl: shifted")
+  /// Why a product left out cannot exist (empty when it can): with leaveOutImpossible it is
+  /// listed with the run's impossible transitions.
+  std::string unchangedImpossible = {};
+  std::string shiftedImpossible = {};
 };
 /// Judges a used row (its offset, count, formula and name fields, as the OffsetJudge sees them)
 /// for the parent fragment of slot `slot` (0..4) at m/z `fragment`.

@@ -232,24 +232,31 @@ void TransitionListBuilder::addMetaboliteTransitions(double parent, double fragm
     const double q1 = (charged ? m_q1Shifts[k] : o) + parent;
     const auto index = static_cast<int32_t>(k);
     bool shifted = true, unchanged = true;
+    std::string shiftedImpossible, unchangedImpossible;  // the judge's: products that cannot exist
     if (mrm && productJudge) {
       const OffsetRow& r = rows[k];
       ProductJudgement j = productJudge(o, r.count, r.formula, r.name, m_currentSlot, fragment);
       shifted = j.shifted;
       unchanged = j.unchanged;
+      shiftedImpossible = std::move(j.shiftedImpossible);
+      unchangedImpossible = std::move(j.unchangedImpossible);
       m_list.productReasons[k * static_cast<std::size_t>(kFragmentSlots) + static_cast<std::size_t>(m_currentSlot)] =
           std::move(j.reason);
     } else if (mrm && k < m_shiftedPlausible.size()) {
       shifted = m_shiftedPlausible[k] != 0;
     }
-    if (nl && shifted) {
+    if (nl) {
       const double q3 = (charged ? m_q3Shifts[k] : o) + fragment;
       const TransitionOrigin origin{TransitionSource::CommonNeutralLoss, index, m_currentSlot};
-      if (!checked || possible(q1, q3, origin, false)) add(q1, q3, ce, origin);
+      if (shifted && (!checked || possible(q1, q3, origin, false))) add(q1, q3, ce, origin);
+      else if (!shifted && checked && !shiftedImpossible.empty())
+        m_list.impossible.push_back({origin, q1, q3, std::move(shiftedImpossible)});
     }
-    if (cf && unchanged) {
+    if (cf) {
       const TransitionOrigin origin{TransitionSource::CommonFragment, index, m_currentSlot};
-      if (!checked || possible(q1, fragment, origin, false)) add(q1, fragment, ce, origin);
+      if (unchanged && (!checked || possible(q1, fragment, origin, false))) add(q1, fragment, ce, origin);
+      else if (!unchanged && checked && !unchangedImpossible.empty())
+        m_list.impossible.push_back({origin, q1, fragment, std::move(unchangedImpossible)});
     }
   }
 }

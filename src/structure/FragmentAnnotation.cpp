@@ -66,7 +66,9 @@ FragmentAnnotator::FragmentAnnotator(const MoleculeGraph& graph, int charge)
     if (a.element == 1) continue;
     atomMass[i] = chemistry::elementMass(a.element, MassKind::Monoisotopic) + a.hydrogens * hydrogen;
     heavy.push_back(static_cast<int>(i));
+    m_precursorHydrogens += a.hydrogens;
   }
+  m_precursorHydrogens += m_charge;  // the precursor taken as the molecule with its charges' protons
   std::vector<int> cuttable;
   std::vector<double> cost(graph.bonds.size(), -1);
   for (std::size_t b = 0; b < graph.bonds.size(); ++b) {
@@ -201,7 +203,8 @@ std::vector<FragmentExplanation> FragmentAnnotator::explainMonoisotopic(double m
     auto from = std::lower_bound(m_parts.begin(), m_parts.end(), target - width,
                                  [](const Part& p, double v) { return p.mass < v; });
     for (auto p = from; p != m_parts.end() && p->mass <= target + width; ++p) {
-      if (p->hydrogens + shift < 0) continue;
+      // An ion cannot hold more hydrogens than the precursor it comes from.
+      if (p->hydrogens + shift < 0 || p->hydrogens + shift > m_precursorHydrogens) continue;
       const double ion = (p->mass + shift * hydrogen - m_charge * chemistry::kElectronMass) / z;
       found.push_back({atomsOf(*p), p->cuts, shift, p->cost + hydrogenCost(shift, m_charge), ion});
     }

@@ -12,7 +12,8 @@ namespace structure {
 /// The most bonds cut to free one part.
 inline constexpr int kMaxCuts = 3;
 /// Hydrogens a part's ion may hold beyond its own atoms': the charge's proton and those that move
-/// to or from the neutral lost (even-electron ions of [M+H]+ hold 0 to 2 more).
+/// to or from the neutral lost (even-electron ions of [M+H]+ hold 0 to 2 more), never more than
+/// the precursor ion holds.
 inline constexpr int kLeastHydrogenShift = -2;
 inline constexpr int kMostHydrogenShift = 3;
 /// Explanations costlier than the best by more than this are left out.
@@ -60,6 +61,7 @@ class FragmentAnnotator {
   std::vector<FragmentExplanation> explainMonoisotopic(double mz, double tolerance) const;
 
   int m_charge;
+  int m_precursorHydrogens = 0;  // the precursor ion's hydrogens: no ion of it holds more
   std::vector<int> m_elements;  // per atom, its atomic number
   std::size_t m_words;         // 64-bit words per part's atom set
   std::vector<uint64_t> m_bits;

@@ -2,7 +2,8 @@
 // Which product ions a metabolite keeps of a parent fragment: the parts of the drug that explain
 // the fragment against the sites where the row's change happens, each site weighed by how
 // readily the enzymes take it. A fragment whose parts hold the change is written shifted, one
-// whose parts hold none of it unchanged, and both where that is not clear.
+// whose parts hold none of it unchanged, and both where that is not clear; a product that
+// cannot exist (atoms the change removes, no ion left) is not written.
 
 #include <memory>
 #include <string>
@@ -19,6 +20,11 @@ struct ProductChoice {
   bool unchanged = true;  ///< metabolite -> the fragment unchanged
   bool shifted = true;    ///< metabolite -> the fragment shifted by the change
   std::string reason;     ///< why ("fragment 2 holds the N-methyl: shifted")
+  /// Why the unchanged product cannot exist ("its ion C4H10N+ holds N, which the metabolite's
+  /// C24H23O3+ lacks"); empty when it can. Such a product is never chosen.
+  std::string unchangedImpossible = {};
+  /// Why the shifted product cannot exist; empty when it can.
+  std::string shiftedImpossible = {};
 };
 
 /// The share of the change (by site reactivity, over the fragment's explanations) that must lie

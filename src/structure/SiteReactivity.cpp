@@ -153,6 +153,33 @@ double dealkylationReactivity(const MoleculeGraph& g, const std::vector<int>& si
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// The atoms reached from `from` without crossing its bond to `across`, ascending.
+std::vector<int> sideOf(const MoleculeGraph& graph, int from, int across) {
+  std::vector<char> seen(graph.atoms.size(), 0);
+  std::vector<int> part{from};
+  seen[static_cast<std::size_t>(from)] = seen[static_cast<std::size_t>(across)] = 1;
+  for (std::size_t q = 0; q < part.size(); ++q)
+    forNeighbours(graph, part[q], [&](int y, int) {
+      if (!seen[static_cast<std::size_t>(y)]) {
+        seen[static_cast<std::size_t>(y)] = 1;
+        part.push_back(y);
+      }
+    });
+  std::sort(part.begin(), part.end());
+  return part;
+}
+
+// The first single chain bond from the site's first atom to another of its atoms: the bond a
+// cut-off rule cuts (:1-:2). -1 when there is none.
+int cutPartner(const MoleculeGraph& graph, const std::vector<int>& site) {
+  for (std::size_t k = 1; k < site.size(); ++k)
+    for (const int b : graph.atomBonds[static_cast<std::size_t>(site[0])]) {
+      const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+      if ((bond.a == site[k] || bond.b == site[k]) && bond.order == 1 && !bond.inRing) return site[k];
+    }
+  return -1;
+}
+
 // Rules that share a row (an alcohol's oxidation to the acid beside a methylene's to the ketone,
 // both +O-H2) are weighed by how often the rule table says each is met: a minor route is known
 // but rarely a main metabolite, a common one met often but at fewer drugs or as a further step.
@@ -203,21 +230,7 @@ std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRu
   if (gains && rule.kind == ChangeKind::Fixed)
     for (const int atom : site)
       if (graph.atoms[static_cast<std::size_t>(atom)].element == kCarbon) return {atom};
-  // The atoms reached from `from` without crossing its bond to `across`.
-  auto side = [&](int from, int across) {
-    std::vector<char> seen(graph.atoms.size(), 0);
-    std::vector<int> part{from};
-    seen[static_cast<std::size_t>(from)] = seen[static_cast<std::size_t>(across)] = 1;
-    for (std::size_t q = 0; q < part.size(); ++q)
-      forNeighbours(graph, part[q], [&](int y, int) {
-        if (!seen[static_cast<std::size_t>(y)]) {
-          seen[static_cast<std::size_t>(y)] = 1;
-          part.push_back(y);
-        }
-      });
-    std::sort(part.begin(), part.end());
-    return part;
-  };
+  auto side = [&](int from, int across) { return sideOf(graph, from, across); };
   // A group that leaves whole, a hydrogen taking its place (a dealkylation, an ester's alkyl or
   // acyl, an amide's amine): the part across a single chain bond of the site whose atoms, less
   // that hydrogen, are the loss. The reacting atom's bonds first, so that of a dimethylamine's two
@@ -247,21 +260,65 @@ std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRu
   // A cut-off that gains as it loses (an oxidative deamination: the amine leaves, the carbon
   // becomes a carbonyl): the site and the smaller side of its first chain bond.
   if (rule.kind == ChangeKind::CutOff)
-    for (std::size_t k = 1; k < site.size(); ++k) {
-      const GraphBond* between = nullptr;
-      for (const int b : graph.atomBonds[static_cast<std::size_t>(site[0])]) {
-        const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
-        if ((bond.a == site[k] || bond.b == site[k]) && bond.order == 1 && !bond.inRing) between = &bond;
-      }
-      if (!between) continue;
-      const auto near = side(site[0], site[k]), far = side(site[k], site[0]);
+    if (const int partner = cutPartner(graph, site); partner >= 0) {
+      const auto near = side(site[0], partner), far = side(partner, site[0]);
       const auto& smaller = near.size() < far.size() ? near : far;
       atoms.insert(atoms.end(), smaller.begin(), smaller.end());
-      break;
     }
   std::sort(atoms.begin(), atoms.end());
   atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
   return atoms;
+}
+
+std::vector<int> RemovedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
+                              const chemistry::MoleculeFormula& change) {
+  std::vector<long long> lost(chemistry::kElementCount + 1, 0);
+  bool losesHeavy = false;
+  for (int z = 2; z <= chemistry::kElementCount; ++z) {
+    lost[static_cast<std::size_t>(z)] = std::max<long long>(0, -change.count(z));
+    losesHeavy = losesHeavy || lost[static_cast<std::size_t>(z)] > 0;
+  }
+  if (site.empty() || !losesHeavy) return {};
+  // A cut-off keeps one side of its bond: the other leaves.
+  if (rule.kind == ChangeKind::CutOff) {
+    const int partner = cutPartner(graph, site);
+    if (partner < 0) return {};
+    return rule.keeps == CutSide::AtCut ? sideOf(graph, partner, site[0]) : sideOf(graph, site[0], partner);
+  }
+  auto heavyOf = [&](const std::vector<int>& atoms) {
+    std::vector<long long> counts(chemistry::kElementCount + 1, 0);
+    for (const int i : atoms) ++counts[static_cast<std::size_t>(graph.atoms[static_cast<std::size_t>(i)].element)];
+    counts[1] = 0;
+    return counts;
+  };
+  // A group that leaves whole across a chain bond of the site (a dealkylation's alkyl), the
+  // reacting atom's bonds first.
+  for (const int from : site)
+    for (const int b : graph.atomBonds[static_cast<std::size_t>(from)]) {
+      const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+      if (bond.inRing) continue;
+      const int other = bond.a == from ? bond.b : bond.a;
+      for (const auto& [start, stop] : {std::pair{other, from}, std::pair{from, other}}) {
+        auto part = sideOf(graph, start, stop);
+        if (heavyOf(part) == lost) return part;
+      }
+    }
+  // Terminal atoms of the site or beside it (a sulfoxide's or nitro group's oxygens, a
+  // displaced halide), as many of each element as the change loses.
+  std::vector<int> out;
+  auto take = [&](int atom) {
+    const auto z = static_cast<std::size_t>(graph.atoms[static_cast<std::size_t>(atom)].element);
+    if (heavyDegree(graph, atom) > 1 || lost[z] == 0 || std::find(out.begin(), out.end(), atom) != out.end()) return;
+    --lost[z];
+    out.push_back(atom);
+  };
+  for (const int atom : site) {
+    take(atom);
+    forNeighbours(graph, atom, [&](int y, int) { take(y); });
+  }
+  if (std::any_of(lost.begin(), lost.end(), [](long long n) { return n > 0; })) return {};
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 bool GivenBackInCollision(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {

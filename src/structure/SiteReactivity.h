@@ -23,6 +23,13 @@ double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule
 std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
                               const chemistry::MoleculeFormula& change);
 
+/// The heavy atoms that leave the molecule in the reaction at `site`, for a change per site
+/// `change`: the side a cut-off does not keep, a dealkylation's group, a reduced sulfoxide's or
+/// nitro group's oxygens, a displaced halide. Empty when the change loses no heavy atom, or when
+/// the atoms are not found (nothing is then claimed of them).
+std::vector<int> RemovedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
+                              const chemistry::MoleculeFormula& change);
+
 /// Whether a fragment that holds the reaction's site may show the change undone as well: an
 /// acetyl on an aryl amine or phenol leaves again as ketene, and the hydrogens put on a C=C next
 /// to an aromatic ring leave again as H2, re-forming the conjugated ion. Such a fragment shows

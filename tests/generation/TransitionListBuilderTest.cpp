@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <set>
@@ -218,6 +219,55 @@ TEST_F(ListBuilderTest, ProductJudgeDecidesEachRowsProductsPerFragment) {
   asked.clear();
   EXPECT_EQ(planned(o).transitions.size(), 5u);  // P, and both entries of each row
   EXPECT_TRUE(asked.empty());
+}
+
+// A product the judge finds cannot exist is not written, and with leaveOutImpossible it is listed
+// with the judge's reason, once, as the run's own impossible ones are; a kind not included is not.
+TEST_F(ListBuilderTest, ProductsTheJudgeFindsImpossibleAreListedWithItsReason) {
+  writeTransformations({used("-13.068", "Acid"), used("16.000", "Ox")});
+  prefs->FragmentMass(0, 72.081);
+  prefs->FragmentCE(0, 20);
+  prefs->FragmentMass(1, 129.07);
+  prefs->FragmentCE(1, 30);
+  orvalis::GenerationOptions o;
+  o.productJudge = [](double offset, const std::string&, const std::string&, const std::string&, int32_t slot, double) {
+    orvalis::ProductJudgement j;
+    if (offset < 0 && slot == 0) j = {false, false, "neither can exist", "it holds N", "no charge site is left"};
+    return j;
+  };
+  struct Case {
+    bool fragments, nl, leaveOut;
+    std::vector<std::string> impossible;  ///< source, Q3, why
+  };
+  const std::vector<Case> cases = {
+      {true, true, true, {"shifted 59.013 no charge site is left", "unchanged 72.081 it holds N"}},
+      {true, false, true, {"unchanged 72.081 it holds N"}},
+      {true, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fragments << c.nl << c.leaveOut);
+    prefs->IncludeCommonFragments(c.fragments);
+    prefs->IncludeCommonNL(c.nl);
+    o.leaveOutImpossible = c.leaveOut;
+    const auto p = planned(o);
+    for (std::size_t i = 0; i < p.transitions.size(); ++i)
+      EXPECT_FALSE(p.origins[i].offsetIndex == 0 && p.origins[i].fragmentSlot == 0) << i;
+    std::vector<std::string> impossible;
+    for (const auto& t : p.impossible) {
+      EXPECT_EQ(t.origin.offsetIndex, 0);
+      EXPECT_EQ(t.origin.fragmentSlot, 0);
+      EXPECT_NEAR(t.Q1, 300 - 13.068, 1e-9);
+      char q3[32];
+      std::snprintf(q3, sizeof q3, "%.3f", t.Q3);
+      impossible.push_back(std::string(t.origin.source == TransitionSource::CommonNeutralLoss ? "shifted " : "unchanged ") +
+                           q3 + " " + t.why);
+    }
+    EXPECT_EQ(impossible, c.impossible);
+    // The other fragment and the other row keep both products.
+    std::size_t second = 0;
+    for (const auto& origin : p.origins) second += origin.offsetIndex >= 0 && origin.fragmentSlot == 1 ? 1 : 0;
+    EXPECT_EQ(second, 2u * ((c.fragments ? 1u : 0u) + (c.nl ? 1u : 0u)));
+  }
 }
 
 // With leaveOutImpossible a metabolite's product at or below m/z 0, heavier than its precursor ion

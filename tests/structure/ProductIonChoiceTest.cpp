@@ -205,5 +205,95 @@ TEST(ProductIonChoice, SitesWeighedByReactivityDecideAnOxidation) {
   EXPECT_GT(phenethyl, 0);
 }
 
+// Tamoxifen (UFZ's spectra, [M+H]+ 372.2322): 72.0806 is the dimethylaminoethyl ion C4H10N+,
+// 129.0699 an ion of the stilbene part (C10H9+). The rows as `transformations suggest` gives them.
+constexpr const char* kTamoxifen = "CC\\C(=C(/C1=CC=CC=C1)C1=CC=C(OCCN(C)C)C=C1)C1=CC=CC=C1";
+
+TEST(ProductIonChoice, AProductThatCannotExistIsNotWritten) {
+  const Molecule molecule = Molecule::FromSmiles(kTamoxifen);
+  const auto chooser = MakeProductIonChooser(molecule, TransformationSuggester().Suggest(molecule), 1);
+  // The acid of oxidative deamination (C24H22O3) holds no nitrogen, so it cannot show C4H10N+;
+  // less the dimethylamine the ion keeps two methylenes (59.013): no ion either. Nothing is
+  // written, and both products say why.
+  const ProductChoice acid = chooser->Choose(1, "O2-C2H7N", 0, 72.0806);
+  EXPECT_FALSE(acid.unchanged) << acid.reason;
+  EXPECT_FALSE(acid.shifted) << acid.reason;
+  EXPECT_NE(std::string::npos, acid.unchangedImpossible.find("C4H10N+ holds N, which the metabolite's C24H23O3+ lacks"))
+      << acid.unchangedImpossible;
+  EXPECT_NE(std::string::npos, acid.shiftedImpossible.find("has no place for the charge")) << acid.shiftedImpossible;
+  EXPECT_NE(std::string::npos, acid.reason.find("neither of fragment 1's products can exist")) << acid.reason;
+  // The stilbene ion holds none of it: unchanged, as before, with nothing to say against it.
+  const ProductChoice stilbene = chooser->Choose(1, "O2-C2H7N", 2, 129.0699);
+  EXPECT_TRUE(stilbene.unchanged) << stilbene.reason;
+  EXPECT_FALSE(stilbene.shifted) << stilbene.reason;
+  EXPECT_TRUE(stilbene.unchangedImpossible.empty()) << stilbene.unchangedImpossible;
+  // O-dealkylation takes the whole side chain: nothing of the ion is left to shift.
+  const ProductChoice phenol = chooser->Choose(-1, "C4H9N", 0, 72.0806);
+  EXPECT_FALSE(phenol.unchanged || phenol.shifted) << phenol.reason;
+  EXPECT_NE(std::string::npos, phenol.shiftedImpossible.find("nothing of it is left")) << phenol.shiftedImpossible;
+  // N-desmethyltamoxifen: the ion holds both methyls, so it shows shifted (58.065), and the
+  // unchanged one, never chosen, needs no word.
+  const ProductChoice desmethyl = chooser->Choose(-1, "CH2", 0, 72.0806);
+  EXPECT_FALSE(desmethyl.unchanged) << desmethyl.reason;
+  EXPECT_TRUE(desmethyl.shifted) << desmethyl.reason;
+  EXPECT_TRUE(desmethyl.unchangedImpossible.empty() && desmethyl.shiftedImpossible.empty()) << desmethyl.reason;
+}
+
+TEST(ProductIonChoice, AFragmentThatCutsThroughTheChangeKeepsWhatCanExist) {
+  // Sertraline (Athens' spectrum at 30 eV, MSBNK-Athens_Univ-AU150003): 275.0383 is the ion left
+  // once methylamine is lost (C16H13Cl2+), which holds the carbon that becomes the ketone but not
+  // the amine that leaves. Its shares are undefined, and the reason says what it holds; with no
+  // nitrogen to lose it cannot be shifted, so it is written unchanged.
+  const Molecule molecule = Molecule::FromSmiles("CN[C@H]1CC[C@@H](C2=CC=C(Cl)C(Cl)=C2)C2=CC=CC=C12");
+  const auto chooser = MakeProductIonChooser(molecule, TransformationSuggester().Suggest(molecule), 1);
+  const ProductChoice ketone = chooser->Choose(1, "O-CH5N", 3, 275.0383);
+  EXPECT_TRUE(ketone.unchanged) << ketone.reason;
+  EXPECT_FALSE(ketone.shifted) << ketone.reason;
+  EXPECT_NE(std::string::npos, ketone.reason.find("only in part")) << ketone.reason;
+  EXPECT_NE(std::string::npos, ketone.reason.find("its shifted product cannot exist (its ion C16H13Cl2+ holds no N"))
+      << ketone.reason;
+  EXPECT_EQ(std::string::npos, ketone.reason.find("0 %")) << ketone.reason;
+  // Norsertraline: the same ion holds none of the N-methyl, and both its products could exist.
+  const ProductChoice nor = chooser->Choose(-1, "CH2", 3, 275.0383);
+  EXPECT_TRUE(nor.unchanged) << nor.reason;
+  EXPECT_FALSE(nor.shifted) << nor.reason;
+  EXPECT_NE(std::string::npos, nor.reason.find("holds none of the N-methyl: unchanged")) << nor.reason;
+}
+
+TEST(ProductIonChoice, AChangeOfTwoReactionsAcrossTheCutsSaysWhichItHolds) {
+  // Omeprazole to its sulfide 5-carboxylic acid (+O-H2: the sulfoxide reduced, a pyridine methyl
+  // oxidised to the acid; BAFG's spectra). The pyridinylmethyl ion 136.0757 holds the methyls
+  // but not the sulfoxide: no share of the whole change lies inside or outside it.
+  const Molecule molecule = Molecule::FromSmiles("COc1ccc2nc([nH]c2c1)[S](=O)Cc3ncc(C)c(OC)c3C");
+  const auto chooser = MakeProductIonChooser(molecule, TransformationSuggester().Suggest(molecule), 1);
+  const ProductChoice choice = chooser->Choose(1, "O-H2", 0, 136.0757);
+  EXPECT_TRUE(choice.unchanged && choice.shifted) << choice.reason;
+  EXPECT_NE(std::string::npos, choice.reason.find("holds none of the sites of sulfoxide reduction and all of the sites "
+                                                  "of methyl oxidation (to the carboxylic acid)"))
+      << choice.reason;
+  EXPECT_EQ(std::string::npos, choice.reason.find("0 %")) << choice.reason;
+}
+
+TEST(FragmentAnnotation, NoIonHoldsMoreHydrogensThanItsPrecursor) {
+  // Midazolam, [M+H]+ C18H14ClFN3+: Athens' 292.1223 lies within 5 mDa of C18H15FN3+, the
+  // molecule less its chlorine with two hydrogens more, which no ion of a 14-hydrogen precursor
+  // can be.
+  const Molecule molecule = Molecule::FromSmiles("CC1=NC=C2N1C3=C(C=C(C=C3)Cl)C(=NC2)C4=CC=CC=C4F");
+  const MoleculeGraph graph = molecule.Graph();
+  const FragmentAnnotator annotator(graph, 1);
+  int precursor = 1;
+  for (const GraphAtom& a : graph.atoms)
+    if (a.element != 1) precursor += a.hydrogens;
+  ASSERT_EQ(14, precursor);
+  for (const double mz : {292.1223, 291.1192, 290.1115}) {
+    const auto found = annotator.Explain(mz, FragmentAnnotator::ToleranceOf(mz));
+    for (const FragmentExplanation& e : found) {
+      int hydrogens = e.hydrogenShift;
+      for (const int a : e.atoms) hydrogens += graph.atoms[static_cast<std::size_t>(a)].hydrogens;
+      EXPECT_LE(hydrogens, precursor) << mz;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace structure

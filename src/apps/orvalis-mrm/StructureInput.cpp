@@ -142,7 +142,8 @@ orvalis::ProductJudge productJudge(const StructureOptions& options, int32_t prod
                    double fragment) {
     const auto times = static_cast<int>(std::lround(platform::leadingNumber(count)));
     structure::ProductChoice choice = chooser->Choose(times, formula, slot, fragment);
-    return orvalis::ProductJudgement{choice.unchanged, choice.shifted, std::move(choice.reason)};
+    return orvalis::ProductJudgement{choice.unchanged, choice.shifted, std::move(choice.reason),
+                                     std::move(choice.unchangedImpossible), std::move(choice.shiftedImpossible)};
   };
 }
 
