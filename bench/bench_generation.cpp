@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,11 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "generation/ExactPairSet.h"
 #include "generation/GenerationOptions.h"
 #include "generation/MVelmoraProcessing.h"
 #include "generation/MethodPlan.h"
@@ -177,6 +181,87 @@ void BM_TransitionList(benchmark::State& state) {
 void setAllOptionsParent(const Setup& setup) {
   const auto adduct = chemistry::Adduct::protonated(kAllOptionsCharge);
   setup.prefs()->ParentMass(adduct->mz(*adduct->ionFormula(*chemistry::MoleculeFormula::parse(kAllOptionsFormula))));
+}
+
+// The repeat check alone, over the candidate pairs of a run of N transformations (each fragment's
+// parent pair, then its shifted and common-fragment pairs per offset): the flat pair set against
+// std::unordered_set. Arg 60 runs 100 sets of 60 transformations each (a lab's batch of 100
+// drugs), larger ones one set.
+std::vector<std::pair<uint64_t, uint64_t>> candidatePairs(int used) {
+  std::vector<std::pair<uint64_t, uint64_t>> out;
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (int i = 0; i < kFragments; ++i) {
+    const double fragment = Setup::fragmentMass(i);
+    out.emplace_back(bits(kParent), bits(fragment));
+    for (int k = 0; k < used; ++k) {
+      const double o = platform::leadingNumber(platform::formatFixed(1.0 + 0.1 * k, 3));
+      out.emplace_back(bits(kParent + o), bits(fragment + o));
+      out.emplace_back(bits(kParent + o), bits(fragment));
+    }
+  }
+  return out;
+}
+
+struct PairHash {
+  std::size_t operator()(const std::pair<uint64_t, uint64_t>& p) const noexcept {
+    return orvalis::PairMix{}(p.first, p.second);
+  }
+};
+
+int setsOf(int used) { return used <= 60 ? 100 : 1; }
+
+void BM_PairSetFlat(benchmark::State& state) {
+  const auto pairs = candidatePairs(static_cast<int>(state.range(0)));
+  const int sets = setsOf(static_cast<int>(state.range(0)));
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    for (int s = 0; s < sets; ++s) {
+      orvalis::ExactPairSet set;
+      std::vector<std::pair<uint64_t, uint64_t>> list;
+      set.reserve(pairs.size());
+      list.reserve(pairs.size());
+      const auto pairAt = [&list](uint32_t i) { return list[i]; };
+      for (const auto& p : pairs)
+        if (set.insert(p.first, p.second, static_cast<uint32_t>(list.size()), pairAt)) list.push_back(p);
+      kept = list.size();
+    }
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.counters["kept"] = static_cast<double>(kept);
+}
+
+void BM_PairSetUnorderedSet(benchmark::State& state) {
+  const auto pairs = candidatePairs(static_cast<int>(state.range(0)));
+  const int sets = setsOf(static_cast<int>(state.range(0)));
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    for (int s = 0; s < sets; ++s) {
+      std::unordered_set<std::pair<uint64_t, uint64_t>, PairHash> set;
+      std::vector<std::pair<uint64_t, uint64_t>> list;
+      set.reserve(pairs.size());
+      list.reserve(pairs.size());
+      for (const auto& p : pairs)
+        if (set.insert(p).second) list.push_back(p);
+      kept = list.size();
+    }
+    benchmark::DoNotOptimize(kept);
+  }
+  state.counters["pairs"] = static_cast<double>(pairs.size());
+  state.counters["kept"] = static_cast<double>(kept);
+}
+
+// The table's reading alone (the text reader's lines and fields, the offsets and their repeats).
+// Arg 60 reads 100 tables of 60 rows (a lab's batch of 100 drugs), larger ones one table.
+void BM_ReadOffsets(benchmark::State& state) {
+  Setup setup(static_cast<int>(state.range(0)));
+  const int tables = setsOf(static_cast<int>(state.range(0)));
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    for (int t = 0; t < tables; ++t) rows = orvalis::TransformationOffsets::read(*setup.prefs()).rows.size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
 }
 
 // The list with every option, and the method plan that keeps the molecules together.
@@ -381,6 +466,9 @@ void BM_GenerateOverBaseline(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_PairSetFlat)->Arg(60)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairSetUnorderedSet)->Arg(60)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOffsets)->Arg(60)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransitionList)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransitionListAllOptions)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetAndProcess)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +155,68 @@ void BM_MethodToJsonText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(methodToJsonText(*method));
 }
 BENCHMARK(BM_MethodToJsonText)->Unit(benchmark::kMicrosecond);
+
+// The plain form of the text: the method's JSON tree (methodToJson) laid out with dump(), each
+// object that nests at most three levels on one line. Checked against the text as saved first.
+int treeDepth(const nlohmann::ordered_json& v) {
+  if (!v.is_structured()) return 0;
+  int deepest = 0;
+  for (const auto& child : v) deepest = std::max(deepest, treeDepth(child));
+  return deepest + 1;
+}
+
+void dumpLaidOut(const nlohmann::ordered_json& v, int indent, std::string& out) {
+  if (!v.is_structured() || v.empty() || (v.is_object() && treeDepth(v) <= 3)) {
+    out += v.dump();
+    return;
+  }
+  out += v.is_object() ? "{\n" : "[\n";
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it != v.begin()) out += ",\n";
+    out.append(static_cast<std::size_t>(indent + 2), ' ');
+    if (v.is_object()) out += nlohmann::ordered_json(it.key()).dump() + ": ";
+    dumpLaidOut(*it, indent + 2, out);
+  }
+  out += '\n';
+  out.append(static_cast<std::size_t>(indent), ' ');
+  out += v.is_object() ? '}' : ']';
+}
+
+std::string plainMethodText(const AcqMethod& method) {
+  std::string out;
+  dumpLaidOut(methodToJson(method), 0, out);
+  out += '\n';
+  return out;
+}
+
+// The texts of a run's methods of 300 ranges each: a lab's batch of 100 drugs with 60
+// transformations each saves 200 of them (two per drug), a run of 10,000 transformations 334.
+// Written as saved, as the plain form, and the baseline dump() of the documents built beforehand.
+void BM_RunMethodTexts(benchmark::State& state) {
+  MethodFixture f;
+  auto method = loadMethodFile(f.path);
+  std::string room;
+  for (auto _ : state)
+    for (int64_t i = 0; i < state.range(0); ++i) benchmark::DoNotOptimize(writeMethodText(*method, room).size());
+}
+BENCHMARK(BM_RunMethodTexts)->Arg(200)->Arg(334)->Unit(benchmark::kMillisecond);
+
+void BM_RunMethodTextsPlainTree(benchmark::State& state) {
+  MethodFixture f;
+  auto method = loadMethodFile(f.path);
+  if (plainMethodText(*method) != methodToJsonText(*method)) std::abort();
+  for (auto _ : state)
+    for (int64_t i = 0; i < state.range(0); ++i) benchmark::DoNotOptimize(plainMethodText(*method));
+}
+BENCHMARK(BM_RunMethodTextsPlainTree)->Arg(200)->Arg(334)->Unit(benchmark::kMillisecond);
+
+void BM_RunMethodTextsBaselineDump(benchmark::State& state) {
+  MethodFixture f;
+  const auto doc = methodToJson(*loadMethodFile(f.path));
+  for (auto _ : state)
+    for (int64_t i = 0; i < state.range(0); ++i) benchmark::DoNotOptimize(doc.dump());
+}
+BENCHMARK(BM_RunMethodTextsBaselineDump)->Arg(200)->Arg(334)->Unit(benchmark::kMillisecond);
 
 void BM_MethodSave(benchmark::State& state) {
   MethodFixture f;

@@ -1,7 +1,7 @@
 // Bytes as a .reg file. Imported: its export imports elsewhere to the same values and the same
-// export. As a root file: never a crash, and a rewrite keeps every value it held. As the intent
-// record of an import killed half-way: the next use of the store completes or drops it, never
-// crashes, never leaves it behind and never moves a file the store does not own.
+// export. As a root file: never a crash, and a rewrite keeps every value it held. As the commit
+// record of an import killed half-way: the next use of the store completes, drops or refuses it,
+// never crashes or waits for ever, and never moves a file the store does not own.
 
 #include <unistd.h>
 
@@ -109,16 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::erase_if(after, [&](const auto& entry) { return lower(entry.first) == probe; });
   if (before != after) fail("a rewrite changed the values of the root file");
 
-  // As an intent record, beside root files and a file that is no temporary of the store's.
+  // As a commit record, beside root files and a file that is no temporary of the store's.
   const std::string pending = freshFolder("pending");
   writeFile(pending + "/HKEY_CURRENT_USER.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kept]\r\n\"v\"=\"1\"\r\n");
   writeFile(pending + "/other.txt", "other");
-  writeFile(pending + "/.import-intent", bytes);
+  writeFile(pending + "/.orv-commit.~Fuzz00", bytes);
   try {
     reg::Store(pending).queryValue(reg::Root::CurrentUser, "Software\\Kept", "v");
   } catch (const platform::Error&) {
   }
-  if (std::filesystem::exists(pending + "/.import-intent")) fail("the intent record stayed");
   if (!std::filesystem::exists(pending + "/other.txt")) fail("a file the store does not own was moved");
+  if (!std::filesystem::exists(pending + "/HKEY_CURRENT_USER.reg")) fail("a record removed a root file");
   return 0;
 }

@@ -37,11 +37,11 @@ install_missing_packages() {
     cannot_install "the missing packages could not be installed"
 }
 
-# configure_and_build BUILD_DIR [cmake args...]
+# configure BUILD_DIR [cmake args...]
 # Ninja where it is installed (CMAKE_GENERATOR chooses another): it schedules a whole tree at
 # once, where make waits folder by folder. A folder configured with another generator is
 # configured anew, since CMake refuses to switch.
-configure_and_build() {
+configure() {
   local dir="$1"; shift
   local generator="${CMAKE_GENERATOR:-}"
   [[ -z "$generator" ]] && command -v ninja >/dev/null && generator=Ninja
@@ -50,5 +50,10 @@ configure_and_build() {
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
   cmake -S "$ROOT" -B "$dir" ${generator:+-G "$generator"} -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+}
+
+# configure_and_build BUILD_DIR [cmake args...]: configure, then build everything.
+configure_and_build() {
+  configure "$@"
+  cmake --build "$1" -j "$JOBS"
 }

@@ -1,13 +1,13 @@
 #include "evaluate/MassBankSet.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 
 #include "chemistry/Elements.h"
 #include "platform/ErrorTable.h"
 #include "platform/Fields.h"
 #include "platform/FileIO.h"
+#include "spectra/SpectrumFiles.h"
 
 namespace evaluate {
 namespace {
@@ -37,21 +37,6 @@ std::vector<std::string> words(std::string_view text) {
     text.remove_prefix(end);
   }
   return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
-// The number `text` starts with (after blanks); nullopt when none.
-std::optional<double> leadingNumber(std::string_view text) {
-  text = trimmed(text);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -120,54 +105,11 @@ std::string changeText(const chemistry::MoleculeFormula& change) {
   return (gained.empty() ? "" : "+" + gained) + (lost.empty() ? "" : "-" + lost);
 }
 
-MassBankRecord readRecord(const std::string& folder, const std::string& accession) {
-  const std::string path = folder + "/records/" + accession + ".txt";
-  const std::string text = platform::readWholeFile(path);
-  MassBankRecord record;
-  record.accession = accession;
-  bool inPeaks = false;
-  int lineNumber = 0;
-  forEachLine(text, [&](std::string_view line) {
-    ++lineNumber;
-    if (line == "//") {
-      inPeaks = false;
-      return;
-    }
-    // The peak table's lines are indented; any other line starts a field of its own.
-    if (inPeaks && line.starts_with("  ")) {
-      const auto values = words(line);
-      const auto mz = values.size() >= 3 ? leadingNumber(values[0]) : std::nullopt;
-      const auto intensity = values.size() >= 3 ? leadingNumber(values[1]) : std::nullopt;
-      const auto relative = values.size() >= 3 ? leadingNumber(values[2]) : std::nullopt;
-      if (!mz || !intensity || !relative)
-        throw platform::makeError(platform::Failure::InvalidArgument,
-                                  path + " line " + std::to_string(lineNumber) + " is no peak: " + std::string(line));
-      record.peaks.push_back({*mz, *intensity, static_cast<int>(*relative)});
-      return;
-    }
-    inPeaks = false;
-    const std::size_t colon = line.find(": ");
-    if (colon == std::string_view::npos) return;
-    const std::string_view key = line.substr(0, colon), value = trimmed(line.substr(colon + 2));
-    // A sub-field: "AC$MASS_SPECTROMETRY: ION_MODE POSITIVE".
-    auto sub = [&](std::string_view name) -> std::optional<std::string_view> {
-      if (!value.starts_with(name) || value.size() <= name.size() || value[name.size()] != ' ') return std::nullopt;
-      return trimmed(value.substr(name.size() + 1));
-    };
-    if (key == "CH$FORMULA") record.formula = value;
-    else if (key == "CH$SMILES") record.smiles = value;
-    else if (key == "PK$PEAK") inPeaks = true;
-    else if (key == "AC$MASS_SPECTROMETRY") {
-      if (auto v = sub("ION_MODE")) record.ionMode = *v;
-      else if (auto e = sub("COLLISION_ENERGY")) record.collisionEnergy = *e;
-    } else if (key == "MS$FOCUSED_ION") {
-      if (auto v = sub("PRECURSOR_TYPE")) record.precursorType = *v;
-      else if (auto m = sub("PRECURSOR_M/Z")) record.precursorMz = leadingNumber(*m);
-    } else if (key == "AC$CHROMATOGRAPHY") {
-      if (auto t = sub("RETENTION_TIME")) record.retentionTime = leadingNumber(*t);
-    }
-  });
-  return record;
+std::vector<spectra::Spectrum> readRecords(const std::string& folder, const std::vector<std::string>& accessions) {
+  std::vector<spectra::Spectrum> out;
+  for (const auto& accession : accessions)
+    for (auto& s : spectra::readSpectra(folder + "/records/" + accession + ".txt")) out.push_back(std::move(s));
+  return out;
 }
 
 }  // namespace evaluate

@@ -1,6 +1,6 @@
 #pragma once
-// The measured parent -> metabolite pairs of a MassBank folder (pairs.tsv) and the records they
-// name (records/ACCESSION.txt), read once for every part of the evaluation.
+// The measured parent -> metabolite pairs of a MassBank folder (pairs.tsv) and the spectra of the
+// records they name (records/ACCESSION.txt), for every part of the evaluation.
 
 #include <optional>
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chemistry/MoleculeFormula.h"
+#include "spectra/Spectrum.h"
 
 namespace evaluate {
 
@@ -36,28 +37,9 @@ std::optional<chemistry::MoleculeFormula> parseChange(std::string_view text);
 /// order ("+O-H2", "-C2H4", "+O2"); the empty change as "0".
 std::string changeText(const chemistry::MoleculeFormula& change);
 
-/// One peak of a record's spectrum.
-struct Peak {
-  double mz = 0;         ///< m/z
-  double intensity = 0;  ///< as measured
-  int relative = 0;      ///< relative intensity, 0-999
-};
-
-/// The fields of a MassBank record that the evaluation reads.
-struct MassBankRecord {
-  std::string accession;                ///< ACCESSION
-  std::string formula;                  ///< CH$FORMULA
-  std::string smiles;                   ///< CH$SMILES
-  std::string ionMode;                  ///< AC$MASS_SPECTROMETRY: ION_MODE (POSITIVE, NEGATIVE)
-  std::string collisionEnergy;          ///< AC$MASS_SPECTROMETRY: COLLISION_ENERGY, as written
-  std::string precursorType;            ///< MS$FOCUSED_ION: PRECURSOR_TYPE ("[M+H]+")
-  std::optional<double> precursorMz;    ///< MS$FOCUSED_ION: PRECURSOR_M/Z
-  std::optional<double> retentionTime;  ///< AC$CHROMATOGRAPHY: RETENTION_TIME, its leading number
-  std::vector<Peak> peaks;              ///< PK$PEAK, in the record's order
-};
-
-/// `folder`/records/`accession`.txt. @throw platform::Error when it cannot be read, or naming
-/// the peak line that does not read.
-MassBankRecord readRecord(const std::string& folder, const std::string& accession);
+/// The spectra of the records `accessions` names (`folder`/records/ACCESSION.txt), in that
+/// order, read by the spectra library as any MassBank file is.
+/// @throw platform::Error naming the file that cannot be read, or its line that does not read.
+std::vector<spectra::Spectrum> readRecords(const std::string& folder, const std::vector<std::string>& accessions);
 
 }  // namespace evaluate

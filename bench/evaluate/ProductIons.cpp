@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -22,9 +23,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "evaluate/MassBankSet.h"
-#include "platform/FileIO.h"
 #include "settings/MProcPrefs.h"
-#include "spectra/MassBankRecord.h"
 #include "structure/ProductIonChoice.h"
 #include "structure/StructureSites.h"
 #include "structure/TransformationSuggester.h"
@@ -41,15 +40,6 @@ constexpr double kBelowPrecursor = 2;
 constexpr double kLeastRelative = 0.05;
 constexpr double kPreferredEnergy = 35;
 constexpr double kMatchTolerance = 0.005;
-
-std::vector<spectra::Spectrum> readRecords(const std::string& folder, const std::vector<std::string>& accessions) {
-  std::vector<spectra::Spectrum> out;
-  for (const auto& accession : accessions) {
-    const std::string path = folder + "/records/" + accession + ".txt";
-    for (auto& s : spectra::readMassBank(platform::readWholeFile(path), path)) out.push_back(std::move(s));
-  }
-  return out;
-}
 
 double basePeak(const spectra::Spectrum& s) {
   double base = 0;
@@ -172,31 +162,49 @@ std::string ofText(int part, int whole) {
   return std::to_string(part) + " of " + std::to_string(whole) + " (" + percent(part, whole) + ")";
 }
 
+// A pair's spectra at one energy: the parent's nearest 35 and the metabolite's at the same.
+struct PairSpectra {
+  std::vector<spectra::Spectrum> parents, metabolites;
+  const spectra::Spectrum* parent = nullptr;
+  const spectra::Spectrum* metabolite = nullptr;
+  std::optional<chemistry::MoleculeFormula> change;
+  std::string missing;  // why the pair is not measured; empty when it is
+};
+
+PairSpectra pairSpectra(const std::string& folder, const MeasuredPair& pair) {
+  PairSpectra p;
+  p.parents = readRecords(folder, pair.parentRecords);
+  p.metabolites = readRecords(folder, pair.metaboliteRecords);
+  for (const auto& s : p.parents)
+    if (s.collisionEnergy.value && s.precursorMz &&
+        (!p.parent || std::abs(*s.collisionEnergy.value - kPreferredEnergy) <
+                          std::abs(*p.parent->collisionEnergy.value - kPreferredEnergy)))
+      p.parent = &s;
+  for (const auto& s : p.metabolites)
+    if (!p.metabolite && p.parent && s.collisionEnergy.text == p.parent->collisionEnergy.text) p.metabolite = &s;
+  p.change = parseChange(pair.change);
+  p.missing = !p.parent       ? "no parent spectrum with an energy"
+              : !p.change     ? "the change does not read"
+              : !p.metabolite ? "no metabolite spectrum at that energy"
+                              : "";
+  return p;
+}
+
 void run(const PartContext& context) {
   Figures total;
   std::map<std::string, Figures> byKind;
   context.out << "# products\tpair\tlab\tparent\tmetabolite\tchange\tenergy\tfragments\ttoday written\ttoday measured"
                  "\twritten\tmeasured\ttoday's hits kept\timpossible\n";
   for (const MeasuredPair& pair : context.pairs) {
-    const auto parents = readRecords(context.folder, pair.parentRecords);
-    const auto metabolites = readRecords(context.folder, pair.metaboliteRecords);
-    const spectra::Spectrum* parent = nullptr;
-    for (const auto& s : parents)
-      if (s.collisionEnergy.value && s.precursorMz &&
-          (!parent || std::abs(*s.collisionEnergy.value - kPreferredEnergy) <
-                          std::abs(*parent->collisionEnergy.value - kPreferredEnergy)))
-        parent = &s;
-    const auto metabolite = std::find_if(metabolites.begin(), metabolites.end(), [&](const spectra::Spectrum& s) {
-      return parent && s.collisionEnergy.text == parent->collisionEnergy.text;
-    });
-    const auto change = parseChange(pair.change);
+    const PairSpectra spectra = pairSpectra(context.folder, pair);
+    const spectra::Spectrum* parent = spectra.parent;
+    const spectra::Spectrum* metabolite = spectra.metabolite;
+    const auto& change = spectra.change;
     const std::string head = "products\t" + std::to_string(pair.number) + '\t' + pair.lab + '\t' + pair.parent + '\t' +
                              pair.metabolite + '\t' + pair.change + '\t';
     // A pair without spectra at one energy, or whose change does not read, is said so and not counted.
-    if (!parent || metabolite == metabolites.end() || !change) {
-      context.out << head << (parent ? parent->collisionEnergy.text : "-") << "\t0\tnot measured: "
-                  << (!parent ? "no parent spectrum with an energy" : !change ? "the change does not read"
-                                                                        : "no metabolite spectrum at that energy")
+    if (!spectra.missing.empty()) {
+      context.out << head << (parent ? parent->collisionEnergy.text : "-") << "\t0\tnot measured: " << spectra.missing
                   << '\n';
       continue;
     }
@@ -238,11 +246,50 @@ void run(const PartContext& context) {
   context.totals.push_back({"impossible transitions", std::to_string(total.impossible)});
 }
 
+// One line per parent fragment of every measured pair: what the structure writes and why, beside
+// what the metabolite's spectrum shows, to read the misses by their cause.
+void runChoices(const PartContext& context) {
+  context.out << "# product-choices\tpair\tparent\tchange\tfragment\tunchanged measured\tshifted\tshifted measured"
+                 "\twritten\tverdict\treason\n";
+  for (const MeasuredPair& pair : context.pairs) {
+    const PairSpectra spectra = pairSpectra(context.folder, pair);
+    if (!spectra.missing.empty()) continue;
+    orvalis::ProductJudge judge;
+    try {
+      judge = structureJudge(pair.parentSmiles);
+    } catch (const platform::Error&) {
+      continue;
+    }
+    const auto fragments = chooseFragments(*spectra.parent);
+    const double offset = spectra.change->monoisotopicMass();
+    for (std::size_t i = 0; i < fragments.size(); ++i) {
+      const double shifted = fragments[i] + offset;
+      const auto choice = judge(offset, "1", tableFormula(*spectra.change), pair.change, static_cast<int32_t>(i), fragments[i]);
+      const bool unchangedSeen = shows(*spectra.metabolite, fragments[i]);
+      const bool shiftedSeen = shifted > 0 && shows(*spectra.metabolite, shifted);
+      const bool lost = (unchangedSeen && !choice.unchanged) || (shiftedSeen && !choice.shifted);
+      const bool wasted = (choice.unchanged && !unchangedSeen) || (choice.shifted && !shiftedSeen);
+      const char* written = choice.unchanged && choice.shifted ? "both" : choice.unchanged ? "unchanged" : "shifted";
+      char mz[64];
+      std::snprintf(mz, sizeof mz, "%.4f\t%s\t%.4f\t%s", fragments[i], unchangedSeen ? "yes" : "no", shifted,
+                    shiftedSeen ? "yes" : "no");
+      context.out << "product-choices\t" << pair.number << '\t' << pair.parent << '\t' << pair.change << '\t' << mz
+                  << '\t' << written << '\t' << (lost ? "lost a hit" : wasted ? "wrote a miss" : "right") << '\t'
+                  << choice.reason << '\n';
+    }
+  }
+}
+
 }  // namespace
 
 const RegisterPart kProducts({"products",
                               "the metabolite product ions written today and with the structure, against the "
                               "metabolites' measured spectra",
                               run});
+
+const RegisterPart kProductChoices({"product-choices",
+                                    "each parent fragment's products with the structure, and which of them the "
+                                    "metabolite's spectrum shows",
+                                    runChoices});
 
 }  // namespace evaluate

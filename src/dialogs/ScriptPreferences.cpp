@@ -17,8 +17,8 @@
 #include <QRadioButton>
 
 #include "common/CommonFuct.h"
-#include "common/Globals.h"
 #include "common/MDialogUtils.h"
+#include "common/PrefsClosedFlag.h"
 #include "dialogs/ShowScriptPreferences.h"
 #include "generation/LaunchCheck.h"
 #include "generation/MVelmoraProcessing.h"

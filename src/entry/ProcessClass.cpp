@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/CommonFuct.h"
-#include "common/Globals.h"
+#include "common/PrefsClosedFlag.h"
 #include "dialogs/ShowScriptPreferences.h"
 #include "entry/MAPIModule.h"
 #include "entry/ScriptDescription.h"

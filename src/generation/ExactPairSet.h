@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/MemoryHint.h"
-
 namespace orvalis {
 
 // Masses often end in long runs of zero bits, so every bit has to reach the top bits the table
@@ -79,11 +77,7 @@ class BasicExactPairSet {
   std::size_t start(uint32_t tag) const noexcept { return static_cast<std::size_t>(tag >> m_shift); }
 
   void rehash(std::size_t capacity) {
-    std::vector<uint64_t> bigger;
-    // A large table is written all over at once: its pages are mapped in one call, not one fault each.
-    bigger.reserve(capacity);
-    platform::prepareForWriting(bigger.data(), capacity * sizeof(uint64_t));
-    bigger.assign(capacity, kEmpty);
+    std::vector<uint64_t> bigger(capacity, kEmpty);
     const int shift = 32 - std::countr_zero(capacity);
     const std::size_t mask = capacity - 1;
     for (const uint64_t s : m_slots) {

@@ -6,11 +6,11 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
 #include "common/MDialogUtils.h"
-#include "generation/ExactPairSet.h"
 #include "host/DelimitedTextReader.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
@@ -27,72 +27,7 @@ constexpr std::size_t kCountField = 3;
 constexpr std::size_t kFormulaField = 4;
 constexpr std::size_t kOffsetField = 5;
 constexpr std::size_t kNameField = 6;
-constexpr int kOffsetDigits = 1;  // offsets are distinct by their "0.0" text
-
-// Offsets are told apart by their "0.0" text (formatFixed with kOffsetDigits: the value's
-// shortest digits rounded half up, no sign on a zero). That text as a whole number of tenths,
-// signed: two offsets have the same text exactly when they have the same key. An offset below
-// 1e6 in size and not within 1e-6 of a half tenth has it straight from value * 10 (the shortest
-// digits and the product differ from the value by far less); others go through the text, and
-// only a text too long for 64 bits or not a number stays a text.
-struct OffsetKeys {
-  static constexpr int64_t kEmpty = INT64_MIN;  // no key is that large
-
-  /// False when an offset with the same text was added already.
-  bool insert(double v) {
-    const double tenths = std::fabs(v) * 10.0;
-    if (tenths < 1e7) {
-      const double whole = std::floor(tenths);
-      const double rest = tenths - whole;
-      if (std::fabs(rest - 0.5) > 1e-6) {
-        const auto r = static_cast<int64_t>(rest > 0.5 ? whole + 1 : whole);
-        return insertKey(v < 0 ? -r : r);
-      }
-    }
-    const std::string text = platform::formatFixed(v, kOffsetDigits);
-    if (const auto key = keyOfText(text)) return insertKey(*key);
-    return m_texts.insert(text).second;
-  }
-
- private:
-  // "-12.3" -> -123; nothing for "nan", "inf" or more than 17 digits.
-  static std::optional<int64_t> keyOfText(const std::string& text) {
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    int64_t r = 0;
-    int digits = 0;
-    for (; i < text.size(); ++i) {
-      if (text[i] == '.') continue;
-      if (text[i] < '0' || text[i] > '9' || ++digits > 17) return std::nullopt;
-      r = r * 10 + (text[i] - '0');
-    }
-    return text[0] == '-' ? -r : r;
-  }
-
-  bool insertKey(int64_t key) {
-    if ((m_size + 1) * 2 > m_slots.size()) grow();
-    const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = PairMix::mix(static_cast<uint64_t>(key)) & mask;; i = (i + 1) & mask) {
-      if (m_slots[i] == key) return false;
-      if (m_slots[i] == kEmpty) {
-        m_slots[i] = key;
-        ++m_size;
-        return true;
-      }
-    }
-  }
-
-  void grow() {
-    std::vector<int64_t> old(std::max<std::size_t>(m_slots.size() * 2, 256), kEmpty);
-    old.swap(m_slots);
-    m_size = 0;
-    for (const int64_t k : old)
-      if (k != kEmpty) insertKey(k);
-  }
-
-  std::vector<int64_t> m_slots;
-  std::size_t m_size = 0;
-  std::unordered_set<std::string> m_texts;
-};
+constexpr int kOffsetDigits = 1;  // offsets are told apart by their "0.0" text
 
 // A field of plain decimal digits with at most one point ("176.032", "-14.016") read as the
 // table's reading of a leading number reads it (the same digits to from_chars, which rounds
@@ -163,7 +98,7 @@ TransformationOffsets TransformationOffsets::read(const MProcPrefs& prefs, const
   ReaderCloser closer(*reader);
   (void)reader->ReadLine();  // the title line
 
-  OffsetKeys seen;
+  std::unordered_set<std::string> seen;  // the offsets' texts at kOffsetDigits
   for (int32_t row = 1;; ++row) {
     // A short line simply lacks its last fields: they read as empty text.
     const platform::Fields fields = reader->ReadLine();
@@ -176,7 +111,7 @@ TransformationOffsets TransformationOffsets::read(const MProcPrefs& prefs, const
                                               ", mass offset \"" + std::string(fields.get(kOffsetField)) + "\"");
       }
       const std::string_view name = fields.get(kNameField);
-      if (!seen.insert(v)) {
+      if (!seen.insert(platform::formatFixed(v, kOffsetDigits)).second) {
         offsets.coincident.push_back({row, std::string(name), v});
       } else {
         OffsetRow& r = offsets.rows.emplace_back();

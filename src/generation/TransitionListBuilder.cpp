@@ -11,7 +11,6 @@
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/LocaleNumbers.h"
-#include "platform/MemoryHint.h"
 
 namespace orvalis {
 namespace {
@@ -89,9 +88,6 @@ PlannedTransitions TransitionListBuilder::build(TransformationOffsets offsets) &
   m_seen.reserve(m_seen.size() + candidates);
   transitions.reserve(transitions.size() + candidates);
   origins.reserve(origins.size() + candidates);
-  // Filled nearly whole: their pages are mapped in one call each rather than one fault a page.
-  platform::prepareForWriting(transitions.data() + transitions.size(), candidates * sizeof(Transition));
-  platform::prepareForWriting(origins.data() + origins.size(), candidates * sizeof(TransitionOrigin));
   if (inclusionList) {
     m_currentSlot = -1;
     addTransition(parent, parent, 0.0);

@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <optional>
 
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
-#include "platform/FileParts.h"
+#include "platform/ReplaceSteps.h"
 
 namespace platform {
 namespace {
@@ -155,6 +156,63 @@ bool readFiles(std::string_view text, Entry& e) {
          next(e.oldSize, false) && next(e.oldTime, true);
 }
 
+/// Whether a record's bytes were written to their end (its header checked apart).
+bool isWhole(std::string_view bytes) {
+  const std::size_t bare = kHeader.size() + kTrailer.size();
+  return bytes.size() >= bare && bytes.ends_with(kTrailer) &&
+         (bytes.size() == bare || bytes[bytes.size() - kTrailer.size() - 1] == '\0');
+}
+
+/// The files a whole record names, every name checked before anything is renamed: a record is
+/// outside input. Why it cannot be completed ("" when it can).
+std::string readEntries(std::string_view bytes, std::vector<Entry>& entries) {
+  if (!bytes.starts_with(kHeader) || !isWhole(bytes)) return "it is no record of a commit this program writes";
+  std::string_view body(bytes);
+  body = body.substr(kHeader.size(), body.size() - kHeader.size() - kTrailer.size());
+  while (!body.empty()) {
+    std::string_view field[3];
+    for (std::string_view& f : field) {
+      const std::size_t end = body.find('\0');
+      if (end == std::string_view::npos) return "it is no record of a commit this program writes";
+      f = body.substr(0, end);
+      body.remove_prefix(end + 1);
+    }
+    Entry e{std::string(field[0]), std::string(field[1])};
+    if (!readFiles(field[2], e)) return "it is no record of a commit this program writes";
+    if (std::string why = badTarget(e.target); !why.empty()) return why;
+    if (std::string why = badTemporary(e.temp, e.target); !why.empty()) return why;
+    entries.push_back(std::move(e));
+  }
+  return {};
+}
+
+/// The bytes of a record that a completion by this user would read: a regular file of this user,
+/// not followed through a link, no larger than any record written; nullopt for anything else.
+std::optional<std::string> recordBytes(const std::string& path, uid_t euid) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::optional<std::string> bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == euid &&
+      static_cast<std::uintmax_t>(st.st_size) <= kMaxRecordBytes) {
+    bytes.emplace();
+    if (readAll(fd, static_cast<std::size_t>(st.st_size), *bytes) != 0) bytes.reset();
+  }
+  ::close(fd);
+  return bytes;
+}
+
+/// The names of the records in `folder`.
+std::vector<std::string> recordNames(const std::string& folder) {
+  std::vector<std::string> records;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir))
+      if (isRecordName(entry->d_name)) records.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
+  return records;
+}
+
 /// Whether `st` is the file the writer staged: same inode, size and last change.
 bool isStaged(const struct stat& st, const Entry& e) {
   return S_ISREG(st.st_mode) && st.st_ino == e.ino && st.st_size == e.size && changeTimeOf(st) == e.time;
@@ -167,7 +225,7 @@ Outcome dropped(const std::string& path, std::string why) {
 }
 
 /// Completes one record of `folder`, unless its writer is alive or it is not ours to complete.
-Outcome complete(const std::string& folder, const std::string& path, std::time_t now, uid_t euid) {
+Outcome complete(const std::string& folder, const std::string& path, std::time_t now, uid_t euid, bool wait) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return {};  // completed by another save meanwhile
@@ -183,8 +241,14 @@ Outcome complete(const std::string& folder, const std::string& path, std::time_t
   if (!S_ISREG(st.st_mode)) return leftWith(std::string("it is ") + kindOf(st.st_mode));
   // Another user's run: theirs to complete, and its files are not ours to rename.
   if (st.st_uid != euid) return {0, true, {}};
-  // Its writer still holds it: a commit at work.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {0, true, {}};
+  // Its writer still holds it: a commit at work. A caller that holds the locks of the files it
+  // names knows its writer gone, and waits for another completion of it instead.
+  if (wait) {
+    while (::flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) return leftWith(fileError(errno, path).description());
+  } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return {0, true, {}};
+  }
   // Still the record under that name, not one removed by a save that completed it meanwhile.
   struct stat named {};
   if (::lstat(path.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino) return {};
@@ -197,34 +261,15 @@ Outcome complete(const std::string& folder, const std::string& path, std::time_t
   // Cut short while it was written: no rename had begun. Gone once it cannot be its writer's
   // newest, not yet locked, file.
   const bool headerSoFar = kHeader.starts_with(bytes) || bytes.starts_with(kHeader);
-  const std::size_t bare = kHeader.size() + kTrailer.size();
-  const bool whole = bytes.size() >= bare && bytes.ends_with(kTrailer) &&
-                     (bytes.size() == bare || bytes[bytes.size() - kTrailer.size() - 1] == '\0');
-  if (headerSoFar && !whole) {
+  if (headerSoFar && !isWhole(bytes)) {
     if (now - st.st_mtime < kYoungRecord) return {0, true, {}};
     ::unlink(path.c_str());
     return {};
   }
   if (!headerSoFar) return leftWith("it is no record of a commit this program writes");
 
-  // Every name is checked before anything is renamed: a record is outside input.
-  std::string_view body(bytes);
-  body = body.substr(kHeader.size(), body.size() - kHeader.size() - kTrailer.size());
   std::vector<Entry> entries;
-  while (!body.empty()) {
-    std::string_view field[3];
-    for (std::string_view& f : field) {
-      const std::size_t end = body.find('\0');
-      if (end == std::string_view::npos) return leftWith("it is no record of a commit this program writes");
-      f = body.substr(0, end);
-      body.remove_prefix(end + 1);
-    }
-    Entry e{std::string(field[0]), std::string(field[1])};
-    if (!readFiles(field[2], e)) return leftWith("it is no record of a commit this program writes");
-    if (std::string why = badTarget(e.target); !why.empty()) return leftWith(why);
-    if (std::string why = badTemporary(e.temp, e.target); !why.empty()) return leftWith(why);
-    entries.push_back(std::move(e));
-  }
+  if (std::string why = readEntries(bytes, entries); !why.empty()) return leftWith(why);
   // Each file must still be what the writer staged or placed: a target written again since (by
   // another user's run, say) or a temporary changed makes the rest no longer this commit's to
   // complete, and placing it would mix two runs' files.
@@ -338,13 +383,8 @@ void CommitJournal::release() noexcept {
   m_records.clear();
 }
 
-bool completeCutShortCommits(const std::string& folder, int ownHold) {
-  std::vector<std::string> records;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir))
-      if (isRecordName(entry->d_name)) records.emplace_back(entry->d_name);
-    ::closedir(dir);
-  }
+bool completeCutShortCommits(const std::string& folder, int ownHold, LockedRecords locked, std::string* problem) {
+  const std::vector<std::string> records = recordNames(folder);
   if (records.empty()) return false;
   // Held while the records are completed: no cleanup takes their temporaries for leftovers.
   const int hold = ownHold >= 0 ? ownHold : holdFolderForBatch(folder);
@@ -355,14 +395,27 @@ bool completeCutShortCommits(const std::string& folder, int ownHold) {
   completed.folder = folder;
   for (const std::string& name : records) {
     const std::string path = joined(folder, name);
-    Outcome o = complete(folder, path, now, euid);
+    Outcome o = complete(folder, path, now, euid, locked == LockedRecords::Wait);
     completed.placed += o.placed;
     left = left || o.left;
+    if (o.left && !o.problem.empty() && problem) *problem = path + ": " + o.problem;
     if (!o.problem.empty()) tell(CommitNote{folder, 0, path, std::move(o.problem), o.dropped});
   }
   if (hold >= 0 && hold != ownHold) (void)closeReporting(hold);
   if (completed.placed > 0) tell(completed);
   return left;
+}
+
+std::set<std::string> recordedTargets(const std::string& folder) {
+  std::set<std::string> targets;
+  const uid_t euid = ::geteuid();
+  for (const std::string& name : recordNames(folder)) {
+    const auto bytes = recordBytes(joined(folder, name), euid);
+    std::vector<Entry> entries;
+    if (!bytes || !readEntries(*bytes, entries).empty()) continue;
+    for (Entry& e : entries) targets.insert(std::move(e.target));
+  }
+  return targets;
 }
 
 }  // namespace detail

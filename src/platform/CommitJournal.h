@@ -1,7 +1,9 @@
 #pragma once
-// The record a commit of many files keeps beside them while it renames them, and its completion:
-// a commit cut short (the process killed, the machine stopped) is finished by the next save or
-// batch in that folder, so that every commit's set of files ends all old or all new.
+// The one journal of the program: the record a commit of many files (a batch of methods, a
+// registry import over several roots) keeps beside them while it renames them, and its
+// completion: a commit cut short (the process killed, the machine stopped) is finished by the next
+// save or batch in that folder, or the next use of the registry, so that every commit's set of
+// files ends all old or all new.
 //
 // The record is a hidden file ".orv-commit.~XXXXXX" in each folder the commit renames in: the
 // temporary and target names of that folder, in order, with which files they were when staged
@@ -14,6 +16,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,17 +85,30 @@ class CommitJournal {
   std::vector<Record> m_records;
 };
 
+/// What a completion does with a record that another process holds locked.
+enum class LockedRecords {
+  Leave,  ///< leaves it: its writer may be at work
+  Wait,   ///< waits for it: the caller holds the locks of the files it names, so its writer is
+          ///< gone and only another completion can hold it
+};
+
 /// Completes in `folder` every commit whose writer is gone, before the caller does anything else
 /// there: each temporary its record names that still exists is renamed into place, in order, the
 /// folder made durable and the record removed. A record some file of which is no longer what its
 /// writer staged (a target written again since, a temporary changed) is removed with nothing
-/// placed, and told to the listener as dropped. A record still locked (its writer at work), of
-/// another user, or that names anything but a temporary of a file of its own folder is left as
-/// it is (the last told to the listener). `ownHold`: the caller's hold of the folder
-/// (holdFolderForBatch), else one is taken while records are completed, so that no cleanup takes
-/// their temporaries meanwhile. Returns whether a record is left in the folder: then no cleanup
-/// of leftovers may run there, since their temporaries may be what a record still has to place.
-bool completeCutShortCommits(const std::string& folder, int ownHold = -1);
+/// placed, and told to the listener as dropped. A record still locked (its writer at work, unless
+/// `locked` says to wait), of another user, or that names anything but a temporary of a file of
+/// its own folder is left as it is (the last told to the listener, and put in `problem` when
+/// given). `ownHold`: the caller's hold of the folder (holdFolderForBatch), else one is taken
+/// while records are completed, so that no cleanup takes their temporaries meanwhile. Returns
+/// whether a record is left in the folder: then no cleanup of leftovers may run there, since their
+/// temporaries may be what a record still has to place.
+bool completeCutShortCommits(const std::string& folder, int ownHold = -1, LockedRecords locked = LockedRecords::Leave,
+                             std::string* problem = nullptr);
+
+/// The names of the files (no folder) that whole records of this user in `folder` name as targets,
+/// those of commits at work included: a reader of such a file completes the commit first.
+std::set<std::string> recordedTargets(const std::string& folder);
 
 }  // namespace detail
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/FileParts.h"
+#include "platform/ReplaceSteps.h"
 
 namespace platform {
 

@@ -73,7 +73,7 @@ Error fileError(int e, const std::string& path) {
     case EROFS: return makeError(Failure::PermissionDenied, path + " (" + std::generic_category().message(e) + ")");
     case ENOSPC:
     case EDQUOT: return makeError(Failure::DiskFull, path);
-    // Worded as the refusal of a FIFO or device is (FileParts' notRegular).
+    // Worded as the refusal of a FIFO or device is (ReplaceSteps' notRegular).
     case EISDIR: return makeError(Failure::PathFileAccess, path + " is a folder, not a regular file");
     case ENAMETOOLONG:
     case ELOOP: return makeError(Failure::PathFileAccess, path + " (" + std::generic_category().message(e) + ")");

@@ -2,9 +2,6 @@
 // The fields of one line of a tab-separated text file, numbered from 1.
 
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -76,32 +73,11 @@ class Fields {
 /// "b", "", and an empty line one empty field. The fields are views into `line`.
 template <class OnField>
 void splitAtTabs(std::string_view line, OnField&& onField) {
-  const char* const text = line.data();
-  const std::size_t size = line.size();
-  std::size_t start = 0, i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time: the lines of a table are short and hold a TAB every few bytes,
-    // where a search call per field costs more than the field.
-    constexpr std::uint64_t kTabs = 0x0909090909090909ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text + i, 8);
-      const std::uint64_t x = word ^ kTabs;  // a TAB byte is 0 here
-      // The top bit of exactly each zero byte (no borrow from one byte into the next).
-      for (std::uint64_t tabs = ~(((x & kLow7) + kLow7) | x | kLow7); tabs != 0; tabs &= tabs - 1) {
-        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(tabs) >> 3);
-        onField(std::string_view(text + start, at - start));
-        start = at + 1;
-      }
-    }
+  for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t')) {
+    onField(line.substr(0, tab));
+    line.remove_prefix(tab + 1);
   }
-  for (; i < size; ++i) {
-    if (text[i] == '\t') {
-      onField(std::string_view(text + start, i - start));
-      start = i + 1;
-    }
-  }
-  onField(std::string_view(text + start, size - start));
+  onField(line);
 }
 
 }  // namespace platform

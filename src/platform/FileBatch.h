@@ -88,7 +88,7 @@ class FileBatch {
   /// Exchanges the staged file with its old file, where that is still there and the file system
   /// can; false when not exchanged (the caller renames instead).
   static bool exchangeWithOld(const Staged& s) noexcept;
-  /// Holds the folder of a file about to be staged (FileParts' holdFolderForBatch), once; the
+  /// Holds the folder of a file about to be staged (ReplaceSteps' holdFolderForBatch), once; the
   /// hold's descriptor (-1: none), and whether this was the batch's first file there.
   std::pair<int, bool> holdFolder(const std::string& folder);
   /// Gives up every folder held.

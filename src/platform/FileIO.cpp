@@ -17,7 +17,7 @@
 #include "platform/CommitJournal.h"
 #include "platform/DescriptorStream.h"
 #include "platform/ErrorTable.h"
-#include "platform/FileParts.h"
+#include "platform/ReplaceSteps.h"
 
 namespace platform {
 namespace {

@@ -2,10 +2,12 @@
 // The files of the registry stand-in's roots: their locks, and the import that changes several
 // roots all together or not at all, also when the program is killed half-way.
 //
-// An import first writes every changed root's new file beside it and flushes it to disk; then an
-// intent record naming those files; then renames them into place and removes the record. Killed
-// before the record is in place, nothing has changed (the written files are leftovers that the
-// next save removes); killed after, the next use of the store completes the renames.
+// An import is one batch of files (FileBatch): every changed root's new file is written beside it
+// and flushed to disk, then the commit journal's record (CommitJournal.h) names them, then they
+// are renamed into place and the record goes. Killed before the record is in place, nothing has
+// changed (the written files are leftovers that the next save removes); killed after, the next
+// use of the store completes the renames, while every root file is still what the import staged
+// or placed.
 
 #include <string>
 #include <utility>
@@ -32,15 +34,17 @@ class RootLock {
   FileLock m_lock;
 };
 
-/// True when an unfinished import names the root: its file must wait for settlePendingImport.
+/// True when a record of an unfinished import names the root: its file must wait for
+/// settlePendingImport.
 bool importPending(const std::string& folder, Root root);
 
 /// Completes an unfinished import, if there is one; takes the locks of the roots it names, so the
-/// caller must hold none. @throw Error
+/// caller must hold none. @throw Error when a record that names a root cannot be completed
 void settlePendingImport(const std::string& folder);
 
 /// Puts the new files of several roots in place, all or none; the caller holds each one's
-/// RootLock. @throw Error (nothing changed when it comes before the first rename)
+/// RootLock. @throw Error (every root as it was, unless the message says that the next use of
+/// the registry completes the import)
 void replaceRootsTogether(const std::string& folder, const std::vector<std::pair<Root, std::string>>& files);
 
 }  // namespace platform::registry

@@ -17,6 +17,9 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
+/// No colour: a fill or stroke that is not drawn.
+inline constexpr Color kTransparent{0, 0, 0, 0.0};
+
 /// The shapes a mark can take; each kind of transition has its own.
 enum class MarkerShape { Square, Circle, TriangleUp, Diamond, Cross };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plot/PlotPainter.h"
+#include "plot/TextMetrics.h"
 
 namespace plot {
 
@@ -73,12 +74,14 @@ struct Tick {
   Rect box;            ///< the label's extent
 };
 
-/// One line of the legend: a colour (series) or a marker shape (kind).
+/// One entry of the legend: a colour (series) or a marker shape (kind), and its name.
 struct LegendEntry {
-  std::string text;                         ///< name, shortened to fit
-  Mark swatch;                              ///< the sample drawn before the text
-  double textX = 0, baseline = 0;           ///< where the text starts
-  Rect box;                                 ///< swatch and text together
+  std::string text;                         ///< the name, whole
+  std::vector<std::string> lines;           ///< the name wrapped to the legend's width, one row each
+  Mark swatch;                              ///< the sample drawn before the first line
+  double textX = 0, baseline = 0;           ///< where the first line starts
+  double lineHeight = 0;                    ///< from one line's baseline to the next
+  Rect box;                                 ///< swatch and lines together
 };
 
 /// The band of one method above the plot.
@@ -125,7 +128,7 @@ inline constexpr double kFileHeight = 700;
 inline constexpr double kTitleSize = 16;
 inline constexpr double kLabelSize = 11;
 inline constexpr double kBandLabelSize = 10;
-/// A legend longer than this folds into columns.
+/// A legend longer than this many lines folds into columns.
 inline constexpr int kLegendRowsPerColumn = 12;
 /// Lanes of the methods' strip at most; further methods are counted in a note.
 inline constexpr int kMaxBandLanes = 8;
@@ -135,9 +138,6 @@ MapLayout layoutTransitionMap(const MapData& data, double width, double height);
 /// Draws a layout: background, grid, bands, marks, axes, legend, title.
 void drawTransitionMap(const MapLayout& layout, PlotPainter& painter);
 
-/// Width of a text in the picture's font (DejaVu Sans, or its bold), on the wide side, so that what
-/// the layout keeps apart stays apart in every back end.
-double estimateTextWidth(std::string_view utf8, double size, bool bold = false);
 /// The colour of a series: index 0 near-black (the parent), then a palette of distinct hues.
 Color seriesColor(int32_t series) noexcept;
 /// The picture's font, for the back ends.

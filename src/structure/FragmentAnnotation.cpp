@@ -17,9 +17,10 @@ using chemistry::MassKind;
 
 // What cutting a bond costs, in units of a plain single bond to a heteroatom: a C-C bond holds
 // more, a ring bond opens only with a second, a double bond rarely breaks in collision-induced
-// dissociation. Aromatic and triple bonds are not cut.
+// dissociation. Aromatic and triple bonds are not cut, but for those that open (a chromone's
+// retro-Diels-Alder, a coumarin's or pyridone's CO loss, a tetrazole's N2), cut as single bonds.
 double bondCost(const MoleculeGraph& graph, const GraphBond& bond) {
-  if (bond.order == 4 || bond.order == 3) return -1;
+  if ((bond.order == 4 && !bond.opens) || bond.order == 3) return -1;
   double cost = bond.order == 2 ? 2.5 : 1.0;
   if (graph.atoms[bond.a].element == 6 && graph.atoms[bond.b].element == 6) cost += 0.5;
   if (bond.inRing) cost += 0.25;
@@ -56,6 +57,7 @@ class Components {
 FragmentAnnotator::FragmentAnnotator(const MoleculeGraph& graph, int charge)
     : m_charge(charge == 0 ? 1 : charge), m_words((graph.atoms.size() + 63) / 64) {
   const std::size_t n = graph.atoms.size();
+  for (const GraphAtom& a : graph.atoms) m_elements.push_back(a.element);
   std::vector<double> atomMass(n, 0);
   std::vector<int> heavy;
   const double hydrogen = chemistry::elementMass(1, MassKind::Monoisotopic);
@@ -166,6 +168,29 @@ std::vector<int> FragmentAnnotator::atomsOf(const Part& part) const {
 }
 
 std::vector<FragmentExplanation> FragmentAnnotator::Explain(double mz, double tolerance) const {
+  auto found = explainMonoisotopic(mz, tolerance);
+  if (!found.empty()) return found;
+  // Heavier isotope against the most abundant one (IUPAC 2016 atomic masses).
+  struct Isotope {
+    int element;
+    double shift;
+  };
+  static constexpr Isotope kIsotopes[] = {{6, 1.0033548}, {16, 1.9957959}, {17, 1.9970499}, {35, 1.9979535}};
+  const double z = std::abs(m_charge);
+  for (const Isotope& isotope : kIsotopes) {
+    for (FragmentExplanation& e : explainMonoisotopic(mz - isotope.shift / z, tolerance)) {
+      if (std::none_of(e.atoms.begin(), e.atoms.end(),
+                       [&](int a) { return m_elements[static_cast<std::size_t>(a)] == isotope.element; }))
+        continue;
+      e.mz += isotope.shift / z;
+      found.push_back(std::move(e));
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.cost < b.cost; });
+  return found;
+}
+
+std::vector<FragmentExplanation> FragmentAnnotator::explainMonoisotopic(double mz, double tolerance) const {
   const double hydrogen = chemistry::elementMass(1, MassKind::Monoisotopic);
   const double z = std::abs(m_charge);
   std::vector<FragmentExplanation> found;

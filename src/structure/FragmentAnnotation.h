@@ -36,7 +36,9 @@ class FragmentAnnotator {
   FragmentAnnotator(const MoleculeGraph& graph, int charge);
 
   /// The parts whose ion lies within `tolerance` of `mz`, cheapest first, none costlier than the
-  /// cheapest by more than kCostMargin; empty when none does.
+  /// cheapest by more than kCostMargin. Where none does, the parts whose ion with one heavier
+  /// isotope (13C, 34S, 37Cl, 81Br, of an element the part holds) lies there: a fragment picked at
+  /// an isotope peak holds the same atoms. Empty when neither does.
   std::vector<FragmentExplanation> Explain(double mz, double tolerance) const;
 
   /// The tolerance of an m/z as written: half a unit of its last decimal (the shortest text that
@@ -55,8 +57,10 @@ class FragmentAnnotator {
     int hydrogens;     // hydrogens its atoms hold
   };
   std::vector<int> atomsOf(const Part& part) const;
+  std::vector<FragmentExplanation> explainMonoisotopic(double mz, double tolerance) const;
 
   int m_charge;
+  std::vector<int> m_elements;  // per atom, its atomic number
   std::size_t m_words;         // 64-bit words per part's atom set
   std::vector<uint64_t> m_bits;
   std::vector<Part> m_parts;   // sorted by mass

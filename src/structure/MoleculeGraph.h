@@ -22,6 +22,10 @@ struct GraphBond {
   int b = 0;               ///< second atom's index
   int order = 1;           ///< 1, 2 or 3; aromatic bonds are 4
   bool inRing = false;     ///< in any ring
+  /// An aromatic bond (as RDKit perceives it) that breaks in the collision cell as a chain's
+  /// does: in one ring only, a cross-conjugated one with an exocyclic C=O (a pyranone, pyridone or
+  /// coumarin) or an azole with three or more nitrogens, which loses N2 (a triazole, a tetrazole).
+  bool opens = false;
 };
 
 /// The heavy-atom graph of a structure.

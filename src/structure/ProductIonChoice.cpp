@@ -25,6 +25,15 @@ bool leavesFirst(const TransformationRule& rule) {
   return rule.atCarboxylicAcid || cls == "glucuronidation" || cls == "sulfation" || cls == "glucosidation";
 }
 
+// Water added across a bond (a hydrated alkene or epoxide, an opened lactone) makes an aliphatic
+// alcohol or a hydroxy acid, whose protonated molecule loses that water again at the lowest
+// collision energies: the [M+H-H2O]+ ion is the parent's formula and breaks into its fragments.
+// An amide's water is not lost so: the amino acid of an opened lactam does not close again.
+bool waterLeavesFirst(const TransformationRule& rule) {
+  return rule.kind == ChangeKind::Fixed && rule.count == 1 && rule.formula == "H2O" &&
+         rule.reactionClass != "amide hydrolysis";
+}
+
 // "the N-methyl" for N-demethylation, "the thioether sulfur" for S-oxidation, else the rule's name.
 std::string siteNoun(const TransformationRule& rule) {
   const std::string_view name = rule.name;
@@ -48,6 +57,7 @@ std::string percent(double share) { return std::to_string(static_cast<int>(std::
 struct Site {
   std::vector<int> changed;  // atoms the reaction changes
   double weight;             // its reactivity
+  bool givenBack;            // a fragment holding it shows the change undone too
 };
 
 struct Step {
@@ -55,6 +65,7 @@ struct Step {
   std::vector<Site> sites;
   double total = 0;     // the sites' weights
   bool conjugate;       // every rule a conjugate that leaves first
+  bool water;           // every rule adds a water that leaves first
   std::string noun;     // the sites, for the reasons
 };
 
@@ -73,15 +84,22 @@ class Chooser final : public ProductIonChooser {
     for (const Suggestion& row : m_rows) {
       auto change = changeOf(row.count, row.formula);
       if (!change || change->empty()) continue;
-      Step step{&row, {}, 0, !row.reasons.empty(), {}};
+      Step step{&row, {}, 0, !row.reasons.empty(), !row.reasons.empty(), {}};
       std::vector<std::string> nouns;
       for (const SiteCount& reason : row.reasons) {
         step.conjugate = step.conjugate && leavesFirst(*reason.rule);
+        step.water = step.water && waterLeavesFirst(*reason.rule);
         const std::string noun = siteNoun(*reason.rule);
         if (std::find(nouns.begin(), nouns.end(), noun) == nouns.end()) nouns.push_back(noun);
+        // A fixed rule changes each of its sites by its formula once (two demethylations: a methyl
+        // each); a cut-off's product is the row's whole change.
+        const auto perSite = reason.rule->kind == ChangeKind::Fixed
+                                 ? changeOf(reason.rule->count < 0 ? -1 : 1, reason.rule->formula)
+                                 : change;
         for (const auto& atoms : reason.atoms) {
           const double w = SiteReactivity(m_graph, *reason.rule, atoms);
-          step.sites.push_back({ChangedAtoms(m_graph, *reason.rule, atoms), w});
+          step.sites.push_back({ChangedAtoms(m_graph, *reason.rule, atoms, perSite ? *perSite : *change), w,
+                                GivenBackInCollision(m_graph, *reason.rule, atoms)});
           step.total += w;
         }
       }
@@ -104,37 +122,46 @@ class Chooser final : public ProductIonChooser {
       if (m_steps[s].conjugate)
         return {true, false, which + ": " + std::string(m_steps[s].row->reasons.front().rule->name) +
                                   ", a conjugate that leaves first, so the fragment shows unchanged"};
+    if (std::all_of(steps.begin(), steps.end(), [&](std::size_t s) { return m_steps[s].water; }))
+      return {true, false, which + ": " + std::string(m_steps[steps.front()].row->reasons.front().rule->name) +
+                                ", whose water leaves first, so the fragment shows unchanged"};
     const auto& explanations = explain(fragment);
     if (explanations.empty())
       return {true, true, which + ": no part of the structure explains " + mzText(fragment) + ": both"};
-    // The share of the change inside and outside the fragment, each explanation weighed by its cost.
-    double inside = 0, outside = 0, weights = 0;
+    // The shares of the change that the fragment holds (showing it shifted, or both ways where
+    // the collision can undo it) and that lie outside it, each explanation weighed by its cost.
+    double inside = 0, undone = 0, outside = 0, weights = 0;
     const double best = explanations.front().cost;
     for (const FragmentExplanation& e : explanations) {
       const double w = std::exp(-kCostDecay * (e.cost - best));
-      double in = 1, out = 1;
+      double in = 1, back = 1, out = 1;
       for (const std::size_t s : steps) {
-        const auto [i, o] = shares(m_steps[s], e.atoms);
-        in *= i;
-        out *= o;
+        const Shares share = shares(m_steps[s], e.atoms);
+        in *= share.inside + share.undone;
+        back *= share.undone;
+        out *= share.outside;
       }
-      inside += w * in;
+      inside += w * (in - back);
+      undone += w * back;
       outside += w * out;
       weights += w;
     }
     inside /= weights;
+    undone /= weights;
     outside /= weights;
     std::string noun;
     for (const std::size_t s : steps)
       if (noun.find(m_steps[s].noun) == std::string::npos) noun += (noun.empty() ? "" : " and ") + m_steps[s].noun;
     if (inside >= 1 - 1e-9) return {false, true, which + " holds " + noun + ": shifted"};
     if (outside >= 1 - 1e-9) return {true, false, which + " holds none of " + noun + ": unchanged"};
+    if (undone >= 1 - 1e-9)
+      return {true, true, which + " holds " + noun + ", a change the collision also undoes: both"};
     if (inside >= kConfidentShare)
       return {false, true, which + " holds " + percent(inside) + " of " + noun + " by reactivity: shifted"};
     if (outside >= kConfidentShare)
       return {true, false, which + " holds " + percent(1 - outside) + " of " + noun + " by reactivity: unchanged"};
-    return {true, true, which + " holds " + percent(inside) + " of " + noun + " by reactivity, " + percent(outside) +
-                            " lies outside it: both"};
+    return {true, true, which + " holds " + percent(inside + undone) + " of " + noun + " by reactivity, " +
+                            percent(outside) + " lies outside it: both"};
   }
 
  private:
@@ -144,17 +171,23 @@ class Chooser final : public ProductIonChooser {
     return text;
   }
 
-  // Fraction of the step's reactivity whose changed atoms the part holds all, and none, of.
-  static std::pair<double, double> shares(const Step& step, const std::vector<int>& atoms) {
-    if (step.total <= 0) return {0, 0};
-    double in = 0, out = 0;
+  struct Shares {
+    double inside = 0;   // sites whose changed atoms the part holds all of
+    double undone = 0;   // of those, the ones whose change the collision can undo
+    double outside = 0;  // sites it holds none of
+  };
+
+  // Fractions of the step's reactivity by what the part holds of each site's changed atoms.
+  static Shares shares(const Step& step, const std::vector<int>& atoms) {
+    Shares out;
+    if (step.total <= 0) return out;
     for (const Site& site : step.sites) {
       std::size_t held = 0;
       for (const int a : site.changed) held += std::binary_search(atoms.begin(), atoms.end(), a) ? 1 : 0;
-      if (held == site.changed.size()) in += site.weight;
-      else if (held == 0) out += site.weight;
+      if (held == site.changed.size()) (site.givenBack ? out.undone : out.inside) += site.weight / step.total;
+      else if (held == 0) out.outside += site.weight / step.total;
     }
-    return {in / step.total, out / step.total};
+    return out;
   }
 
   // The fewest reactions (rows the structure allows) whose changes add up to the row's, each

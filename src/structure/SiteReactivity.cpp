@@ -11,6 +11,10 @@ namespace {
 
 constexpr int kCarbon = 6, kNitrogen = 7, kOxygen = 8, kSulfur = 16;
 
+// Heteroatom oxygenations against a plain aromatic or aliphatic C-H (about 1).
+constexpr double kSoftHeteroatomOxidation = 6.0;
+constexpr double kPyridineNOxidation = 0.6;
+
 bool isHalogen(int z) { return z == 9 || z == 17 || z == 35 || z == 53; }
 
 // The other end of each bond of atom `i`, with the bond's order.
@@ -38,11 +42,16 @@ bool withdraws(const MoleculeGraph& g, int x) {
   return result || fluorines >= 2;
 }
 
-// Nitrogen whose lone pair a carbonyl, sulfonyl or aromatic ring takes: an amide, a sulfonamide.
+// Nitrogen whose lone pair a carbonyl or sulfonyl takes: an amide, a sulfonamide, and their
+// vinylogues, an enamine whose C=C ends at an acceptor (an enaminone, a nitroenamine).
 bool isAmideNitrogen(const MoleculeGraph& g, int n) {
   bool amide = false;
   forNeighbours(g, n, [&](int y, int) {
     if (g.atoms[static_cast<std::size_t>(y)].element != kNitrogen && withdraws(g, y)) amide = true;
+    forNeighbours(g, y, [&](int far, int order) {
+      if (order != 2 || g.atoms[static_cast<std::size_t>(far)].element != kCarbon) return;
+      forNeighbours(g, far, [&](int acceptor, int) { amide = amide || (acceptor != y && withdraws(g, acceptor)); });
+    });
   });
   return amide;
 }
@@ -144,9 +153,19 @@ double dealkylationReactivity(const MoleculeGraph& g, const std::vector<int>& si
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-}  // namespace
+// Rules that share a row (an alcohol's oxidation to the acid beside a methylene's to the ketone,
+// both +O-H2) are weighed by how often the rule table says each is met: a minor route is known
+// but rarely a main metabolite, a common one met often but at fewer drugs or as a further step.
+double likelihoodWeight(Likelihood likelihood) {
+  switch (likelihood) {
+    case Likelihood::Major: return 1.0;
+    case Likelihood::Common: return 0.5;
+    case Likelihood::Minor: return 0.1;
+  }
+  return 1.0;
+}
 
-double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+double byNeighbourhood(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
   if (site.empty()) return 1.0;
   const int atom = site.front();
   const std::string_view cls = rule.reactionClass;
@@ -154,61 +173,112 @@ double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule
     return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? aromaticReactivity(graph, atom)
                                                                 : aliphaticReactivity(graph, atom);
   }
-  if (cls == "S-oxidation") return 6.0;  // a thioether's sulfur before any carbon
-  if (cls == "N-oxidation") return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? 0.6 : 2.0;
+  // A thioether's sulfur and a tertiary alkylamine's nitrogen are the soft nucleophiles that the
+  // flavin monooxygenases and P450s oxygenate before any carbon; a pyridine's nitrogen far less.
+  if (cls == "S-oxidation") return kSoftHeteroatomOxidation;
+  if (cls == "N-oxidation")
+    return graph.atoms[static_cast<std::size_t>(atom)].aromatic ? kPyridineNOxidation : kSoftHeteroatomOxidation;
   if (cls == "epoxidation") return 0.5;
   if (contains(cls, "dealkylation")) return dealkylationReactivity(graph, site);
   return 1.0;
 }
 
-std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+}  // namespace
+
+double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+  return likelihoodWeight(rule.likelihood) * byNeighbourhood(graph, rule, site);
+}
+
+std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
+                              const chemistry::MoleculeFormula& change) {
   if (site.empty()) return {};
-  if (rule.count > 0) return {site.front()};
-  // A loss across the bond between the first two atoms, when the part on the first's side,
-  // less the hydrogen the second takes back, is the change.
-  if (site.size() >= 2) {
-    const int from = site[0], across = site[1];
-    const GraphBond* between = nullptr;
-    for (const int b : graph.atomBonds[static_cast<std::size_t>(from)]) {
-      const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
-      if (bond.a == across || bond.b == across) between = &bond;
-    }
-    if (between && !between->inRing) {
-      std::vector<char> seen(graph.atoms.size(), 0);
-      std::vector<int> part{from};
-      seen[static_cast<std::size_t>(from)] = seen[static_cast<std::size_t>(across)] = 1;
-      for (std::size_t q = 0; q < part.size(); ++q)
-        forNeighbours(graph, part[q], [&](int y, int) {
-          if (!seen[static_cast<std::size_t>(y)]) {
-            seen[static_cast<std::size_t>(y)] = 1;
-            part.push_back(y);
-          }
-        });
-      bool leaves = rule.kind == ChangeKind::CutOff;
-      if (!leaves) {
-        // The part's atoms less one hydrogen against the rule's formula, element by element.
-        std::vector<long long> partCounts(chemistry::kElementCount + 1, 0);
-        for (const int i : part) {
-          ++partCounts[static_cast<std::size_t>(graph.atoms[static_cast<std::size_t>(i)].element)];
-          partCounts[1] += graph.atoms[static_cast<std::size_t>(i)].hydrogens;
+  bool gains = false, loses = false;
+  for (int z = 1; z <= chemistry::kElementCount; ++z) {
+    gains = gains || change.count(z) > 0;
+    loses = loses || change.count(z) < 0;
+  }
+  if (!loses) return {site.front()};
+  // An oxidation to a carbonyl or an acid (+O-H2, +O2-H2) changes its carbon: the part that holds
+  // it holds the new oxygens too, or has lost them as water as the parent's alcohol did.
+  if (gains && rule.kind == ChangeKind::Fixed)
+    for (const int atom : site)
+      if (graph.atoms[static_cast<std::size_t>(atom)].element == kCarbon) return {atom};
+  // The atoms reached from `from` without crossing its bond to `across`.
+  auto side = [&](int from, int across) {
+    std::vector<char> seen(graph.atoms.size(), 0);
+    std::vector<int> part{from};
+    seen[static_cast<std::size_t>(from)] = seen[static_cast<std::size_t>(across)] = 1;
+    for (std::size_t q = 0; q < part.size(); ++q)
+      forNeighbours(graph, part[q], [&](int y, int) {
+        if (!seen[static_cast<std::size_t>(y)]) {
+          seen[static_cast<std::size_t>(y)] = 1;
+          part.push_back(y);
         }
-        --partCounts[1];
-        const auto change = chemistry::MoleculeFormula::parseTransformation(rule.formula);
-        const auto lost = change ? chemistry::MoleculeFormula().plus(*change, -rule.count) : std::nullopt;
-        leaves = lost.has_value();
-        for (int z = 1; leaves && z <= chemistry::kElementCount; ++z)
-          leaves = lost->count(z) == partCounts[static_cast<std::size_t>(z)];
+      });
+    std::sort(part.begin(), part.end());
+    return part;
+  };
+  // A group that leaves whole, a hydrogen taking its place (a dealkylation, an ester's alkyl or
+  // acyl, an amide's amine): the part across a single chain bond of the site whose atoms, less
+  // that hydrogen, are the loss. The reacting atom's bonds first, so that of a dimethylamine's two
+  // methyls it is the site's own that leaves.
+  if (!gains) {
+    for (const int from : site)
+      for (const int b : graph.atomBonds[static_cast<std::size_t>(from)]) {
+        const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+        if (bond.inRing || bond.order != 1) continue;
+        const int other = bond.a == from ? bond.b : bond.a;
+        for (const auto& [start, stop] : {std::pair{other, from}, std::pair{from, other}}) {
+          const auto part = side(start, stop);
+          std::vector<long long> counts(chemistry::kElementCount + 1, 0);
+          for (const int i : part) {
+            ++counts[static_cast<std::size_t>(graph.atoms[static_cast<std::size_t>(i)].element)];
+            counts[1] += graph.atoms[static_cast<std::size_t>(i)].hydrogens;
+          }
+          --counts[1];
+          bool same = true;
+          for (int z = 1; same && z <= chemistry::kElementCount; ++z)
+            same = counts[static_cast<std::size_t>(z)] == -change.count(z);
+          if (same) return part;
+        }
       }
-      if (leaves) {
-        std::sort(part.begin(), part.end());
-        return part;
-      }
-    }
   }
   std::vector<int> atoms = site;
+  // A cut-off that gains as it loses (an oxidative deamination: the amine leaves, the carbon
+  // becomes a carbonyl): the site and the smaller side of its first chain bond.
+  if (rule.kind == ChangeKind::CutOff)
+    for (std::size_t k = 1; k < site.size(); ++k) {
+      const GraphBond* between = nullptr;
+      for (const int b : graph.atomBonds[static_cast<std::size_t>(site[0])]) {
+        const GraphBond& bond = graph.bonds[static_cast<std::size_t>(b)];
+        if ((bond.a == site[k] || bond.b == site[k]) && bond.order == 1 && !bond.inRing) between = &bond;
+      }
+      if (!between) continue;
+      const auto near = side(site[0], site[k]), far = side(site[k], site[0]);
+      const auto& smaller = near.size() < far.size() ? near : far;
+      atoms.insert(atoms.end(), smaller.begin(), smaller.end());
+      break;
+    }
   std::sort(atoms.begin(), atoms.end());
   atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
   return atoms;
+}
+
+bool GivenBackInCollision(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site) {
+  if (site.empty()) return false;
+  const std::string_view cls = rule.reactionClass;
+  auto nextToRing = [&](int atom) {
+    bool ring = false;
+    forNeighbours(graph, atom, [&](int y, int) { ring = ring || graph.atoms[static_cast<std::size_t>(y)].aromatic; });
+    return ring;
+  };
+  // An acetanilide or an aryl acetate loses CH2=C=O through a four-centre shift of the amide's or
+  // ester's hydrogen to the ring's N or O (paracetamol's 152 -> 110): the parent's ion again.
+  if (cls == "acetylation") return !graph.atoms[static_cast<std::size_t>(site.front())].aromatic && nextToRing(site.front());
+  // A saturated bond beside a ring gives up H2 to become conjugated with it again.
+  if (cls == "C=C reduction")
+    return std::any_of(site.begin(), site.end(), [&](int atom) { return nextToRing(atom); });
+  return false;
 }
 
 }  // namespace structure

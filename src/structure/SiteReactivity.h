@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "chemistry/MoleculeFormula.h"
 #include "structure/MoleculeGraph.h"
 #include "structure/TransformationRules.h"
 
@@ -14,9 +15,18 @@ namespace structure {
 /// they seldom take (a deactivated ring, a crowded position). Only ratios within a row count.
 double SiteReactivity(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site);
 
-/// The atoms whose atoms or hydrogens the reaction at `site` changes: for a loss whose part
-/// leaves across the bond between the site's first two atoms (a dealkylation), that part; for any
-/// other loss, the site's atoms; for a gain, the reacting atom (the first).
-std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site);
+/// The atoms whose atoms or hydrogens the reaction at `site` changes, for a row of net change
+/// `change`: for a gain, the reacting atom (the first); for an oxidation that gains oxygen and
+/// loses hydrogen, the site's first carbon; for a loss of a group that a hydrogen
+/// replaces (a dealkylation, an ester's or amide's hydrolysis), that group; for a cut-off that
+/// also gains, the site and the part that leaves; for any other loss, the site's atoms.
+std::vector<int> ChangedAtoms(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site,
+                              const chemistry::MoleculeFormula& change);
+
+/// Whether a fragment that holds the reaction's site may show the change undone as well: an
+/// acetyl on an aryl amine or phenol leaves again as ketene, and the hydrogens put on a C=C next
+/// to an aromatic ring leave again as H2, re-forming the conjugated ion. Such a fragment shows
+/// both its shifted and its unchanged product.
+bool GivenBackInCollision(const MoleculeGraph& graph, const TransformationRule& rule, const std::vector<int>& site);
 
 }  // namespace structure

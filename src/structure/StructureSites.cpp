@@ -333,6 +333,7 @@ MoleculeGraph Molecule::Graph() const {
     a.aromatic = atom->getIsAromatic();
     a.inRing = rings.numAtomRings(atom->getIdx()) > 0;
   }
+  std::vector<int> graphBond(mol.getNumBonds(), -1);  // RDKit's bond index -> graph.bonds
   for (const auto* bond : mol.bonds()) {
     const auto a = static_cast<int>(bond->getBeginAtomIdx()), b = static_cast<int>(bond->getEndAtomIdx());
     if (graph.atoms[a].element == 1 || graph.atoms[b].element == 1) continue;
@@ -343,6 +344,28 @@ MoleculeGraph Molecule::Graph() const {
     graph.atomBonds[a].push_back(static_cast<int>(graph.bonds.size()));
     graph.atomBonds[b].push_back(static_cast<int>(graph.bonds.size()));
     graph.bonds.push_back({a, b, order, rings.numBondRings(bond->getIdx()) > 0});
+    graphBond[bond->getIdx()] = static_cast<int>(graph.bonds.size()) - 1;
+  }
+  // Aromatic bonds that open in the collision cell as a chain's do.
+  for (std::size_t k = 0; k < rings.bondRings().size(); ++k) {
+    const auto& ring = rings.bondRings()[k];
+    bool aromatic = true, opens = false;  // a cross-conjugating C=O, or three nitrogens
+    for (const int b : ring) aromatic = aromatic && mol.getBondWithIdx(static_cast<unsigned>(b))->getIsAromatic();
+    for (const int i : rings.atomRings()[k]) {
+      const RDKit::Atom* atom = mol.getAtomWithIdx(static_cast<unsigned>(i));
+      for (const auto* exo : mol.atomBonds(atom))
+        opens = opens || (exo->getBondType() == RDKit::Bond::DOUBLE && !exo->getIsAromatic() &&
+                          exo->getOtherAtom(atom)->getAtomicNum() == 8 && rings.numBondRings(exo->getIdx()) == 0);
+    }
+    // An azole with three or more nitrogens (a triazole, a tetrazole) loses N2 or HN3 (a sartan's
+    // tetrazole, 235 -> 207; benzotriazole 120 -> 92).
+    int nitrogens = 0;
+    for (const int i : rings.atomRings()[k]) nitrogens += mol.getAtomWithIdx(static_cast<unsigned>(i))->getAtomicNum() == 7;
+    opens = opens || (ring.size() == 5 && nitrogens >= 3);
+    if (!aromatic || !opens) continue;
+    for (const int b : ring)
+      if (rings.numBondRings(static_cast<unsigned>(b)) == 1 && graphBond[static_cast<std::size_t>(b)] >= 0)
+        graph.bonds[static_cast<std::size_t>(graphBond[static_cast<std::size_t>(b)])].opens = true;
   }
   return graph;
 }

@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "apps/orvalis-mrm/Commands.h"
+#include "platform/LocaleNumbers.h"
 #include "support/Programs.h"
 #include "support/TempFolder.h"
 
@@ -47,6 +53,38 @@ class CommandLine : public ::testing::Test {
   test::ShellResult run(const std::string& program, const std::string& args) {
     return test::runShell("VELMORA_HOME=" + shellQuoted(home.path()) + " LC_ALL=C " + shellQuoted(program) + " " + args,
                           home.path());
+  }
+
+  /// orvalis-mrm `args` run in this process, as run() runs the program: its output (descriptor 1)
+  /// and its messages (std::cerr) kept apart, the data folder the fixture's.
+  test::ShellResult runInProcess(std::vector<std::string> args) {
+    args.insert(args.begin(), "orvalis-mrm");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::optional<std::string> oldHome =
+        std::getenv("VELMORA_HOME") ? std::optional<std::string>(std::getenv("VELMORA_HOME")) : std::nullopt;
+    ::setenv("VELMORA_HOME", home.path().c_str(), 1);
+    platform::setCurrentLocale(platform::NumberLocale::english());  // LC_ALL=C
+    const std::string outPath = home.file("in-process.out");
+    std::fflush(stdout);
+    const int savedOut = ::dup(STDOUT_FILENO);
+    const int file = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+    std::ostringstream err;
+    std::streambuf* const oldErr = std::cerr.rdbuf(err.rdbuf());
+    test::ShellResult r;
+    r.status = orvalis_mrm::runProgram(static_cast<int>(args.size()), argv.data());
+    std::cerr.rdbuf(oldErr);
+    std::fflush(stdout);
+    ::dup2(savedOut, STDOUT_FILENO);
+    ::close(savedOut);
+    r.out = test::TempFolder::read(outPath).value_or("<no output file>");
+    r.err = err.str();
+    if (oldHome) ::setenv("VELMORA_HOME", oldHome->c_str(), 1);
+    else ::unsetenv("VELMORA_HOME");
+    return r;
   }
 
   test::TempFolder home;
@@ -319,79 +357,84 @@ TEST_F(CommandLine, AnOptionsValueOfTheWrongKindIsAUsageErrorNamingIt) {
   const std::string name = "--name: a method name ";
   const std::string folder = "is a file name without folder (no \"/\" or \"\\\", not \".\" or \"..\"), not ";
   struct ValueCase {
-    std::string args, message;
+    std::vector<std::string> args;
+    std::string message;
   };
   const std::vector<ValueCase> cases = {
-      {"generate --dwell abc", "--dwell: a dwell time " + number + "abc"},
-      {"generate --dwell 20ms", "--dwell: a dwell time " + number + "20ms"},
-      {"generate --dwell ''", "--dwell: a dwell time " + number + "\"\""},
-      {"generate --max abc", "--max: a whole number of transitions from 1 to 300, not abc"},
-      {"generate --max 1e2", "--max: a whole number of transitions from 1 to 300, not 1e2"},
-      {"generate --max ' 2'", "--max: a whole number of transitions from 1 to 300, not \" 2\""},
-      {"generate --max 0", "--max: a whole number of transitions from 1 to 300, not 0"},
-      {"generate --max 99999999999", "--max: a whole number of transitions from 1 to 300, not 99999999999"},
-      {"generate --parent abc", "--parent: a parent m/z " + number + "abc"},
-      {"generate --parent 1,445.2", "--parent: a parent m/z " + number + "1,445.2"},
-      {"transitions --parent ''", "--parent: a parent m/z " + number + "\"\""},
-      {"generate --parent inf", "--parent: a parent m/z " + number + "inf"},
-      {"generate --parent -5", "--parent: a parent m/z " + mz + "-5"},
-      {"generate --parent 1e300", "--parent: a parent m/z " + mz + "1e300"},
-      {"generate --parent 2000.01", "--parent: a parent m/z " + mz + "2000.01"},
-      {"transitions --parent-formula C200H400N10O50",
+      {{"generate", "--dwell", "abc"}, "--dwell: a dwell time " + number + "abc"},
+      {{"generate", "--dwell", "20ms"}, "--dwell: a dwell time " + number + "20ms"},
+      {{"generate", "--dwell", ""}, "--dwell: a dwell time " + number + "\"\""},
+      {{"generate", "--max", "abc"}, "--max: a whole number of transitions from 1 to 300, not abc"},
+      {{"generate", "--max", "1e2"}, "--max: a whole number of transitions from 1 to 300, not 1e2"},
+      {{"generate", "--max", " 2"}, "--max: a whole number of transitions from 1 to 300, not \" 2\""},
+      {{"generate", "--max", "0"}, "--max: a whole number of transitions from 1 to 300, not 0"},
+      {{"generate", "--max", "99999999999"}, "--max: a whole number of transitions from 1 to 300, not 99999999999"},
+      {{"generate", "--parent", "abc"}, "--parent: a parent m/z " + number + "abc"},
+      {{"generate", "--parent", "1,445.2"}, "--parent: a parent m/z " + number + "1,445.2"},
+      {{"transitions", "--parent", ""}, "--parent: a parent m/z " + number + "\"\""},
+      {{"generate", "--parent", "inf"}, "--parent: a parent m/z " + number + "inf"},
+      {{"generate", "--parent", "-5"}, "--parent: a parent m/z " + mz + "-5"},
+      {{"generate", "--parent", "1e300"}, "--parent: a parent m/z " + mz + "1e300"},
+      {{"generate", "--parent", "2000.01"}, "--parent: a parent m/z " + mz + "2000.01"},
+      {{"transitions", "--parent-formula", "C200H400N10O50"},
        "--parent-formula: the parent m/z 3743.91376036712 of C200H400N10O50 lies above 2000, the highest a parent m/z "
        "may be"},
-      {"generate --fragment 263.1:35 --fragment :20", "--fragment: a fragment needs its m/z (MZ:CE), not :20"},
-      {"generate --fragment 263.1:35 --fragment 0:30", "--fragment: a fragment's m/z " + mz + "0 in 0:30"},
-      {"generate --fragment 263.1:35 --fragment -5:30", "--fragment: a fragment's m/z " + mz + "-5 in -5:30"},
-      {"generate --fragment 2100:30", "--fragment: a fragment's m/z " + mz + "2100 in 2100:30"},
-      {"generate --fragment abc:30", "--fragment: a fragment's m/z " + number + "abc in abc:30"},
-      {"generate --fragment 263.1:abc", "--fragment: a fragment's CE " + number + "abc in 263.1:abc"},
-      {"generate --fragment 263.1:", "--fragment: a fragment's CE " + number + "\"\" in 263.1:"},
-      {"generate --fragment 263.1:20:30", "--fragment: a fragment's CE " + number + "20:30 in 263.1:20:30"},
-      {"generate --fragment 263.1:1e300",
+      {{"generate", "--fragment", "263.1:35", "--fragment", ":20"}, "--fragment: a fragment needs its m/z (MZ:CE), not :20"},
+      {{"generate", "--fragment", "263.1:35", "--fragment", "0:30"}, "--fragment: a fragment's m/z " + mz + "0 in 0:30"},
+      {{"generate", "--fragment", "263.1:35", "--fragment", "-5:30"}, "--fragment: a fragment's m/z " + mz + "-5 in -5:30"},
+      {{"generate", "--fragment", "2100:30"}, "--fragment: a fragment's m/z " + mz + "2100 in 2100:30"},
+      {{"generate", "--fragment", "abc:30"}, "--fragment: a fragment's m/z " + number + "abc in abc:30"},
+      {{"generate", "--fragment", "263.1:abc"}, "--fragment: a fragment's CE " + number + "abc in 263.1:abc"},
+      {{"generate", "--fragment", "263.1:"}, "--fragment: a fragment's CE " + number + "\"\" in 263.1:"},
+      {{"generate", "--fragment", "263.1:20:30"}, "--fragment: a fragment's CE " + number + "20:30 in 263.1:20:30"},
+      {{"generate", "--fragment", "263.1:1e300"},
        "--fragment: a fragment's CE is a number of single precision (at most 3.40282346638529E+38 in size), not 1e300 "
        "in 263.1:1e300"},
-      {"generate --charge 1.5", "--charge: a charge is a whole number from -20 to 20 other than 0, not 1.5"},
-      {"generate --product-charge 0x1", "--product-charge: a charge is a whole number from -20 to 20 other than 0, not 0x1"},
-      {"generate --fragment 263.1 --ce-predict 0.3,abc",
+      {{"generate", "--charge", "1.5"}, "--charge: a charge is a whole number from -20 to 20 other than 0, not 1.5"},
+      {{"generate", "--product-charge", "0x1"}, "--product-charge: a charge is a whole number from -20 to 20 other than 0, not 0x1"},
+      {{"generate", "--fragment", "263.1", "--ce-predict", "0.3,abc"},
        "--ce-predict: SLOPE,INTERCEPT is two numbers with a point decimal (0.034,3.314), not 0.3,abc"},
-      {"generate --name ' '", name + "holds more than blanks and the extension .dam, not \" \""},
-      {"generate --name .dam", name + "holds more than blanks and the extension .dam, not .dam"},
-      {"generate --name ' Run'", name + "has no blanks at either end, not \" Run\""},
-      {"generate --name 'Run .dam'", name + "has no blanks at either end, not \"Run .dam\""},
+      {{"generate", "--name", " "}, name + "holds more than blanks and the extension .dam, not \" \""},
+      {{"generate", "--name", ".dam"}, name + "holds more than blanks and the extension .dam, not .dam"},
+      {{"generate", "--name", " Run"}, name + "has no blanks at either end, not \" Run\""},
+      {{"generate", "--name", "Run .dam"}, name + "has no blanks at either end, not \"Run .dam\""},
       // Blanks beyond ASCII: a no-break space, an em space, a byte-order mark, an ideographic space.
-      {"generate --name \"$(printf '\\302\\240Run')\"", name + "has no blanks at either end, not \"\xC2\xA0Run\""},
-      {"generate --name \"$(printf 'Run\\342\\200\\203')\"", name + "has no blanks at either end, not \"Run\xE2\x80\x83\""},
-      {"generate --name \"$(printf '\\357\\273\\277Run')\"", name + "has no blanks at either end, not \"\xEF\xBB\xBFRun\""},
-      {"generate --name \"$(printf '\\343\\200\\200.dam')\"",
+      {{"generate", "--name", "\xC2\xA0Run"}, name + "has no blanks at either end, not \"\xC2\xA0Run\""},
+      {{"generate", "--name", "Run\xE2\x80\x83"}, name + "has no blanks at either end, not \"Run\xE2\x80\x83\""},
+      {{"generate", "--name", "\xEF\xBB\xBFRun"}, name + "has no blanks at either end, not \"\xEF\xBB\xBFRun\""},
+      {{"generate", "--name", "\xE3\x80\x80.dam"},
        name + "holds more than blanks and the extension .dam, not \"\xE3\x80\x80.dam\""},
-      {"generate --name a/b", name + folder + "a/b"},
-      {"generate --name ..", name + folder + ".."},
-      {"generate --name \"$(printf 'a\\033b')\"", name + "holds no control character (TAB, line feed, ...), not \"a\\x1bb\""},
+      {{"generate", "--name", "a/b"}, name + folder + "a/b"},
+      {{"generate", "--name", ".."}, name + folder + ".."},
+      {{"generate", "--name", "a\x1B" "b"}, name + "holds no control character (TAB, line feed, ...), not \"a\\x1bb\""},
       // Next line (a C1 control) and the line separator break a listing's line as a line feed does.
-      {"generate --name \"$(printf 'R\\302\\205un')\"",
+      {{"generate", "--name", "R\xC2\x85un"},
        name + "holds no control character (TAB, line feed, ...), not \"R\\xc2\\x85un\""},
-      {"generate --name \"$(printf 'Run\\342\\200\\250x')\"",
+      {{"generate", "--name", "Run\xE2\x80\xA8x"},
        name + "holds no control character (TAB, line feed, ...), not \"Run\\xe2\\x80\\xa8x\""},
       // Blanks that show as nothing: a zero width space, an ogham space mark.
-      {"generate --name \"$(printf 'Run\\342\\200\\213')\"", name + "has no blanks at either end, not \"Run\xE2\x80\x8B\""},
-      {"generate --name \"$(printf '\\341\\232\\200Run')\"", name + "has no blanks at either end, not \"\xE1\x9A\x80Run\""},
-      {"transitions --output ''", "--output: a file to write, or - for standard output, not \"\""},
+      {{"generate", "--name", "Run\xE2\x80\x8B"}, name + "has no blanks at either end, not \"Run\xE2\x80\x8B\""},
+      {{"generate", "--name", "\xE1\x9A\x80Run"}, name + "has no blanks at either end, not \"\xE1\x9A\x80Run\""},
+      {{"transitions", "--output", ""}, "--output: a file to write, or - for standard output, not \"\""},
   };
   const std::string o = "orvalis-mrm: ";
+  // In this process: the checks of the values run before anything is read or saved.
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const auto r = run(orvalisMrm, c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto r = runInProcess(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, o + c.message + "\n" + o + "run with --help for the usage\n");
   }
   EXPECT_EQ(test::TempFolder::read(path), settings);
   // The edges themselves are taken.
-  for (const char* args : {"--parent 2000 --fragment 263.1:35", "--fragment 2000:35 --parent 2000", "--max +3",
-                           "--name 'My Run'"}) {
-    SCOPED_TRACE(args);
-    const auto r = run(orvalisMrm, std::string("generate --dry-run ") + args);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--parent", "2000", "--fragment", "263.1:35"}, {"--fragment", "2000:35", "--parent", "2000"}, {"--max", "+3"},
+           {"--name", "My Run"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::vector<std::string> dryRun{"generate", "--dry-run"};
+    dryRun.insert(dryRun.end(), args.begin(), args.end());
+    const auto r = runInProcess(dryRun);
     EXPECT_EQ(r.status, 0) << r.err;
   }
 }

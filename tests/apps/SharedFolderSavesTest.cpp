@@ -177,6 +177,9 @@ TEST_F(SharedFolderSaves, OwnLinkToAnotherUsersFileIsRefused) {
 // and all new only when it said it succeeded.
 TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own writes would take the injected errors";
+#endif
   if (!SharedFolderSaves::straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
   const std::string bin = test::buildDir() + "/bin";
   if (!fs::exists(bin + "/velmora")) GTEST_SKIP() << "velmora is not built (ORV_GUI off)";
@@ -230,6 +233,9 @@ TEST(SavesUnderInjectedErrors, ARunIsAllOldOrAllNew) {
 // its record is dropped, said, and root's methods stay as root wrote them.
 TEST_F(SharedFolderSaves, AKilledRunIsNotCompletedOverAnotherUsersNewerRun) {
   if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace is closed)";
+  // A build inside a folder closed to others (a clone in `mktemp -d`) runs for its owner alone.
+  if (std::system((kAsNobody + shellQuoted(orvalisMrm) + " --version >/dev/null 2>&1").c_str()) != 0)
+    GTEST_SKIP() << "the user nobody cannot run " << orvalisMrm << ": a folder above it is closed to others";
   const std::string nobodysHome = home.path() + "/nobody";
   fs::create_directory(nobodysHome);
   ASSERT_EQ(::chown(nobodysHome.c_str(), kNobody, kNobody), 0);

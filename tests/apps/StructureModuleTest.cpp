@@ -94,7 +94,13 @@ TEST(StructureModule, AMolfileBombIsRefusedByItsCountsUnderAMemoryLimit) {
       "x\n  test\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\n"
       "M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN COLLECTION\n"
       "M  V30 MDLV30/STEABS ATOMS=(100000000 1)\nM  V30 END COLLECTION\nM  V30 END CTAB\nM  END\n");
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves terabytes of address space for its shadow: no limit of the
+  // address space lets a sanitized program start, so there only the CPU is limited.
+  const std::string limit = "prlimit --cpu=20 env ";
+#else
   const std::string limit = "prlimit --as=600000000 --cpu=20 env ";
+#endif
   const std::string table = shellQuoted(home.file("table.txt"));
   // The limit leaves room for an ordinary structure.
   const auto fine = run(program, "transformations suggest " + kStructure + " --file " + table, home, limit);

@@ -1,6 +1,7 @@
-// x-window-titles: prints the title that the X server holds for each top-level window as it is
-// mapped (its _NET_WM_NAME, which window managers show), one line per new window or new title,
-// until it is stopped. Windows without a title are not listed. The Xvfb tests run it beside velmora to see the titles a user sees.
+// x-window-titles [--ready FILE] [--until TITLE]: prints the title that the X server holds for
+// each top-level window as it is mapped (its _NET_WM_NAME, which window managers show), one line
+// per new window or new title, until it is stopped or has printed TITLE. FILE is made once it
+// watches, so that a caller starts its windows after that instead of after a guessed delay. Windows without a title are not listed. The Xvfb tests run it beside velmora to see the titles a user sees.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,7 +39,19 @@ std::string netWmName(Display* display, Window window, Atom name, Atom utf8) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string ready, until;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--ready") {
+      ready = argv[i + 1];
+    } else if (option == "--until") {
+      until = argv[i + 1];
+    } else {
+      std::fprintf(stderr, "usage: x-window-titles [--ready FILE] [--until TITLE]\n");
+      return 2;
+    }
+  }
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     std::fprintf(stderr, "x-window-titles: cannot open the display\n");
@@ -67,8 +80,15 @@ int main() {
         seen[children[i]] = title;
         std::printf("%s\n", title.c_str());
         std::fflush(stdout);
+        if (title == until) return 0;
       }
       if (children != nullptr) XFree(children);
+    }
+    if (!ready.empty()) {
+      std::FILE* made = std::fopen(ready.c_str(), "w");
+      if (made == nullptr) return 1;
+      std::fclose(made);
+      ready.clear();
     }
     std::this_thread::sleep_for(kPollInterval);
   }

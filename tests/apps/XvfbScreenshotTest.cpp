@@ -51,32 +51,61 @@ std::pair<unsigned, unsigned> pngSize(const fs::path& file) {
   return {be32(16), be32(20)};
 }
 
-TEST(XvfbScreenshotTest, ScriptWindowsAndMainWindowAppearInARealXServer) {
-  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null").second != 0)
-    GTEST_SKIP() << "Xvfb is not installed";
+/// velmora and its helpers under a real X server of their own: each test runs a shell script
+/// there, its windows shot into artifacts/NAME of the build folder.
+class XvfbScreenshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null").second != 0)
+      GTEST_SKIP() << "Xvfb is not installed";
+    for (const auto& program : {velmora, plugin, orvalisMrm, watcher}) ASSERT_TRUE(fs::exists(program)) << program;
+  }
+
+  /// Runs the shell `steps` under a fresh Xvfb of `screen` (with `serverOptions`), velmora
+  /// saving every window it shows into artifacts/`shotsName` (emptied first) before it closes it.
+  /// In `steps`, $0 is velmora and $1.. are `args`. Standard output and error, and the status.
+  std::pair<std::string, int> runUnderXvfb(const std::string& shotsName, const std::string& steps,
+                                           const std::vector<std::string>& args, int seconds = 120,
+                                           const std::string& screen = "1280x1024x24",
+                                           const std::string& serverOptions = "") {
+    shots = buildDir() / "artifacts" / shotsName;
+    fs::remove_all(shots);
+    std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" +
+                          shellQuoted(shots.string()) + " QT_QPA_PLATFORM=xcb timeout " + std::to_string(seconds) +
+                          " xvfb-run -a -s " + shellQuoted("-screen 0 " + screen + serverOptions) + " sh -c " +
+                          shellQuoted(steps) + " " + shellQuoted(velmora.string());
+    for (const auto& a : args) command += " " + shellQuoted(a);
+    return run(command + " 2>&1");
+  }
+
+  /// The windows velmora saved, in the order shown: each PNG and its title.
+  static std::vector<std::pair<fs::path, std::string>> screenshots(const std::string& output) {
+    std::vector<std::pair<fs::path, std::string>> out;
+    const std::regex line(R"(screenshot (\S+\.png) \((.*)\))");
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+      out.emplace_back((*it)[1].str(), (*it)[2]);
+    return out;
+  }
+
   const fs::path velmora = buildDir() / "bin" / "velmora";
   const fs::path plugin = buildDir() / "lib" / "libMakeOrvalisMethods.so";
-  ASSERT_TRUE(fs::exists(velmora)) << velmora;
-  ASSERT_TRUE(fs::exists(plugin)) << plugin;
-
-  const fs::path shots = buildDir() / "artifacts" / "xvfb";
-  fs::remove_all(shots);
+  const fs::path orvalisMrm = buildDir() / "bin" / "orvalis-mrm";
+  const fs::path watcher = buildDir() / "bin" / "x-window-titles";
   test::TempFolder home;
+  fs::path shots;
+};
+
+TEST_F(XvfbScreenshotTest, ScriptWindowsAndMainWindowAppearInARealXServer) {
   // Register, run two operations of the script, then open the host's main window; each window
   // is saved and closed by velmora itself.
-  const std::string steps = "\"$0\" register \"$1\" >/dev/null && \"$0\" run OrvalisMRM.ProcessClass --call ShowDesc "
-                            "--call ShowPrefs && \"$0\"";
-  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" + shellQuoted(shots.string()) +
-                              " QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " +
-                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " + shellQuoted(plugin.string()) + " 2>&1";
-  const auto [output, status] = run(command);
+  const auto [output, status] = runUnderXvfb(
+      "xvfb", "\"$0\" register \"$1\" >/dev/null && \"$0\" run OrvalisMRM.ProcessClass --call ShowDesc --call ShowPrefs && \"$0\"",
+      {plugin.string()});
   ASSERT_EQ(status, 0) << output;
 
-  const std::regex line(R"(screenshot (\S+\.png) \((.*)\))");
   std::vector<std::string> titles;
-  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
-    titles.push_back((*it)[2]);
-    const fs::path png = (*it)[1].str();
+  for (const auto& [png, title] : screenshots(output)) {
+    titles.push_back(title);
     EXPECT_EQ(png.parent_path(), shots);
     EXPECT_EQ(pngSize(png), std::make_pair(1280u, 1024u)) << png;
   }
@@ -94,33 +123,19 @@ TEST(XvfbScreenshotTest, ScriptWindowsAndMainWindowAppearInARealXServer) {
   EXPECT_NE(settings->find("New Method Name:\tExample New\r\n"), std::string::npos) << *settings;
 }
 
-TEST(XvfbScreenshotTest, TheXServerHoldsEachWindowsCaptionAsItsTitle) {
-  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null").second != 0)
-    GTEST_SKIP() << "Xvfb is not installed";
-  const fs::path velmora = buildDir() / "bin" / "velmora";
-  const fs::path plugin = buildDir() / "lib" / "libMakeOrvalisMethods.so";
-  const fs::path watcher = buildDir() / "bin" / "x-window-titles";
-  for (const auto& program : {velmora, plugin, watcher}) ASSERT_TRUE(fs::exists(program)) << program;
-
-  const fs::path shots = buildDir() / "artifacts" / "xvfb-titles";
-  fs::remove_all(shots);
-  test::TempFolder home;
+TEST_F(XvfbScreenshotTest, TheXServerHoldsEachWindowsCaptionAsItsTitle) {
   // A parent mass of 0 makes "Make Methods" show its error box.
   home.write("OrvalisMRM Settings.txt", "Parent Mass:\t0\r\n");
   const std::string titlesFile = home.file("titles.txt");
   // The dialog's buttons open the editor, the file dialog and the error box in turn; every
   // window is shot and closed by velmora, while the watcher notes the titles the server holds.
+  // velmora starts once the watcher watches, and the watcher ends at the main window's title.
   const std::string steps =
-      "v=$0; \"$v\" register \"$1\" >/dev/null || exit 1; \"$2\" >\"$3\" & w=$!; sleep 0.5; "
+      "v=$0; \"$v\" register \"$1\" >/dev/null || exit 1; \"$2\" --ready \"$3.ready\" --until Velmora >\"$3\" & w=$!; "
+      "until [ -e \"$3.ready\" ]; do kill -0 $w || exit 1; sleep 0.01; done; "
       "VELMORA_SCREENSHOT_PRESS=SetTrBtn,SetMethBtn,OKBtn \"$v\" run OrvalisMRM.ProcessClass --call ShowDesc "
-      "--call ShowPrefs && \"$v\"; s=$?; sleep 0.2; kill $w; exit $s";
-  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" +
-                              shellQuoted(shots.string()) +
-                              " QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " +
-                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " +
-                              shellQuoted(plugin.string()) + " " + shellQuoted(watcher.string()) + " " +
-                              shellQuoted(titlesFile) + " 2>&1";
-  const auto [output, status] = run(command);
+      "--call ShowPrefs && \"$v\"; s=$?; [ $s -eq 0 ] && wait $w || kill $w; exit $s";
+  const auto [output, status] = runUnderXvfb("xvfb-titles", steps, {plugin.string(), watcher.string(), titlesFile});
   ASSERT_EQ(status, 0) << output;
 
   const std::string title = "Build IDA/MRM  Methods for Bio-Transformations";
@@ -132,8 +147,7 @@ TEST(XvfbScreenshotTest, TheXServerHoldsEachWindowsCaptionAsItsTitle) {
                                           "Velmora"};
   // What velmora set, in the order the windows appeared...
   std::vector<std::string> shown;
-  const std::regex line(R"(screenshot \S+\.png \((.*)\))");
-  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) shown.push_back((*it)[1]);
+  for (const auto& [png, caption] : screenshots(output)) shown.push_back(caption);
   EXPECT_EQ(shown, captions) << output;
   // ...and what the X server holds for the window manager to show: the same, nothing appended.
   std::vector<std::string> held;
@@ -142,62 +156,37 @@ TEST(XvfbScreenshotTest, TheXServerHoldsEachWindowsCaptionAsItsTitle) {
   EXPECT_EQ(held, captions);
 }
 
-TEST(XvfbScreenshotTest, MethodViewerShowsAWrittenMethodInARealXServer) {
-  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null").second != 0)
-    GTEST_SKIP() << "Xvfb is not installed";
-  const fs::path velmora = buildDir() / "bin" / "velmora";
-  const fs::path orvalisMrm = buildDir() / "bin" / "orvalis-mrm";
-  ASSERT_TRUE(fs::exists(velmora)) << velmora;
-  ASSERT_TRUE(fs::exists(orvalisMrm)) << orvalisMrm;
-  const fs::path shots = buildDir() / "artifacts" / "xvfb-viewer";
-  fs::remove_all(shots);
-  test::TempFolder home;
+TEST_F(XvfbScreenshotTest, MethodViewerShowsAWrittenMethodInARealXServer) {
   // The example data, a run with the phase I preset (some thirty transitions), and its method viewed.
   const std::string methods = home.path() + "/Projects/Default/Acquisition Methods/";
   const std::string steps = "\"$0\" init >/dev/null && \"$1\" transformations add-preset phase1 >/dev/null && "
                             "\"$1\" transformations use all >/dev/null && \"$1\" generate >/dev/null && "
                             "\"$0\" method view \"$2\"";
-  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" +
-                              shellQuoted(shots.string()) +
-                              " QT_QPA_PLATFORM=xcb timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' sh -c " +
-                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " +
-                              shellQuoted(orvalisMrm.string()) + " " + shellQuoted(methods + "Example New.dam") + " 2>&1";
-  const auto [output, status] = run(command);
+  const auto [output, status] = runUnderXvfb("xvfb-viewer", steps, {orvalisMrm.string(), methods + "Example New.dam"});
   ASSERT_EQ(status, 0) << output;
-  const std::regex line(R"(screenshot (\S+\.png) \((.*)\))");
   std::vector<std::string> titles;
-  for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
-    titles.push_back((*it)[2]);
-    EXPECT_EQ(pngSize((*it)[1].str()), std::make_pair(1280u, 1024u));
+  for (const auto& [png, title] : screenshots(output)) {
+    titles.push_back(title);
+    EXPECT_EQ(pngSize(png), std::make_pair(1280u, 1024u));
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"Example New.dam - Method"})) << output;
 }
 
-TEST(XvfbScreenshotTest, KeysHeldOnTheXKeyboardDecideWhatProcessActiveShows) {
-  if (run("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null").second != 0)
-    GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  const fs::path velmora = buildDir() / "bin" / "velmora";
-  const fs::path plugin = buildDir() / "lib" / "libMakeOrvalisMethods.so";
-  ASSERT_TRUE(fs::exists(velmora)) << velmora;
-  ASSERT_TRUE(fs::exists(plugin)) << plugin;
-  const fs::path shots = buildDir() / "artifacts" / "xvfb-keys";
-  fs::remove_all(shots);
-  test::TempFolder home;
-  // xdotool holds the keys only while it runs; the server must not reset between the runs.
+TEST_F(XvfbScreenshotTest, KeysHeldOnTheXKeyboardDecideWhatProcessActiveShows) {
+  if (run("command -v xdotool >/dev/null").second != 0) GTEST_SKIP() << "xdotool is not installed";
+  // xdotool holds the keys only while it runs; the server must not reset between the runs. Each
+  // run starts once xdotool has pressed its keys (it makes a file after them).
   const std::string steps =
-      "v=$0; hold() { xdotool \"$@\" sleep 60 & pid=$!; sleep 1; }; "
+      "v=$0; k=\"$2\"; hold() { rm -f \"$k\"; xdotool \"$@\" exec --args 2 touch \"$k\" sleep 60 & pid=$!; "
+      "until [ -e \"$k\" ]; do kill -0 $pid || exit 1; sleep 0.01; done; }; "
       "release() { kill $pid; xdotool keyup shift keyup Insert; }; "
       "\"$v\" register \"$1\" >/dev/null || exit 1; "
       "echo case; \"$v\" run OrvalisMRM.ProcessClass; "
       "echo case; hold keydown shift; \"$v\" run OrvalisMRM.ProcessClass; release; "
       "echo case; hold keydown Insert; \"$v\" run OrvalisMRM.ProcessClass; release; "
       "echo case; hold keydown shift keydown Insert; \"$v\" run OrvalisMRM.ProcessClass; release";
-  const std::string command = "env VELMORA_HOME=" + shellQuoted(home.path()) + " VELMORA_SCREENSHOT=" +
-                              shellQuoted(shots.string()) +
-                              " QT_QPA_PLATFORM=xcb timeout 180 xvfb-run -a -s '-screen 0 1024x768x24 -noreset' sh -c " +
-                              shellQuoted(steps) + " " + shellQuoted(velmora.string()) + " " + shellQuoted(plugin.string()) +
-                              " 2>&1";
-  const auto [output, status] = run(command);
+  const auto [output, status] =
+      runUnderXvfb("xvfb-keys", steps, {plugin.string(), home.file("held")}, 180, "1024x768x24", " -noreset");
   ASSERT_EQ(status, 0) << output;
 
   // The windows of each case, in order.

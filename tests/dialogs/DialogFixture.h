@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QString>
 
-#include "common/Globals.h"
+#include "common/PrefsClosedFlag.h"
 #include "dialogs/ScriptPreferences.h"
 #include "host/HostApplication.h"
 #include "host/sim/Components.h"

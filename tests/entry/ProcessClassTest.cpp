@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/CommonFuct.h"
-#include "common/Globals.h"
+#include "common/PrefsClosedFlag.h"
 #include "entry/MAPIModule.h"
 #include "entry/ProcessClass.h"
 #include "entry/QtTestSupport.h"

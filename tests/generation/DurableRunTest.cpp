@@ -1,4 +1,4 @@
-// A real run through the host stand-in, stopped hard at random points: every method file must
+// A real run through the host stand-in, stopped hard at chosen and random points: every method file must
 // read as a method and hold either the bytes of the run before or those of this run, never a mix
 // or a part, and after the next save in the folder the run's methods are all old or all new; a run that fails part way still puts the methods saved before the failure; and a
 // commit that fails puts back what it had placed.
@@ -78,8 +78,19 @@ class DurableRun : public ::testing::Test {
   std::shared_ptr<MProcPrefs> prefs;
 };
 
-// Every other round is killed as soon as the first method is renamed, in the middle of the commit;
-// after the next save in the folder (any file) the run's methods are all old or all new.
+/// Kills its own process when method `at` of the run is prepared: before anything is renamed.
+struct KilledWhilePreparing final : GenerationProgress {
+  int64_t at = 0;
+  void methodPrepared(int64_t done, int64_t) override {
+    if (done == at) ::kill(::getpid(), SIGKILL);
+  }
+  void methodSaved(const std::string&, int32_t, int64_t, int64_t) override {}
+};
+
+// The rounds take turns: killed by itself while it prepares one of its methods (every file stays
+// old), killed as soon as the first method is renamed, in the middle of the commit (after the next
+// save in the folder, any file, every file is new), and killed at a random point from the start to
+// a little past the end (every file old or new, and after the next save all old or all new).
 TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
   transformations(300);  // 3,005 transitions
   prefs->MaxMRM(60);     // 51 methods
@@ -92,40 +103,46 @@ TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
   const std::string first = methods + "Run.dam";
   ASSERT_EQ(before.count(first), 1u);
 
+  enum class Kill { WhilePreparing, AfterTheFirstRename, AtRandom };
   std::mt19937 rng(2024);
   int killedPartWay = 0, sawOld = 0, sawNew = 0, mixed = 0;
-  // 25 rounds, or fewer (at least 8) when a slow build has used its few seconds.
-  constexpr int kRounds = 25, kFewestRounds = 8;
+  // 25 rounds, or fewer (at least 9) when a slow build has used its few seconds.
+  constexpr int kRounds = 25, kFewestRounds = 9;
   constexpr auto kEnough = std::chrono::seconds(3);
   const auto begun = Clock::now();
   int round = 0;
   for (; round < kRounds && (round < kFewestRounds || Clock::now() - begun < kEnough); ++round) {
+    const auto kill = static_cast<Kill>(round % 3);
     for (const auto& entry : fs::directory_iterator(methods))
       if (entry.path().filename().string()[0] == '.') fs::remove(entry.path());  // temporaries of a killed run
     for (const auto& [path, bytes] : before) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     prefs->DwellTime(20);
+    KilledWhilePreparing preparing;
+    preparing.at = 1 + (round * 7) % static_cast<int64_t>(before.size());
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       try {
-        MVelmoraProcessing(prefs).GetAndProcess();
+        MVelmoraProcessing p(prefs);
+        if (kill == Kill::WhilePreparing) p.SetProgress(&preparing);
+        p.GetAndProcess();
       } catch (...) {
         ::_exit(1);
       }
       ::_exit(0);
     }
-    if (round % 2 == 1) {
+    if (kill == Kill::AfterTheFirstRename) {
       // Renamed: the first method's name reaches another file.
       struct stat old {};
       ASSERT_EQ(::stat(first.c_str(), &old), 0);
       for (struct stat now {}; ::waitpid(child, nullptr, WNOHANG) == 0;)
         if (::stat(first.c_str(), &now) == 0 && now.st_ino != old.st_ino) break;
-    } else {
+    } else if (kill == Kill::AtRandom) {
       // Anywhere from the start to a little past the end of a whole run.
       std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(full).count() * 6 / 5);
       std::this_thread::sleep_for(std::chrono::microseconds(at(rng)));
     }
-    ::kill(child, SIGKILL);
+    if (kill != Kill::WhilePreparing) ::kill(child, SIGKILL);
     int status = 0;
     const pid_t waited = ::waitpid(child, &status, 0);
     if (waited == child && WIFSIGNALED(status)) {
@@ -133,9 +150,16 @@ TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
     } else if (waited == child) {
       ASSERT_EQ(WEXITSTATUS(status), 0) << "round " << round;
     }
+    if (kill == Kill::WhilePreparing) {
+      ASSERT_EQ(waited, child);
+      EXPECT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the run was not stopped at method " << preparing.at;
+    }
     int oldBefore = 0;
     for (const auto& [path, old] : before) oldBefore += platform::readWholeFile(path) == old ? 1 : 0;
     if (oldBefore > 0 && oldBefore < static_cast<int>(before.size())) ++mixed;
+    if (kill == Kill::WhilePreparing) {
+      EXPECT_EQ(oldBefore, static_cast<int>(before.size())) << "round " << round << ": a method was placed before the commit";
+    }
     // The next save in the folder completes a commit cut short.
     platform::replaceFileAtomically(methods + "next.txt", "next");
     int oldAfter = 0;
@@ -150,11 +174,12 @@ TEST_F(DurableRun, AKilledRunLeavesEveryFileWholeAndOldOrNew) {
     }
     EXPECT_TRUE(oldAfter == 0 || oldAfter == static_cast<int>(before.size()))
         << "round " << round << ": " << oldAfter << " of " << before.size() << " methods old";
+    if (kill == Kill::WhilePreparing) {
+      EXPECT_EQ(oldAfter, static_cast<int>(before.size())) << "round " << round;
+    } else if (kill == Kill::AfterTheFirstRename) {
+      EXPECT_EQ(oldAfter, 0) << "round " << round << ": the commit begun was not completed";
+    }
   }
-  // The kills landed at different points: some runs were stopped, some files stayed old.
-  EXPECT_GT(killedPartWay, 0);
-  EXPECT_GT(sawOld, 0);
-  EXPECT_GT(mixed, 0);  // some in the middle of the commit
   RecordProperty("rounds", round);
   RecordProperty("killed part way", killedPartWay);
   RecordProperty("files old", sawOld);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TempHome.h"
+#include "support/TempFolder.h"
 #include "host/sim/StarterMethod.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
@@ -46,15 +46,15 @@ TEST(MethodFile, RoundTripIsExactAndKeepsDeviceMembers) {
 // objects, kept device members of any depth), escapes, and numbers in each of their forms.
 TEST(MethodFile, SavedBytesMatchTheFixtures) {
   const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   for (const auto& fixture : {here / "data" / "layout.dam", here / ".." / ".." / "examples" / "mrm-starter.dam",
                               here / ".." / ".." / "examples" / "ida-starter.dam",
                               here / ".." / ".." / "examples" / "fullscan-starter.dam"}) {
     const std::string bytes = platform::readWholeFile(fixture.string());
     const auto method = parseMethod(bytes, fixture.string());
     EXPECT_TRUE(methodToJsonText(*method) == bytes) << fixture;
-    method->SaveAs(home.dir() + "saved.dam", true);
-    EXPECT_TRUE(platform::readWholeFile(home.dir() + "saved.dam") == bytes) << fixture;
+    method->SaveAs(home.folder().file("saved.dam"), true);
+    EXPECT_TRUE(platform::readWholeFile(home.folder().file("saved.dam")) == bytes) << fixture;
   }
 }
 
@@ -351,15 +351,15 @@ TEST(MethodFile, BadFilesFailWithTheirNumberAndTheMember) {
 }
 
 TEST(MethodFile, FileFailuresComeFromThePlatform) {
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   try {
-    loadMethodFile(home.dir() + "missing.dam");
+    loadMethodFile(home.folder().file("missing.dam"));
     FAIL() << "no failure";
   } catch (const platform::Error& e) {
     EXPECT_EQ(e.number(), platform::number(platform::Failure::FileNotFound));
   }
-  EXPECT_THROW(loadMethodFile(home.dir()), platform::Error);
-  const std::string good = home.write("good.dam", starterJson().dump());
+  EXPECT_THROW(loadMethodFile(home.path()), platform::Error);
+  const std::string good = home.folder().write("good.dam", starterJson().dump());
   EXPECT_EQ(loadMethodFile(good)->devices.size(), 2u);
 }
 

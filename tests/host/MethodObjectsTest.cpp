@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "TempHome.h"
+#include "support/TempFolder.h"
 #include "host/HostApplication.h"
 #include "host/HostSaveBatch.h"
 #include "host/sim/Application.h"
@@ -45,7 +45,7 @@ class MethodObjects : public ::testing::Test {
   }
 
   std::string starter(const std::string& name, StarterOptions options) {
-    const std::string path = home.dir() + name;
+    const std::string path = home.folder().file(name);
     createStarterMethod(path, options);
     return path;
   }
@@ -63,7 +63,7 @@ class MethodObjects : public ::testing::Test {
     }
   }
 
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   std::shared_ptr<host::HostApplication> app;
 };
 
@@ -88,20 +88,20 @@ TEST_F(MethodObjects, LastRunMethodsAreTheSavesOfTheMethodOpenedLastThatSaved) {
   EXPECT_TRUE(service.LastRunMethods().empty());
   // One run opens its starter once and saves every method from it; saving one name twice lists it once.
   auto run1 = open(starterPath);
-  run1->SaveAs(home.dir() + "a.dam", true);
-  run1->SaveAs(home.dir() + "a 2.dam", true);
-  run1->SaveAs(home.dir() + "a.dam", true);
-  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "a.dam", home.dir() + "a 2.dam"}));
+  run1->SaveAs(home.folder().file("a.dam"), true);
+  run1->SaveAs(home.folder().file("a 2.dam"), true);
+  run1->SaveAs(home.folder().file("a.dam"), true);
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.folder().file("a.dam"), home.folder().file("a 2.dam")}));
   // A method opened but never saved (the IDA check) leaves the record alone; the next run replaces it.
   auto probe = open(starterPath);
   EXPECT_EQ(service.LastRunMethods().size(), 2u);
   auto run2 = open(starterPath);
-  run2->SaveAs(home.dir() + "b.dam", true);
-  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "b.dam"}));
+  run2->SaveAs(home.folder().file("b.dam"), true);
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.folder().file("b.dam")}));
   // A save that fails is not recorded.
-  EXPECT_NE(failureNumber([&] { run2->SaveAs(home.dir() + "b.dam", false); }), 0);
-  EXPECT_NE(failureNumber([&] { run1->SaveAs(home.dir() + "no such folder/c.dam", true); }), 0);
-  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "b.dam"}));
+  EXPECT_NE(failureNumber([&] { run2->SaveAs(home.folder().file("b.dam"), false); }), 0);
+  EXPECT_NE(failureNumber([&] { run1->SaveAs(home.folder().file("no such folder/c.dam"), true); }), 0);
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.folder().file("b.dam")}));
 }
 
 TEST_F(MethodObjects, DeviceMethodsWalkToTheMassSpectrometerAndThenRunOut) {
@@ -141,8 +141,8 @@ TEST_F(MethodObjects, MrmRefillSavesWhatTheBuilderWrote) {
   EXPECT_EQ(experiment->GetScanType(), host::kScanTypeMrm);
   EXPECT_EQ(failureNumber([&] { period0->GetExperiment(1); }), kOutOfRange);
 
-  const std::string out1 = home.dir() + "New.dam";
-  const std::string out2 = home.dir() + "New 2.dam";
+  const std::string out1 = home.folder().file("New.dam");
+  const std::string out2 = home.folder().file("New 2.dam");
   for (const auto& [path, count, q1] : {std::tuple{out1, 3, 300.0}, std::tuple{out2, 1, 500.0}}) {
     experiment->ClearMassRanges();
     for (int32_t i = 0; i < count; ++i) {
@@ -441,7 +441,7 @@ TEST_F(MethodObjects, IdaStarterOffersBothFacesAndKeepsNewEntries) {
   inclusion->AddInclusionEntry(461.245, 1, 0, 0);
   EXPECT_EQ(failureNumber([&] { inclusion->AddInclusionEntry(-1, 1, 0, 0); }), kInvalidArgument);
   ms->DeletePeriod(1);
-  const std::string out = home.dir() + "ida new.dam";
+  const std::string out = home.folder().file("ida new.dam");
   method->SaveAs(out, true);
 
   const auto saved = loadMethodFile(out);
@@ -513,7 +513,7 @@ TEST_F(MethodObjects, SaveAsKeepsTheOldFileWhenItCannotWriteAndHonoursTheFlag) {
   const std::string path = starter("m.dam", {});
   auto method = open(path);
   const std::string before = platform::readWholeFile(path);
-  EXPECT_NE(failureNumber([&] { method->SaveAs(home.dir() + "no such folder/x.dam", true); }), 0);
+  EXPECT_NE(failureNumber([&] { method->SaveAs(home.folder().file("no such folder/x.dam"), true); }), 0);
   EXPECT_EQ(failureNumber([&] { method->SaveAs(path, false); }), kErrFileExists);
   EXPECT_EQ(platform::readWholeFile(path), before);
   method->SaveAs(path, true);  // still usable after the failures
@@ -532,20 +532,20 @@ TEST_F(MethodObjects, HeldSavesAppearAtTheCommit) {
   EXPECT_EQ(failureNumber([&] { batch->BeginSaveBatch(); }), kInvalidArgument);
   msMethod(*method)->GetPeriod(0)->SetDuration(3);
   method->SaveAs(path, true);
-  method->SaveAs(home.dir() + "New.dam", true);
-  EXPECT_EQ(failureNumber([&] { method->SaveAs(home.dir() + "New.dam", false); }), kErrFileExists);
+  method->SaveAs(home.folder().file("New.dam"), true);
+  EXPECT_EQ(failureNumber([&] { method->SaveAs(home.folder().file("New.dam"), false); }), kErrFileExists);
   EXPECT_EQ(platform::readWholeFile(path), before);
-  EXPECT_FALSE(std::filesystem::exists(home.dir() + "New.dam"));
+  EXPECT_FALSE(std::filesystem::exists(home.folder().file("New.dam")));
   int32_t placed = -1;
   batch->CommitSaveBatch(placed);
   EXPECT_EQ(placed, 2);
   const std::string after = platform::readWholeFile(path);
   EXPECT_NE(after, before);
-  EXPECT_EQ(platform::readWholeFile(home.dir() + "New.dam"), after);
+  EXPECT_EQ(platform::readWholeFile(home.folder().file("New.dam")), after);
   batch->CommitSaveBatch(placed);  // no batch open: nothing to do
   EXPECT_EQ(placed, 0);
-  method->SaveAs(home.dir() + "Later.dam", true);
-  EXPECT_TRUE(std::filesystem::exists(home.dir() + "Later.dam"));
+  method->SaveAs(home.folder().file("Later.dam"), true);
+  EXPECT_TRUE(std::filesystem::exists(home.folder().file("Later.dam")));
 }
 
 // A held save joins the record of the last run once the commit has put its file in place: a
@@ -555,23 +555,23 @@ TEST_F(MethodObjects, LastRunMethodsListHeldSavesOncePlaced) {
   const std::string starterPath = starter("s.dam", {});
   auto run1 = open(starterPath);
   service.BeginSaveBatch();
-  for (const char* name : {"a.dam", "b.dam", "c.dam"}) run1->SaveAs(home.dir() + name, true);
+  for (const char* name : {"a.dam", "b.dam", "c.dam"}) run1->SaveAs(home.folder().file(name), true);
   EXPECT_TRUE(service.LastRunMethods().empty());
   // A folder where b.dam goes: its rename fails, a.dam is taken back, c.dam is never written.
-  std::filesystem::create_directory(home.dir() + "b.dam");
+  std::filesystem::create_directory(home.folder().file("b.dam"));
   int32_t placed = -1;
   EXPECT_NE(failureNumber([&] { service.CommitSaveBatch(placed); }), 0);
   EXPECT_EQ(placed, 0);
-  EXPECT_FALSE(std::filesystem::exists(home.dir() + "a.dam"));
-  EXPECT_FALSE(std::filesystem::exists(home.dir() + "c.dam"));
+  EXPECT_FALSE(std::filesystem::exists(home.folder().file("a.dam")));
+  EXPECT_FALSE(std::filesystem::exists(home.folder().file("c.dam")));
   EXPECT_TRUE(service.LastRunMethods().empty());
 
   auto run2 = open(starterPath);
   service.BeginSaveBatch();
-  run2->SaveAs(home.dir() + "d.dam", true);
-  run2->SaveAs(home.dir() + "e.dam", true);
+  run2->SaveAs(home.folder().file("d.dam"), true);
+  run2->SaveAs(home.folder().file("e.dam"), true);
   service.CommitSaveBatch(placed);
-  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.dir() + "d.dam", home.dir() + "e.dam"}));
+  EXPECT_EQ(service.LastRunMethods(), (std::vector<std::string>{home.folder().file("d.dam"), home.folder().file("e.dam")}));
 }
 
 // Only the service holds its batch: a service that ends with a batch open drops the held saves
@@ -583,12 +583,12 @@ TEST_F(MethodObjects, AMethodKeptBeyondItsServiceSavesOnItsOwn) {
     auto service = std::make_shared<MethodService>();
     method = service->OpenMethod(path);
     service->BeginSaveBatch();
-    method->SaveAs(home.dir() + "held.dam", true);
+    method->SaveAs(home.folder().file("held.dam"), true);
   }
-  method->SaveAs(home.dir() + "later.dam", true);
-  EXPECT_TRUE(std::filesystem::exists(home.dir() + "later.dam"));
-  EXPECT_FALSE(std::filesystem::exists(home.dir() + "held.dam"));
-  for (const auto& entry : std::filesystem::directory_iterator(home.dir()))
+  method->SaveAs(home.folder().file("later.dam"), true);
+  EXPECT_TRUE(std::filesystem::exists(home.folder().file("later.dam")));
+  EXPECT_FALSE(std::filesystem::exists(home.folder().file("held.dam")));
+  for (const auto& entry : std::filesystem::directory_iterator(home.path()))
     EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 

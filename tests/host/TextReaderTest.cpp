@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TempHome.h"
+#include "support/TempFolder.h"
 #include "host/sim/Components.h"
 #include "platform/ComponentModel.h"
 #include "platform/Error.h"
@@ -32,7 +32,7 @@ std::vector<std::vector<std::string>> readAll(host::DelimitedTextReader& r, cons
 using Lines = std::vector<std::vector<std::string>>;
 
 TEST(TextReader, SplitsLinesAndFields) {
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   struct Case {
     const char* name;
     std::string bytes;
@@ -66,13 +66,13 @@ TEST(TextReader, SplitsLinesAndFields) {
       {"empty file", "", {}},
   };
   auto r = reader();
-  for (const auto& c : cases) EXPECT_EQ(readAll(*r, home.write("t.txt", c.bytes)), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(readAll(*r, home.folder().write("t.txt", c.bytes)), c.expected) << c.name;
 }
 
 TEST(TextReader, AtEndTurnsAfterTheLastLineAndStaysThere) {
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   auto r = reader();
-  r->OpenFile(home.write("t.txt", "x\r\ny\r\n"));
+  r->OpenFile(home.folder().write("t.txt", "x\r\ny\r\n"));
   EXPECT_EQ(r->AtEnd(), 0);
   EXPECT_EQ(r->ReadLine().at(1), "x");
   EXPECT_EQ(r->AtEnd(), 0);
@@ -82,21 +82,21 @@ TEST(TextReader, AtEndTurnsAfterTheLastLineAndStaysThere) {
   EXPECT_EQ(past.values(), std::vector<std::string>{""});
   EXPECT_EQ(r->AtEnd(), -1);
   // Opening again starts over.
-  r->OpenFile(home.dir() + "t.txt");
+  r->OpenFile(home.folder().file("t.txt"));
   EXPECT_EQ(r->ReadLine().at(1), "x");
 }
 
 // The fields view the reader's text: they stay whole after the next line, the close, another
 // file of the same size (which may take the memory of the first) and the reader's end.
 TEST(TextReader, FieldsOutliveTheNextLineTheCloseAndTheReader) {
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   std::vector<platform::Fields> kept;
   {
     auto r = reader();
-    r->OpenFile(home.write("a.txt", "1\tone\r\n2\ttwo\r\n"));
+    r->OpenFile(home.folder().write("a.txt", "1\tone\r\n2\ttwo\r\n"));
     for (int i = 0; i < 3; ++i) kept.push_back(r->ReadLine());  // the third past the end
     r->CloseFile();
-    r->OpenFile(home.write("b.txt", "3\tsix\r\n4\tten\r\n"));
+    r->OpenFile(home.folder().write("b.txt", "3\tsix\r\n4\tten\r\n"));
     kept.push_back(r->ReadLine());
   }
   std::vector<std::vector<std::string>> values;
@@ -105,15 +105,15 @@ TEST(TextReader, FieldsOutliveTheNextLineTheCloseAndTheReader) {
 }
 
 TEST(TextReader, FailuresOfOpenAndReadingWithoutAFile) {
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   auto r = reader();
   try {
-    r->OpenFile(home.dir() + "missing.txt");
+    r->OpenFile(home.folder().file("missing.txt"));
     FAIL() << "no failure";
   } catch (const platform::Error& e) {
     EXPECT_EQ(e.number(), platform::number(platform::Failure::FileNotFound));
   }
-  EXPECT_THROW(r->OpenFile(home.dir()), platform::Error);  // a folder
+  EXPECT_THROW(r->OpenFile(home.path()), platform::Error);  // a folder
   EXPECT_THROW(r->ReadLine(), platform::Error);
   EXPECT_EQ(r->AtEnd(), -1);
 }

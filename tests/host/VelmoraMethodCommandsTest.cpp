@@ -11,7 +11,7 @@
 #include <vector>
 #include <string>
 
-#include "TempHome.h"
+#include "support/TempFolder.h"
 #include "platform/FileIO.h"
 #include "support/Programs.h"
 #include "support/SpecialFiles.h"
@@ -37,7 +37,7 @@ class VelmoraCommands : public ::testing::Test {
 
   CommandResult run(const std::string& args) {
     // Bounded: a command that waits on a FIFO fails here instead of hanging the suite.
-    const std::string command = "cd '" + home.dir() + "' && timeout 30 '" + velmora + "' " + args + " 2>&1";
+    const std::string command = "cd '" + home.path() + "' && timeout 30 '" + velmora + "' " + args + " 2>&1";
     CommandResult r{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -49,7 +49,7 @@ class VelmoraCommands : public ::testing::Test {
     return r;
   }
 
-  test::TempHome home;
+  test::ScopedVelmoraHome home;
   std::string velmora;
 };
 
@@ -100,7 +100,7 @@ TEST_F(VelmoraCommands, ExitStatusAndOutputOfEachCommand) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
-  EXPECT_FALSE(std::filesystem::exists(home.dir() + "x.dam"));
+  EXPECT_FALSE(std::filesystem::exists(home.folder().file("x.dam")));
 }
 
 // Every command that prints: output that cannot be written (a full disk) is a failure with the
@@ -126,12 +126,12 @@ TEST_F(VelmoraCommands, OutputThatCannotBeWrittenIsAFailure) {
       "method new --help",
   };
   for (const char* args : commands) {
-    const auto r = test::runShell("cd '" + home.dir() + "' && '" + velmora + "' " + args + " >/dev/full", home.dir());
+    const auto r = test::runShell("cd '" + home.path() + "' && '" + velmora + "' " + args + " >/dev/full", home.path());
     EXPECT_EQ(r.status, 1) << args << "\n" << r.err;
     EXPECT_EQ(r.err, kLost) << args;
   }
   // A failing command keeps its own message and status, and the lost output is told after it.
-  const auto r = test::runShell("cd '" + home.dir() + "' && '" + velmora + "' mass H2O h2o >/dev/full", home.dir());
+  const auto r = test::runShell("cd '" + home.path() + "' && '" + velmora + "' mass H2O h2o >/dev/full", home.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "velmora: cannot read the formula \"h2o\"\n" + kLost);
 }
@@ -156,7 +156,7 @@ TEST_F(VelmoraCommands, ThePlotGoesStraightToADeviceNeverIntoTheMethodsText) {
 
 TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
   const std::string key = "'HKEY_CURRENT_USER\\Software\\T'";
-  std::filesystem::create_directories(home.dir() + "registry");
+  std::filesystem::create_directories(home.folder().file("registry"));
   struct Kind {
     const char* name;
     std::string (*make)(const std::string&);
@@ -167,8 +167,8 @@ TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
                         {"a folder", makeFolder, S_IFDIR}};
   for (const Kind& k : kinds) {
     SCOPED_TRACE(k.name);
-    const std::vector<std::string> paths = {home.dir() + "m.dam", home.dir() + "i.reg",
-                                            home.dir() + "registry/HKEY_CURRENT_USER.reg"};
+    const std::vector<std::string> paths = {home.folder().file("m.dam"), home.folder().file("i.reg"),
+                                            home.folder().file("registry/HKEY_CURRENT_USER.reg")};
     std::string why;
     for (const auto& p : paths) {
       std::filesystem::remove(p);
@@ -196,7 +196,7 @@ TEST_F(VelmoraCommands, FilesThatAreNoRegularFilesAreRefusedAtOnceAndKept) {
 // A file where the registry's folder goes holds no values: every registry command says so, none
 // says that a value is missing.
 TEST_F(VelmoraCommands, ARegistryThatIsAFileIsNamed) {
-  const std::string registry = home.dir() + "registry";
+  const std::string registry = home.folder().file("registry");
   std::filesystem::remove_all(registry);
   platform::replaceFileAtomically(registry, "x");
   const std::string key = "'HKEY_CURRENT_USER\\Software\\T'";
@@ -212,7 +212,7 @@ TEST_F(VelmoraCommands, ShowJsonPrintsTheDocumentAsSaved) {
   ASSERT_EQ(run("method new m.dam --scan ida").status, 0);
   const CommandResult r = run("method show --json m.dam");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, platform::readWholeFile(home.dir() + "m.dam"));
+  EXPECT_EQ(r.out, platform::readWholeFile(home.folder().file("m.dam")));
 }
 
 }  // namespace

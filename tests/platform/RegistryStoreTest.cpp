@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CommitJournal.h"
 #include "platform/ErrorTable.h"
 #include "support/TempFolder.h"
 
@@ -26,6 +27,14 @@ using platform::registry::Store;
 using platform::registry::Value;
 
 constexpr const char* kSettings = "Software\\VB and VBA Program Settings\\Orvalis\\Settings";
+
+// Whether a record of a commit, an import's among them, is left in the folder.
+bool recordLeft(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().filename().string().starts_with(platform::detail::kCommitRecordPrefix)) return true;
+  return false;
+}
 
 std::string fixture(const std::string& name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
@@ -146,7 +155,7 @@ TEST_F(RegistryStoreTest, ImportOfAFileWithoutKeysChangesNothingAndSucceeds) {
     SCOPED_TRACE(text);
     const std::string path = m_folder.write("empty.reg", text);
     EXPECT_NO_THROW(fresh.importFile(path));
-    EXPECT_FALSE(std::filesystem::exists(folder + "/.import-intent"));
+    EXPECT_FALSE(recordLeft(folder));
   }
 }
 
@@ -512,7 +521,7 @@ TEST_F(RegistryStoreTest, ImportKilledAtAnyPointLeavesEveryRootFromOneImport) {
   EXPECT_EQ(strays(folder), std::vector<std::string>{});
 }
 
-TEST_F(RegistryStoreTest, NextUseCompletesAnImportKilledAfterItsIntentRecord) {
+TEST_F(RegistryStoreTest, NextUseCompletesAnImportKilledAfterItsRecord) {
   // The state a kill leaves between the record and the last rename: HKEY_CLASSES_ROOT already
   // renamed, HKEY_CURRENT_USER's new file still beside the old one.
   m_store.importFile(m_folder.write("old.reg", everyRoot("old", 0)));
@@ -520,19 +529,61 @@ TEST_F(RegistryStoreTest, NextUseCompletesAnImportKilledAfterItsIntentRecord) {
   Store fresh(staging.path());
   fresh.importFile(staging.write("new.reg", everyRoot("new", 0)));
   const std::string cr = rootFile(Root::ClassesRoot), cu = rootFile(Root::CurrentUser);
+  const std::string crTemp = m_folder.file(".HKEY_CLASSES_ROOT.reg.~Kill1a");
   const std::string cuTemp = m_folder.file(".HKEY_CURRENT_USER.reg.~Kill3d");
-  std::filesystem::copy_file(staging.file("HKEY_CLASSES_ROOT.reg"), cr, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(staging.file("HKEY_CLASSES_ROOT.reg"), crTemp);
   std::filesystem::copy_file(staging.file("HKEY_CURRENT_USER.reg"), cuTemp);
-  m_folder.write(".import-intent", "velmora registry import, files to put in place:\n"
-                                   "HKEY_CLASSES_ROOT\t" + m_folder.file(".HKEY_CLASSES_ROOT.reg.~Kill1a") + "\t" + cr + "\n"
-                                   "HKEY_CURRENT_USER\t" + cuTemp + "\t" + cu + "\n");
+  // The record as the import writes it: each temporary and the file it replaces, as they are.
+  const auto pairOf = [](const std::string& temp, const std::string& target) {
+    struct stat t {}, g {};
+    EXPECT_EQ(::lstat(temp.c_str(), &t), 0);
+    EXPECT_EQ(::lstat(target.c_str(), &g), 0);
+    const auto ns = [](const struct stat& st) { return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec; };
+    return platform::detail::CommitPair{temp, target, t.st_ino, t.st_size, ns(t), g.st_ino, g.st_size, ns(g)};
+  };
+  {
+    platform::detail::CommitJournal journal;
+    journal.begin({pairOf(crTemp, cr), pairOf(cuTemp, cu)});
+    ASSERT_EQ(::rename(crTemp.c_str(), cr.c_str()), 0);
+    journal.release();  // the import killed here
+  }
   EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("new"), sz("new"), sz("old")}));
-  EXPECT_FALSE(std::filesystem::exists(m_folder.file(".import-intent")));
+  EXPECT_FALSE(recordLeft(m_folder.path()));
   EXPECT_FALSE(std::filesystem::exists(cuTemp));
 
   // Killed before its record: the new files are leftovers and every root stays as it was.
   std::filesystem::copy_file(staging.file("HKEY_LOCAL_MACHINE.reg"), m_folder.file(".HKEY_LOCAL_MACHINE.reg.~Kill4e"));
   EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("new"), sz("new"), sz("old")}));
+}
+
+TEST_F(RegistryStoreTest, ARecordWhoseRootChangedSinceIsDroppedNotCompleted) {
+  // Killed after its record, before any rename; then another program rewrote HKEY_CURRENT_USER.
+  // Completing would put the killed import's root over that program's: the record is dropped.
+  m_store.importFile(m_folder.write("old.reg", everyRoot("old", 0)));
+  test::TempFolder staging;
+  Store(staging.path()).importFile(staging.write("new.reg", everyRoot("new", 0)));
+  const std::string cr = rootFile(Root::ClassesRoot), cu = rootFile(Root::CurrentUser);
+  const std::string crTemp = m_folder.file(".HKEY_CLASSES_ROOT.reg.~Drop1a");
+  const std::string cuTemp = m_folder.file(".HKEY_CURRENT_USER.reg.~Drop3d");
+  std::filesystem::copy_file(staging.file("HKEY_CLASSES_ROOT.reg"), crTemp);
+  std::filesystem::copy_file(staging.file("HKEY_CURRENT_USER.reg"), cuTemp);
+  const auto pairOf = [](const std::string& temp, const std::string& target) {
+    struct stat t {}, g {};
+    EXPECT_EQ(::lstat(temp.c_str(), &t), 0);
+    EXPECT_EQ(::lstat(target.c_str(), &g), 0);
+    const auto ns = [](const struct stat& st) { return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec; };
+    return platform::detail::CommitPair{temp, target, t.st_ino, t.st_size, ns(t), g.st_ino, g.st_size, ns(g)};
+  };
+  {
+    platform::detail::CommitJournal journal;
+    journal.begin({pairOf(crTemp, cr), pairOf(cuTemp, cu)});
+    journal.release();
+  }
+  Store(staging.path()).setValue(Root::CurrentUser, "Software\\Import", "gen", {REG_SZ, sz("other")});
+  std::filesystem::remove(cu);
+  std::filesystem::copy_file(staging.file("HKEY_CURRENT_USER.reg"), cu);
+  EXPECT_EQ(gens(m_store), (std::vector<std::string>{sz("old"), sz("other"), sz("old")}));
+  EXPECT_FALSE(recordLeft(m_folder.path()));
 }
 
 TEST(RegistryRootNames, LongAndShortNames) {

@@ -197,6 +197,32 @@ TEST(TransitionMap, ShortenedLegendNamesKeepTheirTransformation) {
   EXPECT_EQ(metabolites, data.series.size() - 1);
 }
 
+TEST(TransitionMap, LegendNamesAreWrappedWholeAndTheDrugNamedOnce) {
+  // Long names as a run with a structure gives them: several transformations of one mass.
+  const std::string drug = "Verapamil";
+  MapData data = namedRun(drug, 300);
+  for (std::size_t s = 1; s < data.series.size(); ++s)
+    data.series[s] += " (6 sites) / aliphatic hydroxylation (6 sites)";
+  const MapLayout l = layoutTransitionMap(data, kFileWidth, kFileHeight);
+  std::size_t shown = 0;
+  for (const auto& e : l.legend) {
+    std::string drawn;
+    for (const auto& line : e.lines) {
+      EXPECT_LE(estimateTextWidth(line, kLabelSize), e.box.w) << line;
+      drawn += (drawn.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(e.box.h, 16.0 * static_cast<double>(e.lines.size())) << e.text;
+    EXPECT_EQ(drawn.find("\xE2\x80\xA6"), std::string::npos) << drawn;
+    if (e.text.rfind(drug + " + ", 0) == 0) {
+      // After the drug's own line, a metabolite is its transformation, whole.
+      EXPECT_EQ(drawn, e.text.substr(drug.size() + 1)) << drawn;
+      ++shown;
+    }
+  }
+  EXPECT_EQ(shown, data.series.size() - 1);
+  EXPECT_EQ(l.legend.back().text.rfind("+ ", 0), std::string::npos) << "no name left out";
+}
+
 // A text's width from the font's own advances, character by character.
 double fontWidth(const std::u32string& text, double size, bool bold) {
   double ems = 0;

@@ -4,14 +4,31 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
 #include "platform/Error.h"
 #include "structure/StructureSites.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live heap bytes (GCC installs no header of it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace structure {
 namespace {
+
+/// Bytes the program holds on the heap now. AddressSanitizer keeps a heap of its own, which
+/// mallinfo2 does not see: ask it instead.
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 std::string v2000(const std::string& atomsAndBonds, const std::string& counts) {
   return "x\n  test\n\n" + counts + "  0  0  0  0  0  0  0  0999 V2000\n" + atomsAndBonds + "M  END\n";
@@ -102,8 +119,6 @@ TEST(Molecule, TextThatIsNoStructureOrTooLargeAOneIsRefused) {
 }
 
 TEST(Molecule, ARefusedMolfileKeepsNothingOfWhatRDKitRead) {
-  // Under AddressSanitizer the heap is its own and this stays level; its leak check at exit sees
-  // what this would.
   for (const auto& c : lostByRDKit()) {
     SCOPED_TRACE(c.what);
     auto attempt = [&] {
@@ -113,9 +128,9 @@ TEST(Molecule, ARefusedMolfileKeepsNothingOfWhatRDKitRead) {
       }
     };
     attempt();  // RDKit's tables, made on first use
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heapInUse();
     for (int i = 0; i < 20; ++i) attempt();  // RDKit lost 130 bytes to 2 KB each time
-    EXPECT_LT(mallinfo2().uordblks, before + 1024);
+    EXPECT_LT(heapInUse(), before + 1024);
   }
 }
 

@@ -61,23 +61,35 @@ class TempFolder {
   std::string m_path;
 };
 
-/// VELMORA_HOME pointed at a fresh temporary folder for the lifetime of the object.
+/// VELMORA_HOME pointed at a fresh temporary folder for the lifetime of the object, with the
+/// default project (VELMORA_PROJECT unset); both are put back as they were at the end.
 class ScopedVelmoraHome {
  public:
-  ScopedVelmoraHome() {
-    if (const char* old = std::getenv("VELMORA_HOME")) m_old = old;
+  ScopedVelmoraHome() : m_oldHome(current("VELMORA_HOME")), m_oldProject(current("VELMORA_PROJECT")) {
     ::setenv("VELMORA_HOME", m_folder.path().c_str(), 1);
+    ::unsetenv("VELMORA_PROJECT");
   }
   ~ScopedVelmoraHome() {
-    if (m_old) ::setenv("VELMORA_HOME", m_old->c_str(), 1);
-    else ::unsetenv("VELMORA_HOME");
+    restore("VELMORA_HOME", m_oldHome);
+    restore("VELMORA_PROJECT", m_oldProject);
   }
+  ScopedVelmoraHome(const ScopedVelmoraHome&) = delete;
+  ScopedVelmoraHome& operator=(const ScopedVelmoraHome&) = delete;
   const TempFolder& folder() const { return m_folder; }
   const std::string& path() const { return m_folder.path(); }
 
  private:
+  static std::optional<std::string> current(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void restore(const char* variable, const std::optional<std::string>& old) {
+    if (old) ::setenv(variable, old->c_str(), 1);
+    else ::unsetenv(variable);
+  }
+
   TempFolder m_folder;
-  std::optional<std::string> m_old;
+  std::optional<std::string> m_oldHome, m_oldProject;
 };
 
 /// What runWithoutPrivileges saw.

@@ -1,5 +1,5 @@
 // The editor's window, offscreen: menus, the title row's popup, the in-cell editor, Save and
-// Cancel, and a screenshot of a filled table.
+// Cancel (tests/tools/editor-screenshot draws a filled table for a person to look at).
 
 #include <QAction>
 #include <QApplication>
@@ -268,28 +268,6 @@ TEST_F(TRansFrmWindowTest, UnreadableTableShowsItsMessageAndNoWindow) {
   EXPECT_EQ(kit->messages[0].text.rfind("The transformation table could not be read: ", 0), 0u) << kit->messages[0].text;
   EXPECT_TRUE(std::filesystem::is_directory(filePath()));
 }
-
-TEST_F(TRansFrmWindowTest, ScreenshotAfterBothPresetLists) {
-  TRansFrmWindow w;
-  w.show();
-  w.findChild<QAction*>("mnuPhaseOne")->trigger();
-  w.findChild<QAction*>("mnuPhaseTwo")->trigger();
-  w.findChild<QAction*>("mnuUseAll")->trigger();
-  QApplication::processEvents();
-  ASSERT_EQ(w.form().grid().dataRows(), 16);
-  // Two rows back to "not used" so that both pictures show.
-  press(w.gridView()->viewport(), cellCentre(w, 2, Column::Use), Qt::LeftButton);
-  press(w.gridView()->viewport(), cellCentre(w, 4, Column::Use), Qt::LeftButton);
-  QApplication::processEvents();
-
-  const QString folder = QString::fromStdString(binaryDir()) + "/screenshots";
-  QDir().mkpath(folder);
-  const QString path = folder + "/transformations-editor-" + QApplication::platformName() + ".png";
-  const QPixmap shot = w.grab();
-  EXPECT_EQ(shot.size(), w.size());
-  EXPECT_TRUE(shot.save(path));
-}
-
 
 // The editor in a real X window under Xvfb: where the keyboard focus goes after a click and after
 // a message box is the window system's doing, which the offscreen platform leaves out.

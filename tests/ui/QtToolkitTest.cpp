@@ -9,7 +9,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -21,6 +26,11 @@
 namespace {
 
 using orvalis::ui::QtToolkit;
+
+// The key-state codes beside those of platform/Toolkit.h, and a key's state while it is down.
+constexpr int kVkControl = 17;
+constexpr int kVkMenu = 18;
+constexpr short kKeyDown = static_cast<short>(0x8000);
 
 TEST(QtToolkitTest, FilterPairsBecomeQtNameFilters) {
   struct Case {
@@ -130,10 +140,54 @@ TEST(QtToolkitTest, ProgressWindowAppearsOnlyForLongRunsAndClosesAtTheEnd) {
   EXPECT_EQ(kit.progressWindow()->maximum(), 2);
 }
 
+// Offscreen there is no keymap to ask: Shift, Control and Alt are down while Qt last saw their
+// modifier, every other key is up.
 TEST(QtToolkitTest, KeysAreUpWhenNothingIsPressed) {
   test::qtApp();
   QtToolkit kit;
-  for (int key : {platform::VK_SHIFT, platform::VK_INSERT, 0x41}) EXPECT_GE(kit.keyState(key), 0) << key;
+  for (int key : {platform::VK_SHIFT, kVkControl, kVkMenu, platform::VK_INSERT, 0x41}) EXPECT_EQ(kit.keyState(key), 0) << key;
+}
+
+/// Shift, Control and Alt pressed in turn through QTest: what keyState got wrong, empty if nothing.
+std::string heldModifiersWronglySeen() {
+  QtToolkit kit;
+  QWidget window;
+  window.show();
+  struct Case {
+    int virtualKey;
+    Qt::Key key;
+    Qt::KeyboardModifier modifier;
+  } cases[] = {{platform::VK_SHIFT, Qt::Key_Shift, Qt::ShiftModifier},
+               {kVkControl, Qt::Key_Control, Qt::ControlModifier},
+               {kVkMenu, Qt::Key_Alt, Qt::AltModifier}};
+  std::string wrong;
+  for (const auto& c : cases) {
+    const std::string key = std::to_string(c.virtualKey);
+    QTest::keyPress(&window, c.key, c.modifier);
+    if (kit.keyState(c.virtualKey) != kKeyDown) wrong += key + " is not down while held; ";
+    for (const auto& other : cases) {
+      if (other.virtualKey != c.virtualKey && kit.keyState(other.virtualKey) != 0)
+        wrong += std::to_string(other.virtualKey) + " is down while " + key + " is held; ";
+    }
+    if (kit.keyState(platform::VK_INSERT) != 0) wrong += "Insert is down while " + key + " is held; ";
+    QTest::keyRelease(&window, c.key, Qt::NoModifier);
+    if (kit.keyState(c.virtualKey) != 0) wrong += key + " is still down once released; ";
+  }
+  return wrong;
+}
+
+TEST(QtToolkitTest, AModifierHeldIsDownUntilReleased) {
+  test::qtApp();
+  if (QGuiApplication::platformName() != "offscreen") GTEST_SKIP() << "the window system's keymap decides here";
+  // The keyboard device that a key event brings up would be destroyed among the exit handlers,
+  // after the application it refers to: the presses run in a child that ends without them.
+  EXPECT_EXIT(
+      {
+        const std::string wrong = heldModifiersWronglySeen();
+        std::fprintf(stderr, "%s", wrong.empty() ? "all as held" : wrong.c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^all as held$");
 }
 
 TEST(TwipsTest, InchOfTwipsIsTheScreensLogicalDpi) {

@@ -18,4 +18,9 @@ void addTransformationsCommands(CLI::App& app);
 /// (help of the program, no command, a mistyped one, or a word that names another command).
 void addCommands(CLI::App& app, int argc, char** argv);
 
+/// The program: parses the arguments (argv[0] the program), runs the command and returns the
+/// exit status (0 success, 1 a failure, 2 a usage error), its output on descriptor 1 and its
+/// messages on std::cerr (Program.cpp).
+int runProgram(int argc, char** argv);
+
 }  // namespace orvalis_mrm

@@ -1,30 +1,5 @@
 // orvalis-mrm: the method generation without windows, for scripted and headless use.
 
-#include <CLI/CLI.hpp>
-
-#include "apps/CheckedOutput.h"
-#include "apps/CommitNotes.h"
-#include "apps/RunCommandLine.h"
 #include "Commands.h"
-#include "host/sim/Components.h"
 
-int main(int argc, char** argv) {
-  host::sim::registerComponents();
-  // A save that completes what an earlier run, cut short, left of its methods says so.
-  apps::tellCommitNotes("orvalis-mrm");
-
-  CLI::App app{"orvalis-mrm: MRM and IDA methods for a drug and its metabolites"};
-  apps::setCommonDefaults(app, "orvalis-mrm");
-  // At most one, checked after parsing: a mistyped command is then named as not expected instead
-  // of "A subcommand is required".
-  app.require_subcommand(0, 1);
-  app.callback([&app] {
-    if (app.get_subcommands().empty()) throw CLI::RequiredError("A subcommand");
-  });
-  orvalis_mrm::addCommands(app, argc, argv);
-
-  // Every command's output, help included, is checked once it is all written.
-  apps::CheckedOutput output;
-  const int status = apps::runCommandLine(app, argc, argv, "orvalis-mrm").value_or(0);
-  return output.exitStatus("orvalis-mrm", status);
-}
+int main(int argc, char** argv) { return orvalis_mrm::runProgram(argc, argv); }

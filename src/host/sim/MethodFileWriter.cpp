@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "host/sim/MethodFile.h"
-#include "host/sim/ShortNames.h"
 
 namespace host::sim {
 namespace {
@@ -245,7 +244,7 @@ class ParameterTexts {
     char text[kLongestText];
   };
   static bool sameName(const Entry& e, const std::string& name) {
-    return e.nameLength == name.size() && sameShortChars(e.name, name.data(), name.size());
+    return std::string_view(e.name, e.nameLength) == name;
   }
   static bool same(const Entry& e, const Parameter& p) {
     return e.start == std::bit_cast<uint32_t>(p.start) && e.stop == std::bit_cast<uint32_t>(p.stop) &&
@@ -331,7 +330,7 @@ class RangeTail {
       const Kept& k = m_parameters[i];
       const uint32_t differ = (std::bit_cast<uint32_t>(p.start) ^ k.start) | (std::bit_cast<uint32_t>(p.stop) ^ k.stop) |
                               (std::bit_cast<uint32_t>(p.min) ^ k.min) | (std::bit_cast<uint32_t>(p.max) ^ k.max);
-      if (differ != 0 || !sameName(p.name, k.name)) return false;
+      if (differ != 0 || p.name != k.name) return false;
     }
     return true;
   }

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "host/sim/MethodFile.h"
-#include "host/sim/ShortNames.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "platform/LocaleNumbers.h"
@@ -23,17 +22,6 @@ using platform::makeError;
 static_assert(std::char_traits<char>::length(kCeParameter) == 2);
 bool isCeName(const std::string& name) {
   return name.size() == 2 && name[0] == kCeParameter[0] && name[1] == kCeParameter[1];
-}
-
-// The names of a range's parameters compared without a call, for the loops that run for every
-// range: a call anywhere in them makes each save and restore registers. A name beyond 16
-// characters (none of the instrument's) is left to the loop's long way.
-enum class NameMatch { Same, Differs, TooLong };
-inline NameMatch matchShortName(const std::string& a, const std::string& b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return NameMatch::Differs;
-  if (n > 16) [[unlikely]] return NameMatch::TooLong;
-  return sameShortChars(a.data(), b.data(), n) ? NameMatch::Same : NameMatch::Differs;
 }
 
 std::string number(double v) { return platform::formatGeneral(v, platform::NumberLocale::english()); }
@@ -108,22 +96,6 @@ namespace {
 }  // namespace
 
 std::shared_ptr<host::HostParameter> ParameterTable::FindParameter(const std::string& name, int32_t& index) {
-  // Asked once for each range of a run: the search calls nothing (a long name takes the long
-  // way), and the match is copied out directly.
-  const auto* const first = parameters.data();
-  const auto* const end = first + parameters.size();
-  for (const auto* p = first; p != end; ++p) {
-    const NameMatch match = matchShortName((*p)->name, name);
-    if (match == NameMatch::Same) [[likely]] {
-      index = static_cast<int32_t>(p - first);
-      return *p;
-    }
-    if (match == NameMatch::TooLong) [[unlikely]] return findLongName(name, index);
-  }
-  refuseMissingParameter(name);
-}
-
-std::shared_ptr<host::HostParameter> ParameterTable::findLongName(const std::string& name, int32_t& index) {
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (parameters[i]->name == name) {
       index = static_cast<int32_t>(i);
@@ -241,7 +213,7 @@ inline void takeMasses(MassRange& to, const double (&masses)[4]) {
     if (p.use_count() != 1) return false;
     // The names are the new range's already when it was made from the same template; one that
     // differs (a range read from the file) takes the long way.
-    if (!sameName(p->name, from->name)) [[unlikely]] return refillNames(range);
+    if (p->name != from->name) [[unlikely]] return refillNames(range);
     takeValues(*p, from->values);
     ++from;
   }

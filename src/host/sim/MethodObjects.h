@@ -96,10 +96,6 @@ class ParameterTable final : public host::HostParameterTable {
 
   /// @throw Error 5 when there is no parameter of that name (names compare exactly).
   std::shared_ptr<host::HostParameter> FindParameter(const std::string& name, int32_t& index) override;
-
- private:
-  /// FindParameter's long way, for a table with a name beyond 16 characters.
-  [[gnu::noinline, gnu::cold]] std::shared_ptr<host::HostParameter> findLongName(const std::string& name, int32_t& index);
 };
 
 /// One mass range: Q1, middle mass, Q3, dwell time and its parameters.

@@ -1,4 +1,4 @@
-#include "common/Globals.h"
+#include "common/PrefsClosedFlag.h"
 
 namespace orvalis {
 

@@ -1,7 +1,8 @@
 #pragma once
-// Pieces of file handling that the single save (FileIO) and the batch save (FileBatch) share:
-// names and folders of paths, whole writes, the temporaries' suffix and how a temporary is made,
-// the refusal of anything but a regular file, the flush of a folder. Internal to the platform layer.
+// The steps of a whole-file replace that the single save (FileIO) and the batch save (FileBatch)
+// share: whole writes, the temporaries' suffix and how a temporary is made, the refusal of
+// anything but a regular file, the folder holds of batches, the cleanup of leftovers and the flush
+// of a folder. Internal to the platform layer.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "platform/Error.h"
+#include "platform/PathNames.h"
 
 namespace platform::detail {
 
@@ -21,19 +23,6 @@ inline constexpr std::string_view kTempRandomPart = "XXXXXX";
 
 /// Writes every byte; the errno of the failure, or 0.
 int writeAll(int fd, std::string_view bytes);
-
-/// `name` inside `folder` (as folderOf gives it: no "/" at its end but for the root).
-std::string joined(const std::string& folder, const std::string& name);
-
-/// The folder part of a path without its last "/" ("." when there is none, "/" for the root).
-std::string folderOf(const std::string& path);
-
-/// The last name of a path.
-std::string nameOf(const std::string& path);
-
-/// A name holding a zero byte would reach the system cut short at it and name another file
-/// (a read, append, delete or replace of that one). @throw Error "Path/File access error".
-void requireWholeName(const std::string& path);
 
 /// What a file that is no regular file is, for messages ("a FIFO", "a folder", ...).
 const char* kindOf(mode_t mode);

@@ -1,5 +1,5 @@
 #pragma once
-// The one module-wide flag shared by the entry class and the preferences dialog.
+// The module-wide flag that the preferences dialog's Close button sets and the entry class reads.
 
 namespace orvalis {
 
