@@ -266,23 +266,12 @@ char* WriteExportNumber(char* out, double value) {
   return out + slot.length;
 }
 
-void AppendExportNumber(std::string& out, double value) {
-  char buf[kMaxExportNumber];
-  out.append(buf, static_cast<std::size_t>(WriteExportNumber(buf, value) - buf));
-}
-
 std::string ExportNumber(double value) {
-  std::string text;
-  AppendExportNumber(text, value);
-  return text;
+  char buf[kMaxExportNumber];
+  return std::string(buf, WriteExportNumber(buf, value));
 }
 
 char* WriteExportInteger(char* out, int value) { return std::to_chars(out, out + kMaxExportInteger, value).ptr; }
-
-void AppendExportInteger(std::string& out, int value) {
-  char buf[kMaxExportInteger];
-  out.append(buf, static_cast<std::size_t>(WriteExportInteger(buf, value) - buf));
-}
 
 void ForEachTransition(const PlannedTransitions& planned, const MethodPlan& plan, const MProcPrefs& prefs,
                        const std::function<void(const TransitionRow&)>& visit, RowParts parts) {

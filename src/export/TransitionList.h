@@ -104,16 +104,13 @@ std::string XmlName(const std::string& text);
 std::string ExportNumber(double value);
 /// The most bytes ExportNumber's text takes (15 significant digits and an exponent need 22).
 inline constexpr std::size_t kMaxExportNumber = 31;
-/// The same, appended to `out`.
-void AppendExportNumber(std::string& out, double value);
 /// The same, written at `out`, which has room for kMaxExportNumber bytes; returns the end of the text.
 char* WriteExportNumber(char* out, double value);
 
 /// The most bytes an int's text takes.
 inline constexpr std::size_t kMaxExportInteger = 12;
-/// A whole number as every export writes it (std::to_string's text), appended to `out`.
-void AppendExportInteger(std::string& out, int value);
-/// The same, written at `out`, which has room for kMaxExportInteger bytes; returns the end of the text.
+/// A whole number as every export writes it (std::to_string's text), written at `out`, which has
+/// room for kMaxExportInteger bytes; returns the end of the text.
 char* WriteExportInteger(char* out, int value);
 
 }  // namespace orvalis

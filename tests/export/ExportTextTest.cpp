@@ -28,4 +28,24 @@ TEST(ExportTextTest, ValidUtf8OnOneLine) {
   for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::ExportText(in), out) << in;
 }
 
+// Names are checked eight bytes at a time: every byte, alone among letters, at every place of
+// the first words and of the tail, comes out as it does a byte at a time.
+TEST(ExportTextTest, EveryByteAtEveryPlace) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const std::string alone = byte >= 0x20 && byte < 0x7F ? std::string(1, c)
+                              : byte < 0x80 || byte == 0x7F ? std::string(" ")
+                                                            : std::string("\xef\xbf\xbd");
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string in(19, 'a');
+      in[at] = c;
+      const std::string out = std::string(at, 'a') + alone + std::string(18 - at, 'a');
+      EXPECT_EQ(orvalis::ExportText(in), out) << byte << " at " << at;
+      std::string written(orvalis::kExportTextGrowth * in.size(), '\0');
+      written.resize(static_cast<std::size_t>(orvalis::WriteExportText(written.data(), in) - written.data()));
+      EXPECT_EQ(written, out) << byte << " at " << at;
+    }
+  }
+}
+
 }  // namespace

@@ -138,4 +138,17 @@ TEST(CsvFieldTest, QuotesOnlyWhatNeedsIt) {
   for (const auto& [in, out] : cases) EXPECT_EQ(orvalis::CsvField(in), out) << in;
 }
 
+// Fields are checked eight bytes at a time: a comma or a quote at every place of the first words
+// and of the tail is quoted.
+TEST(CsvFieldTest, QuotesAtEveryPlace) {
+  for (const char c : {',', '"'}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string in(19, 'a');
+      in[at] = c;
+      const std::string inner = c == '"' ? std::string(at, 'a') + "\"\"" + std::string(18 - at, 'a') : in;
+      EXPECT_EQ(orvalis::CsvField(in), "\"" + inner + "\"") << c << " at " << at;
+    }
+  }
+}
+
 }  // namespace
