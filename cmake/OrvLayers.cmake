@@ -1,0 +1,31 @@
+# orv_publish_headers(TARGET FOLDER [HEADERS a.h b.h ...])
+# Gives TARGET an include root of its own in the build tree that holds, under their usual names
+# ("FOLDER/a.h"), links to the headers of src/FOLDER (all *.h of that folder, not of its
+# subfolders, unless HEADERS names them). A target sees only the roots of what it links, so an
+# include of a layer it does not depend on fails to compile instead of passing unnoticed.
+function(orv_publish_headers target folder)
+  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  set(source ${PROJECT_SOURCE_DIR}/src/${folder})
+  if(P_HEADERS)
+    list(TRANSFORM P_HEADERS PREPEND ${source}/ OUTPUT_VARIABLE headers)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${source}/*.h)
+  endif()
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  # A header removed or renamed in the sources must not stay reachable through an old link.
+  file(GLOB stale LIST_DIRECTORIES false ${root}/${folder}/*.h)
+  if(stale)
+    file(REMOVE ${stale})
+  endif()
+  file(MAKE_DIRECTORY ${root}/${folder})
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME)
+    file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
