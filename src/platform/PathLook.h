@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvalis {
+namespace platform {
 
 /// What `lstat` (and `stat`, for a symbolic link) said of a path.
 struct PathLook {
@@ -17,19 +17,17 @@ struct PathLook {
   struct stat landing {};  ///< of that, when it resolves
 };
 
-inline PathLook LookAtPath(const std::string& path) {
-  PathLook look;
-  if (::lstat(path.c_str(), &look.landing) != 0) return look;  // nor would stat succeed
-  look.link = S_ISLNK(look.landing.st_mode);
-  look.resolves = !look.link || ::stat(path.c_str(), &look.landing) == 0;
-  return look;
-}
+/// One look at `path`; a path that cannot be looked at neither is a link nor resolves.
+PathLook LookAtPath(const std::string& path);
 
-inline std::vector<PathLook> LookAtPaths(const std::vector<std::string>& paths) {
-  std::vector<PathLook> looks;
-  looks.reserve(paths.size());
-  for (const auto& path : paths) looks.push_back(LookAtPath(path));
-  return looks;
-}
+/// One look at each of `paths`, in their order.
+std::vector<PathLook> LookAtPaths(const std::vector<std::string>& paths);
 
-}  // namespace orvalis
+/// The longest name of a file in `folder` ("" for the current one) the file system takes; its
+/// usual 255 when it cannot tell.
+std::size_t fileNameLimit(const std::string& folder);
+
+/// The longest path the system takes, its terminating zero byte not counted.
+extern const std::size_t kPathLimit;
+
+}  // namespace platform

@@ -293,7 +293,7 @@ void checkMasses(const orvalis::PlannedTransitions& planned) {
 // A folder (or FIFO, device) where a method of the run goes makes the run fail once earlier
 // methods are in place, leaving methods of two runs; refused before anything is saved, so that
 // --dry-run and transitions fail as the run would.
-void checkMethodPlaces(const std::vector<std::string>& paths, const std::vector<orvalis::PathLook>& looks) {
+void checkMethodPlaces(const std::vector<std::string>& paths, const std::vector<platform::PathLook>& looks) {
   for (std::size_t k = 0; k < paths.size(); ++k) {
     const auto& look = looks.at(k);
     if (!look.resolves || S_ISREG(look.landing.st_mode)) continue;
@@ -332,7 +332,7 @@ apps::KeptFiles keptFilesOf(const RunOptions& o, const orvalis::MProcPrefs& pref
 
 // A method written through a link (or onto another name) of one of the run's own files would
 // replace it; the starter's own check compares paths only.
-void checkMethodsKeep(const std::vector<std::string>& paths, const std::vector<orvalis::PathLook>& looks,
+void checkMethodsKeep(const std::vector<std::string>& paths, const std::vector<platform::PathLook>& looks,
                       const apps::KeptFiles& kept) {
   for (std::size_t k = 0; k < paths.size(); ++k) {
     const auto& look = looks.at(k);
@@ -577,7 +577,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   // One look at each planned method, the launch's, serves the checks of its place and of the
   // files the run keeps.
   const auto paths = planned ? run->PlannedMethodPaths() : std::vector<std::string>();
-  const auto looks = planned ? run->PlannedMethodLooks() : std::vector<orvalis::PathLook>();
+  const auto looks = planned ? run->PlannedMethodLooks() : std::vector<platform::PathLook>();
   orvalis::CheckMethodNamesFit(prefs->NewMethod(), paths);
   checkMethodPlaces(paths, looks);
   auto kept = keptFilesOf(o, *prefs, orvalisFile);
