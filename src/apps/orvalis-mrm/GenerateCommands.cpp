@@ -29,7 +29,7 @@
 #include "TransitionsOutput.h"
 #include "WholeCount.h"
 #include "apps/CheckedOutput.h"
-#include "apps/KeptFiles.h"
+#include "apps/ProtectedFiles.h"
 #include "apps/RunCommandLine.h"
 #include "apps/StandardStream.h"
 #include "common/MDialogUtils.h"
@@ -256,7 +256,7 @@ platform::Error withReason(const platform::Error& e, const orvalis::LaunchInput&
 struct PreparedRun {
   std::shared_ptr<orvalis::MProcPrefs> prefs;
   std::unique_ptr<orvalis::MVelmoraProcessing> run;
-  apps::KeptFiles kept;  // the run's own files, which nothing it writes may replace
+  apps::ProtectedFiles kept;  // the run's own files, which nothing it writes may replace
   std::unique_ptr<platform::FileLock> turn;  // the methods' folder, from the settings' save to the run's end
 };
 
@@ -320,20 +320,20 @@ std::string orvalisTransformationsPath() {
 
 // The files a run reads or keeps: its starter, the data folder's files, a molfile, the Orvalis
 // transformations file the registry names.
-apps::KeptFiles keptFilesOf(const RunOptions& o, const orvalis::MProcPrefs& prefs, const std::string& orvalisFile) {
+apps::ProtectedFiles protectedFilesOf(const RunOptions& o, const orvalis::MProcPrefs& prefs, const std::string& orvalisFile) {
   auto files = apps::dataFolderFiles();
   files.push_back({prefs.SettingsPath(), "the settings file"});
   files.push_back({prefs.StarterMethod(), "the starter method"});
   if (o.structure.molfile && !apps::isStandardStream(*o.structure.molfile))
     files.push_back({*o.structure.molfile, "the molfile"});
   files.push_back({orvalisFile, "the Orvalis transformations file"});
-  return apps::KeptFiles(std::move(files));
+  return apps::ProtectedFiles(std::move(files));
 }
 
 // A method written through a link (or onto another name) of one of the run's own files would
 // replace it; the starter's own check compares paths only.
 void checkMethodsKeep(const std::vector<std::string>& paths, const std::vector<platform::PathLook>& looks,
-                      const apps::KeptFiles& kept) {
+                      const apps::ProtectedFiles& kept) {
   for (std::size_t k = 0; k < paths.size(); ++k) {
     const auto& look = looks.at(k);
     const auto file = kept.find(paths[k], look.resolves ? &look.landing : nullptr);
@@ -580,7 +580,7 @@ PreparedRun prepare(const RunOptions& o, bool saveSettings, const TransitionsOut
   const auto looks = planned ? run->PlannedMethodLooks() : std::vector<platform::PathLook>();
   orvalis::CheckMethodNamesFit(prefs->NewMethod(), paths);
   checkMethodPlaces(paths, looks);
-  auto kept = keptFilesOf(o, *prefs, orvalisFile);
+  auto kept = protectedFilesOf(o, *prefs, orvalisFile);
   checkMethodsKeep(paths, looks, kept);
   if (output) checkTransitionsOutput(*output, kept);
   warnFragmentsAboveParent(in, options, locale);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Commands.h"
-#include "apps/KeptFiles.h"
+#include "apps/ProtectedFiles.h"
 #include "apps/OutputFile.h"
 #include "apps/StandardStream.h"
 #include "chemistry/Elements.h"
@@ -157,7 +157,7 @@ void runNew(const NewOptions& o) {
   starter.duration = o.duration;
   readCeLimits(o.ceLimits, starter.ceMin, starter.ceMax);  // checked by the option's validator
   // Not even --force puts a method in the place of the data folder's own files.
-  if (const auto kept = apps::KeptFiles(apps::dataFolderFiles()).find(o.file))
+  if (const auto kept = apps::ProtectedFiles(apps::dataFolderFiles()).find(o.file))
     throw CLI::ValidationError("FILE", o.file + " is " + kept->what + ", which the method would replace: name another file");
   // Only a regular file "already exists" to be replaced: anything else (a folder, a FIFO) is left
   // to the save, which refuses it saying what it is, with or without --force.
@@ -172,7 +172,7 @@ void runShow(const ShowOptions& o) {
   if (!o.plot.empty()) {
     auto files = apps::dataFolderFiles();
     files.push_back({o.file, "the method shown"});
-    if (const auto kept = apps::KeptFiles(std::move(files)).find(o.plot))
+    if (const auto kept = apps::ProtectedFiles(std::move(files)).find(o.plot))
       throw CLI::ValidationError("--plot", o.plot + " is " + kept->what + ", which the map would replace: name another file");
     // The method's text goes there too: the two in one stream would be no SVG, as for "-".
     if (apps::outputDestinationOf(o.plot) == apps::OutputDestination::StandardOutput)
