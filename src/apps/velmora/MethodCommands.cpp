@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Commands.h"
-#include "apps/ProtectedFiles.h"
 #include "apps/OutputFile.h"
+#include "apps/ProtectedFiles.h"
 #include "apps/StandardStream.h"
 #include "chemistry/Elements.h"
 #include "chemistry/TransformationFormula.h"
@@ -26,7 +26,6 @@
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "plot/SvgPainter.h"
-#include "transformations/TRansFrm.h"
 
 namespace velmora {
 namespace {
@@ -217,7 +216,8 @@ void runMass(const MassOptions& o) {
       continue;
     }
     try {
-      const double mass = orvalis::TRansFrm::FormulaMass(formula, o.average);
+      const double mass = chemistry::transformationMass(
+          formula, o.average ? chemistry::MassKind::Average : chemistry::MassKind::Monoisotopic);
       if (mass == 0 && formula.find_first_not_of(" +") == std::string::npos) throw platform::Error(0, "it is empty");
       out << formula << '\t' << fixed(mass, 6) << '\n';
     } catch (const platform::Error& e) {
