@@ -1,15 +1,19 @@
-# orv_publish_headers(TARGET FOLDER [HEADERS a.h b.h ...])
+# orv_publish_headers(TARGET FOLDER [HEADERS a.h b.h ...] [EXCEPT c.h ...])
 # Gives TARGET an include root of its own in the build tree that holds, under their usual names
 # ("FOLDER/a.h"), links to the headers of src/FOLDER (all *.h of that folder, not of its
-# subfolders, unless HEADERS names them). A target sees only the roots of what it links, so an
+# subfolders, unless HEADERS names them; those EXCEPT names left out). A target sees only the roots of what it links, so an
 # include of a layer it does not depend on fails to compile instead of passing unnoticed.
 function(orv_publish_headers target folder)
-  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  cmake_parse_arguments(P "" "" "HEADERS;EXCEPT" ${ARGN})
   set(source ${PROJECT_SOURCE_DIR}/src/${folder})
   if(P_HEADERS)
     list(TRANSFORM P_HEADERS PREPEND ${source}/ OUTPUT_VARIABLE headers)
   else()
     file(GLOB headers CONFIGURE_DEPENDS ${source}/*.h)
+  endif()
+  if(P_EXCEPT)
+    list(TRANSFORM P_EXCEPT PREPEND ${source}/)
+    list(REMOVE_ITEM headers ${P_EXCEPT})
   endif()
   set(root ${PROJECT_BINARY_DIR}/include/${target})
   # A header removed or renamed in the sources must not stay reachable through an old link.
