@@ -2,55 +2,22 @@
 // Where a program finds a library of its own (the plug-in, the modules orvalis-mrm loads): in the
 // private folder once installed, else in the build folder's lib/; both relative to the program itself.
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
-
-#include "platform/Error.h"
-#include "platform/ErrorTable.h"
 
 namespace apps {
 
 /// The places of `file`, installed first, then built (`installedDir` and `builtDir` relative to
 /// the running program's folder). Empty when the program's own path cannot be read.
-inline std::vector<std::filesystem::path> privateLibraryPlaces(const char* file, const char* installedDir,
-                                                               const char* builtDir) {
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) return {};
-  const std::filesystem::path folder = self.parent_path();
-  return {(folder / installedDir / file).lexically_normal(), (folder / builtDir / file).lexically_normal()};
-}
+std::vector<std::filesystem::path> privateLibraryPlaces(const char* file, const char* installedDir,
+                                                        const char* builtDir);
 
 /// The entry point `symbol` of the module `file`, found as privateLibraryPlaces says and loaded
 /// for the rest of the run. `need` says what needs it ("reading a structure (--smiles) needs the
 /// structure module"). @throw platform::Error (file not found): "NEED FILE, which is not installed
 /// (looked for ...)", "NEED FILE, which could not be loaded: REASON", "..., which at PATH offers no SYMBOL".
-inline void* privateModuleEntry(const char* file, const char* installedDir, const char* builtDir, const char* symbol,
-                                const std::string& need) {
-  const auto fail = [&](const std::string& what) {
-    return platform::Error(platform::number(platform::Failure::FileNotFound),
-                           need + " " + std::string(file) + ", which " + what);
-  };
-  std::error_code ec;
-  std::filesystem::path path;
-  std::string looked;
-  for (const auto& place : privateLibraryPlaces(file, installedDir, builtDir)) {
-    if (std::filesystem::is_regular_file(place, ec)) {
-      path = place;
-      break;
-    }
-    looked += (looked.empty() ? "" : " and ") + place.string();
-  }
-  if (path.empty()) throw fail("is not installed (looked for " + looked + ")");
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) throw fail("could not be loaded: " + std::string(::dlerror()));
-  void* entry = ::dlsym(module, symbol);
-  if (!entry) throw fail("at " + path.string() + " offers no " + symbol);
-  return entry;
-}
+void* privateModuleEntry(const char* file, const char* installedDir, const char* builtDir, const char* symbol,
+                         const std::string& need);
 
 }  // namespace apps

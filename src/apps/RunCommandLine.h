@@ -2,62 +2,25 @@
 // Parsing and running a program's command line with the exit statuses of both programs:
 // 0 success, 1 a failure (its message on standard error), 2 a usage error.
 
-#include <exception>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <CLI/CLI.hpp>
 
-#include "platform/Error.h"
-#include "platform/ErrorTable.h"
-#include "platform/Version.h"
-
 namespace apps {
 
 /// Writes `message` to standard error, each of its lines as "program: line".
-inline void printMessage(std::string_view program, std::string_view message) {
-  std::string out;
-  for (std::size_t start = 0; start <= message.size();) {
-    std::size_t end = message.find('\n', start);
-    if (end == std::string_view::npos) end = message.size();
-    const std::string_view line = message.substr(start, end - start);
-    if (!line.empty()) out.append(program).append(": ").append(line).append("\n");
-    start = end + 1;
-  }
-  std::cerr << out << std::flush;
-}
+void printMessage(std::string_view program, std::string_view message);
 
 /// What both programs' command lines share; call before adding any option, since options and
 /// subcommands copy the defaults when they are made. An option given twice takes its last value,
 /// as most command lines do; options that collect a list (vectors) keep collecting.
-inline void setCommonDefaults(CLI::App& app, const std::string& program) {
-  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.set_version_flag("--version", program + " " + platform::kVersion, "Print the version and exit");
-  app.failure_message([program](const CLI::App*, const CLI::Error& e) {
-    return program + ": " + e.what() + "\n" + program + ": run with --help for the usage\n";
-  });
-}
+void setCommonDefaults(CLI::App& app, const std::string& program);
 
 /// Parses the arguments and runs the chosen command's callback. Returns the exit status when
 /// the run ends here (help, version, usage error, failure), nothing when the command ran and
 /// succeeded.
-inline std::optional<int> runCommandLine(CLI::App& app, int argc, char** argv, const char* program) {
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    // Help and version end with success; everything else is a usage error.
-    const int status = app.exit(e);
-    return status == 0 ? 0 : 2;
-  } catch (const platform::Error& e) {
-    printMessage(program, e.description());
-    return 1;
-  } catch (const std::exception& e) {
-    printMessage(program, e.what());
-    return 1;
-  }
-  return std::nullopt;
-}
+std::optional<int> runCommandLine(CLI::App& app, int argc, char** argv, const char* program);
 
 }  // namespace apps

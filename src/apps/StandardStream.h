@@ -19,20 +19,11 @@ inline bool isStandardStream(std::string_view path) { return path == kStandardSt
 /// Refuses "-" for an option that takes only a file: `stream` is what "-" would stand for
 /// ("standard input"), `what` what the file is ("the starter method"). A file of that name is
 /// still reached as ./-.
-inline CLI::Validator notStandardStream(const std::string& stream, const std::string& what) {
-  return CLI::Validator(
-      [stream, what](std::string& value) {
-        if (!isStandardStream(value)) return std::string();
-        return "- stands for " + stream + ", which cannot be " + what + ": name a file (./- for a file named -)";
-      },
-      "");
-}
+CLI::Validator notStandardStream(const std::string& stream, const std::string& what);
 
 /// Refuses an empty name for an option that names a file, which would otherwise read as the
 /// option not given (the default table edited, no map written) without a word: `what` is what the
 /// option wants ("a file to write").
-inline CLI::Validator notEmptyName(const std::string& what) {
-  return CLI::Validator([what](std::string& value) { return value.empty() ? what + ", not \"\"" : std::string(); }, "");
-}
+CLI::Validator notEmptyName(const std::string& what);
 
 }  // namespace apps

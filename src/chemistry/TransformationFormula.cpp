@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
 #include "platform/LocaleNumbers.h"
 
 namespace chemistry {
@@ -69,6 +71,20 @@ std::string transformationFormulaProblem(std::string_view text) {
     }
   }
   return {};
+}
+
+double transformationMass(std::string_view text, MassKind kind) {
+  double total = 0;
+  for (const TransformationPart& part : transformationParts(text)) {
+    const int32_t times = part.times();
+    if (part.formula.empty()) continue;
+    const double mass = formulaMass(part.formula, kind);
+    if (mass == 0)
+      throw platform::Error(platform::number(platform::ScriptFailure::InvalidFormula),
+                            "The formula " + std::string(part.formula) + " is not a valid formula.");
+    total += times * mass;
+  }
+  return total;
 }
 
 }  // namespace chemistry

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chemistry/Elements.h"
+
 namespace chemistry {
 
 /// One part of a transformation formula, as written.
@@ -37,6 +39,13 @@ struct TransformationPart {
 
 /// The parts of `text`, left to right, empty ones included ("" has one empty part).
 std::vector<TransformationPart> transformationParts(std::string_view text);
+
+/// The mass of `text`: each part's chemical formula weighed as `kind` says (Elements.h), times
+/// its count; empty parts weigh nothing. For a program that weighs the table's formulas without
+/// the host's calculator, with the calculator's table and the editor's message.
+/// @throw platform::Error 6 (overflow) for a multiplier beyond 16 bits, and the invalid-formula
+/// error "The formula F is not a valid formula." for the first part whose formula F is none.
+double transformationMass(std::string_view text, MassKind kind);
 
 /// What a multiplier must be where it is taken as written, for messages.
 inline constexpr std::string_view kWholeMultiplierRule = "a whole number from -32768 to 32767";

@@ -1,7 +1,5 @@
 #include "export/TraMLWriter.h"
 
-#include "plot/XmlWriterLibrary.h"
-
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -11,11 +9,12 @@
 #include "export/OpenMsTsv.h"
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
+#include "platform/XmlWriterLibrary.h"
 
 namespace orvalis {
 namespace {
 
-const plot::XmlWriterLibrary& xml() { return plot::xmlWriterLibrary(); }
+const platform::XmlWriterLibrary& xml() { return platform::xmlWriterLibrary(); }
 
 constexpr const char* kTraMLNamespace = "http://psi.hupo.org/ms/traml";
 constexpr const char* kSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";

@@ -1,8 +1,5 @@
 #include "generation/LaunchCheck.h"
 
-#include <climits>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -13,6 +10,7 @@
 #include "platform/Error.h"
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
+#include "platform/PathLook.h"
 
 namespace orvalis {
 namespace {
@@ -51,15 +49,6 @@ double fragmentNumber(const std::string& text, int slot, const char* what, const
   return platform::localeNumber(text, locale, kTyped);
 }
 
-// The longest name of a file in `folder` the file system takes; its usual 255 when it cannot tell.
-std::size_t nameLimit(const std::string& folder) {
-  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-  return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
-}
-
-/// The longest path the system takes, its terminating zero byte not counted.
-constexpr std::size_t kPathLimit = PATH_MAX - 1;
-
 }  // namespace
 
 std::string MaxMRMRangeMessage() {
@@ -90,11 +79,11 @@ void CheckNewMethodName(const std::string& newMethod) {
 }
 
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths) {
-  CheckStarterKept(starterMethod, methodPaths, LookAtPaths(methodPaths));
+  CheckStarterKept(starterMethod, methodPaths, platform::LookAtPaths(methodPaths));
 }
 
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths,
-                      const std::vector<PathLook>& looks) {
+                      const std::vector<platform::PathLook>& looks) {
   const auto starter = landingPath(starterMethod);
   const std::string starterName = starter.filename().string();
   // A run's methods share one folder: resolve each folder once, and a name itself only where it
@@ -127,7 +116,7 @@ void CheckMethodNamesFit(const std::string& newMethod, const std::vector<std::st
   // What follows the new name in the file's name (" 12.dam"), when the path is made so.
   if (file.size() < newMethod.size() || file.compare(0, newMethod.size(), newMethod) != 0) return;
   const std::string tail = file.substr(newMethod.size());
-  const std::size_t nameMax = nameLimit(folder);
+  const std::size_t nameMax = platform::fileNameLimit(folder);
   // Why a name of `bytes` bytes would not fit, or nothing.
   const auto misfit = [&](std::size_t bytes) -> std::optional<std::string> {
     const std::string name = (bytes == newMethod.size() ? newMethod : std::string(bytes, 'x')) + tail;
@@ -140,9 +129,9 @@ void CheckMethodNamesFit(const std::string& newMethod, const std::vector<std::st
     if (temp.size() > nameMax)
       return with + "the hidden temporary a save writes first would have " + std::to_string(temp.size()) + " bytes" + limit;
     const std::size_t path = folder.size() + std::max(name.size(), temp.size());
-    if (path > kPathLimit)
+    if (path > platform::kPathLimit)
       return with + "the path of its method file (or of the temporary a save writes first) would have " +
-             std::to_string(path) + " bytes, more than the " + std::to_string(kPathLimit) + " the system takes";
+             std::to_string(path) + " bytes, more than the " + std::to_string(platform::kPathLimit) + " the system takes";
     return std::nullopt;
   };
   const auto why = misfit(newMethod.size());

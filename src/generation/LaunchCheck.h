@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "generation/MVelmoraProcessing.h"
-#include "generation/PathLook.h"
 #include "platform/LocaleNumbers.h"
+#include "platform/PathLook.h"
 #include "settings/MProcPrefs.h"
 
 namespace orvalis {
@@ -58,7 +58,7 @@ void CheckNewMethodName(const std::string& newMethod);
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths);
 /// The same with each path's look, taken beforehand (`looks[k]` of `methodPaths[k]`).
 void CheckStarterKept(const std::string& starterMethod, const std::vector<std::string>& methodPaths,
-                      const std::vector<PathLook>& looks);
+                      const std::vector<platform::PathLook>& looks);
 
 /// Refuses a run whose longest method file name, or the name of the hidden temporary a save
 /// writes first, is longer than the folder takes (its name limit, 255 bytes on most file

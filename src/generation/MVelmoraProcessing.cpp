@@ -107,7 +107,7 @@ void MVelmoraProcessing::Prepare() {
   m_offsets.reset();
   MethodPlan plan = MethodPlan::ofRun(list, prefs());
   std::vector<std::string> paths = methodPaths(prefs(), plan.methods());
-  std::vector<PathLook> looks = LookAtPaths(paths);
+  std::vector<platform::PathLook> looks = platform::LookAtPaths(paths);
   CheckStarterKept(prefs().StarterMethod(), paths, looks);
   m_plan = RunPlan{std::move(list), std::move(plan), std::move(paths), std::move(looks)};
 }
@@ -120,7 +120,7 @@ const MVelmoraProcessing::RunPlan& MVelmoraProcessing::prepared() const {
 const PlannedTransitions& MVelmoraProcessing::Planned() const { return prepared().list; }
 const MethodPlan& MVelmoraProcessing::Plan() const { return prepared().plan; }
 const std::vector<std::string>& MVelmoraProcessing::PlannedMethodPaths() const { return prepared().paths; }
-const std::vector<PathLook>& MVelmoraProcessing::PlannedMethodLooks() const { return prepared().looks; }
+const std::vector<platform::PathLook>& MVelmoraProcessing::PlannedMethodLooks() const { return prepared().looks; }
 
 int32_t MVelmoraProcessing::GetMDuration(host::HostAcqMethod& theMethod) { return RoundedDuration(theMethod); }
 

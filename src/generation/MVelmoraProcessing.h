@@ -13,12 +13,12 @@
 #include "generation/GenerationProgress.h"
 #include "generation/MethodPlan.h"
 #include "generation/MethodSaves.h"
-#include "generation/PathLook.h"
 #include "generation/TransformationOffsets.h"
 #include "generation/TransitionListBuilder.h"
 #include "host/HostAcqMethod.h"
 #include "host/HostApplication.h"
 #include "host/HostMsMethod.h"
+#include "platform/PathLook.h"
 #include "settings/MProcPrefs.h"
 
 namespace orvalis {
@@ -77,7 +77,7 @@ class MVelmoraProcessing {
   /// the plan asks; IDA the new name alone. @throw Error as Planned.
   const std::vector<std::string>& PlannedMethodPaths() const;
   /// The look at each of PlannedMethodPaths, taken by Prepare. @throw Error as Planned.
-  const std::vector<PathLook>& PlannedMethodLooks() const;
+  const std::vector<platform::PathLook>& PlannedMethodLooks() const;
 
  private:
   /// The run's plan: made once, read by the builders and the exports.
@@ -85,7 +85,7 @@ class MVelmoraProcessing {
     PlannedTransitions list;
     MethodPlan plan;
     std::vector<std::string> paths;
-    std::vector<PathLook> looks;
+    std::vector<platform::PathLook> looks;
   };
   void run(bool save);
   const RunPlan& prepared() const;

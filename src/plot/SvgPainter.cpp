@@ -2,8 +2,8 @@
 
 #include "plot/TransitionMap.h"
 
-#include "plot/XmlWriterLibrary.h"
 #include "platform/Unicode.h"
+#include "platform/XmlWriterLibrary.h"
 
 #include <array>
 #include <charconv>
@@ -13,7 +13,7 @@
 namespace plot {
 namespace {
 
-const plot::XmlWriterLibrary& xml() { return plot::xmlWriterLibrary(); }
+const platform::XmlWriterLibrary& xml() { return platform::xmlWriterLibrary(); }
 
 const char* shapeName(MarkerShape s) {
   switch (s) {

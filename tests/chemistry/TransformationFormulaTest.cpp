@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "chemistry/MoleculeFormula.h"
+#include "platform/Error.h"
+#include "platform/ErrorTable.h"
 #include "support/TransformationFormulaCases.h"
 
 namespace chemistry {
@@ -41,6 +43,27 @@ TEST(TransformationFormula, PartsKeepTheirTextSignAndFormula) {
   // A 16-bit multiplier taken away stays exact beyond 16 bits.
   EXPECT_EQ(transformationParts("O--32768*H").back().times(), 32768);
   EXPECT_EQ(transformationParts("").size(), 1u);
+}
+
+// Weighed without the host's calculator: the same table, each part times its count.
+TEST(TransformationFormula, MassIsThePartsMassesTimesTheirCounts) {
+  const double o = formulaMass("O", MassKind::Monoisotopic), h2 = formulaMass("H2", MassKind::Monoisotopic);
+  EXPECT_DOUBLE_EQ(transformationMass("2*O", MassKind::Monoisotopic), 2 * o);
+  EXPECT_DOUBLE_EQ(transformationMass("O2-H2", MassKind::Monoisotopic), 2 * o - h2);
+  EXPECT_DOUBLE_EQ(transformationMass("O+", MassKind::Monoisotopic), o);
+  EXPECT_DOUBLE_EQ(transformationMass("", MassKind::Monoisotopic), 0);
+  EXPECT_DOUBLE_EQ(transformationMass("C6H12O6", MassKind::Average), formulaMass("C6H12O6", MassKind::Average));
+}
+
+TEST(TransformationFormula, MassNamesThePartThatIsNoFormula) {
+  try {
+    transformationMass("O+2*Xx", MassKind::Monoisotopic);
+    FAIL() << "no failure";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.number(), platform::number(platform::ScriptFailure::InvalidFormula));
+    EXPECT_EQ(e.description(), "The formula Xx is not a valid formula.");
+  }
+  EXPECT_THROW(transformationMass("40000*O", MassKind::Monoisotopic), platform::Error);
 }
 
 }  // namespace

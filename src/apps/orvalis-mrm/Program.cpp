@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/CheckedOutput.h"
-#include "apps/CommitNotes.h"
+#include "apps/SaveMessages.h"
 #include "apps/RunCommandLine.h"
 #include "Commands.h"
 #include "host/sim/Components.h"

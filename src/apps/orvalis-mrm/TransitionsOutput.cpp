@@ -73,7 +73,7 @@ void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output) {
       ->type_name("FILE");
 }
 
-void checkTransitionsOutput(const TransitionsOutput& output, const apps::KeptFiles& kept) {
+void checkTransitionsOutput(const TransitionsOutput& output, const apps::ProtectedFiles& kept) {
   if (!output.file || apps::isStandardStream(*output.file)) return;
   if (const auto file = kept.find(*output.file))
     throw CLI::ValidationError("--output", *output.file + " is " + file->what +

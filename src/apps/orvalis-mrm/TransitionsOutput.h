@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "apps/KeptFiles.h"
+#include "apps/ProtectedFiles.h"
 #include "generation/MVelmoraProcessing.h"
 #include "host/HostMsMethod.h"
 #include "settings/MProcPrefs.h"
@@ -31,7 +31,7 @@ void addTransitionsOutputOptions(CLI::App* cmd, TransitionsOutput& output);
 /// Refuses a --output that is one of the run's own files (the starter, the settings file, ...),
 /// which the list would replace; standard output, a FIFO or a device is never one.
 /// @throw CLI::ValidationError naming the file and what it is.
-void checkTransitionsOutput(const TransitionsOutput& output, const apps::KeptFiles& kept);
+void checkTransitionsOutput(const TransitionsOutput& output, const apps::ProtectedFiles& kept);
 
 /// Writes the list of a run whose transition list is built, as the options ask.
 /// @throw CLI::ValidationError when no format is given and a file's extension names none;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Commands.h"
-#include "apps/KeptFiles.h"
 #include "apps/OutputFile.h"
+#include "apps/ProtectedFiles.h"
 #include "apps/StandardStream.h"
 #include "chemistry/Elements.h"
 #include "chemistry/TransformationFormula.h"
@@ -26,7 +26,6 @@
 #include "platform/ErrorTable.h"
 #include "platform/FileIO.h"
 #include "plot/SvgPainter.h"
-#include "transformations/TRansFrm.h"
 
 namespace velmora {
 namespace {
@@ -157,7 +156,7 @@ void runNew(const NewOptions& o) {
   starter.duration = o.duration;
   readCeLimits(o.ceLimits, starter.ceMin, starter.ceMax);  // checked by the option's validator
   // Not even --force puts a method in the place of the data folder's own files.
-  if (const auto kept = apps::KeptFiles(apps::dataFolderFiles()).find(o.file))
+  if (const auto kept = apps::ProtectedFiles(apps::dataFolderFiles()).find(o.file))
     throw CLI::ValidationError("FILE", o.file + " is " + kept->what + ", which the method would replace: name another file");
   // Only a regular file "already exists" to be replaced: anything else (a folder, a FIFO) is left
   // to the save, which refuses it saying what it is, with or without --force.
@@ -172,7 +171,7 @@ void runShow(const ShowOptions& o) {
   if (!o.plot.empty()) {
     auto files = apps::dataFolderFiles();
     files.push_back({o.file, "the method shown"});
-    if (const auto kept = apps::KeptFiles(std::move(files)).find(o.plot))
+    if (const auto kept = apps::ProtectedFiles(std::move(files)).find(o.plot))
       throw CLI::ValidationError("--plot", o.plot + " is " + kept->what + ", which the map would replace: name another file");
     // The method's text goes there too: the two in one stream would be no SVG, as for "-".
     if (apps::outputDestinationOf(o.plot) == apps::OutputDestination::StandardOutput)
@@ -217,7 +216,8 @@ void runMass(const MassOptions& o) {
       continue;
     }
     try {
-      const double mass = orvalis::TRansFrm::FormulaMass(formula, o.average);
+      const double mass = chemistry::transformationMass(
+          formula, o.average ? chemistry::MassKind::Average : chemistry::MassKind::Monoisotopic);
       if (mass == 0 && formula.find_first_not_of(" +") == std::string::npos) throw platform::Error(0, "it is empty");
       out << formula << '\t' << fixed(mass, 6) << '\n';
     } catch (const platform::Error& e) {

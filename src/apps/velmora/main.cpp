@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/CheckedOutput.h"
-#include "apps/CommitNotes.h"
 #include "apps/RunCommandLine.h"
+#include "apps/SaveMessages.h"
 #include "Commands.h"
 #include "host/sim/Components.h"
 

@@ -1,4 +1,4 @@
-#include "plot/XmlWriterLibrary.h"
+#include "platform/XmlWriterLibrary.h"
 
 #include <dlfcn.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace plot {
+namespace platform {
 namespace {
 
 // The run-time name of the library the build found.
@@ -57,4 +57,4 @@ const XmlWriterLibrary& xmlWriterLibrary() {
   return lib;
 }
 
-}  // namespace plot
+}  // namespace platform

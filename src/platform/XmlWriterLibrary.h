@@ -4,7 +4,7 @@
 
 #include <libxml/xmlwriter.h>
 
-namespace plot {
+namespace platform {
 
 /// The writer's functions the outputs call, by their libxml2 names.
 struct XmlWriterLibrary {
@@ -30,4 +30,4 @@ struct XmlWriterLibrary {
 /// The library, loaded at the first call. @throw std::runtime_error when it cannot be loaded.
 const XmlWriterLibrary& xmlWriterLibrary();
 
-}  // namespace plot
+}  // namespace platform
