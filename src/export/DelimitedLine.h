@@ -21,7 +21,8 @@ class DelimitedLines {
   /// A field as it is (a number, a name already made export text or quoted).
   void field(std::string_view text) {
     char* p = open(text.size());
-    std::memcpy(p, text.data(), text.size());
+    // An empty view may hold no pointer at all, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
     close(p + text.size());
   }
   /// A number as every export writes it (ExportNumber).
