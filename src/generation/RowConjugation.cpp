@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <tuple>
+#include <vector>
 
 #include "chemistry/Elements.h"
 #include "platform/Error.h"
@@ -34,6 +35,17 @@ chemistry::MoleculeFormula partOf(const chemistry::MoleculeFormula& f, bool posi
   return part;
 }
 
+// The added group of each row of the conjugate table, read once: a run asks for every used row.
+const std::vector<std::optional<chemistry::MoleculeFormula>>& addedGroups() {
+  static const auto groups = [] {
+    std::vector<std::optional<chemistry::MoleculeFormula>> v;
+    for (const chemistry::ConjugateLoss& loss : chemistry::kConjugateLosses)
+      v.push_back(chemistry::MoleculeFormula::parse(loss.added));
+    return v;
+  }();
+  return groups;
+}
+
 }  // namespace
 
 std::optional<RowConjugation> ConjugationOf(const std::string& count, const std::string& formula) {
@@ -52,8 +64,10 @@ std::optional<RowConjugation> ConjugationOf(const std::string& count, const std:
 
   std::optional<RowConjugation> best;
   std::tuple<int64_t, double> bestRank{};
-  for (const chemistry::ConjugateLoss& loss : chemistry::kConjugateLosses) {
-    const auto added = chemistry::MoleculeFormula::parse(loss.added);
+  const auto& groups = addedGroups();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const chemistry::ConjugateLoss& loss = chemistry::kConjugateLosses[i];
+    const auto& added = groups[i];
     if (!added) continue;
     if (best && best->added == *added) {
       if (best->conjugate == loss.conjugate) best->losses.push_back(&loss);
