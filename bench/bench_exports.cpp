@@ -2,7 +2,7 @@
 // about 10 * N transitions. Each format is written row by row from the run's plan into a file,
 // and in the same iteration the same bytes are written into the same file in one piece: the
 // ratio counter is the export's time over that baseline's, the peak of the program's memory is
-// what /usr/bin/time -v shows of `orvalis-mrm transitions` (README).
+// what /usr/bin/time -v shows of `orvalis-mrm transitions` (docs/performance.md).
 //
 //   build/bin/bench_exports [--folder=PATH]
 //
