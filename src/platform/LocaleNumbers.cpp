@@ -197,6 +197,8 @@ struct LanguageConventions {
 };
 
 // Languages written with a decimal comma, and the thousands separator each uses.
+// A table rather than newlocale + nl_langinfo_l: the C library answers only for locales the
+// machine has generated (often just C.UTF-8), and many of its separators are several bytes.
 constexpr std::array<LanguageConventions, 46> kCommaLanguages{{
     {"af", ',', ' '}, {"az", ',', '.'}, {"be", ',', ' '}, {"bg", ',', ' '}, {"bs", ',', '.'},
     {"ca", ',', '.'}, {"cs", ',', ' '}, {"da", ',', '.'}, {"de", ',', '.'}, {"el", ',', '.'},
