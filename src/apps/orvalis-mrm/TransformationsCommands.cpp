@@ -391,7 +391,7 @@ void addTransformationsCommands(CLI::App& app) {
             return value == "0" ? rule : rule + ": " + shownValue(value);
           },
           ""));
-  add->add_option("FORMULA", options->formula, "formula: parts joined by +, each optionally n*formula")->required();
+  add->add_option("FORMULA", options->formula, "formula: parts joined by + or - (O2-H2), each optionally n*formula")->required();
   add->add_option("NAME", options->name, "name of the transformation")->required();
   add->add_flag("--use", options->use, "mark the new row as used");
   add->callback([options] { runAdd(*options); });

@@ -298,8 +298,8 @@ void addMethodCommands(CLI::App& app) {
 
   auto massOpts = std::make_shared<MassOptions>();
   auto* mass = app.add_subcommand("mass", "Monoisotopic (or average) masses of chemical formulas");
-  mass->add_option("FORMULA", massOpts->formulas, "Formulas as in the transformation table (C6H8O6, 2*O, CH2+O): parts joined by +, each "
-                                                     "optionally n*formula, n a whole number")->required();
+  mass->add_option("FORMULA", massOpts->formulas, "Formulas as in the transformation table (C6H8O6, 2*O, CH2+O, O2-H2): parts joined by + "
+                                                     "or -, each optionally n*formula, n a whole number")->required();
   mass->add_flag("--average", massOpts->average, "Average masses (standard atomic weights)");
   mass->callback([massOpts] { runMass(*massOpts); });
 }
