@@ -22,21 +22,6 @@
 namespace orvalis {
 namespace {
 
-// The lock of the runs that write methods into `folder`, taken on the folder itself so that no
-// lock file is left among the user's methods. A folder that is not on this machine's disk (a host
-// that keeps its methods elsewhere) has nothing to mix, and one that may be written but not read
-// is left to the save to judge: no lock.
-std::unique_ptr<platform::FileLock> takeTurn(const std::string& folder) {
-  try {
-    return platform::FileLock::onFolder(folder);
-  } catch (const platform::Error& e) {
-    if (e.number() == platform::number(platform::Failure::PathNotFound) ||
-        e.number() == platform::number(platform::Failure::PermissionDenied))
-      return nullptr;
-    throw;
-  }
-}
-
 // The new methods' paths: MRM the new name, then " 2", " 3" ...; IDA the new name alone.
 std::vector<std::string> methodPaths(const MProcPrefs& prefs, std::size_t methods) {
   const std::string head = MDialogUtils::GetPathDirectory(prefs.StarterMethod()) + prefs.NewMethod();
@@ -81,7 +66,7 @@ void MVelmoraProcessing::run(bool save) {
     Prepare();
     // Runs that write into one folder take turns: the methods on disk are then all from one
     // run, never a mix of two.
-    const auto turn = save ? takeTurn(MDialogUtils::GetPathDirectory(prefs().StarterMethod())) : nullptr;
+    const auto turn = save ? platform::FileLock::turnOn(MDialogUtils::GetPathDirectory(prefs().StarterMethod())) : nullptr;
     const RunPlan& p = *m_plan;
     const MethodJob job{*m_app, prefs(), p.list, p.plan, p.paths, save, save ? m_progress : nullptr};
     if (prefs().BuildInclusionList())

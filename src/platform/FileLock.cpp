@@ -135,6 +135,15 @@ std::unique_ptr<FileLock> FileLock::onFolderOf(const std::string& filePath) {
   }
 }
 
+std::unique_ptr<FileLock> FileLock::turnOnFolderOf(const std::string& filePath) {
+  try {
+    return onFolderOf(filePath);
+  } catch (const Error& e) {
+    if (e.number() == number(Failure::PermissionDenied)) return nullptr;
+    throw;
+  }
+}
+
 namespace {
 
 std::mutex& waitListenerMutex() {

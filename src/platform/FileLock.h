@@ -45,6 +45,10 @@ class FileLock {
   /// resolved as savedFileOf does); a missing folder is reported as `filePath` not found ("Path
   /// not found: /nope/x.txt"). @throw Error (as onFolder, and a link another user planted).
   static std::unique_ptr<FileLock> onFolderOf(const std::string& filePath);
+  /// onFolderOf for a change of the file at `filePath`: none (null) where its folder may not be
+  /// read, which the load and the save there report themselves, naming the file.
+  /// @throw Error (as onFolderOf, but for that one)
+  static std::unique_ptr<FileLock> turnOnFolderOf(const std::string& filePath);
 
  private:
   FileLock() = default;

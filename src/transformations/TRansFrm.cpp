@@ -226,12 +226,7 @@ void TRansFrm::SaveToFile() {
   }
   // The table's lock, as the command line's changes hold it, so that a save never lands in
   // the middle of theirs; a folder that may not be read is left to the save to report.
-  std::unique_ptr<platform::FileLock> lock;
-  try {
-    lock = platform::FileLock::onFolderOf(m_filePath);
-  } catch (const platform::Error& e) {
-    if (e.number() != platform::number(platform::Failure::PermissionDenied)) throw;
-  }
+  const auto lock = platform::FileLock::turnOnFolderOf(m_filePath);
   const FileStamp now = stampOf(m_filePath);
   if (m_readStamp && now != *m_readStamp && !(m_changedStamp && now == *m_changedStamp)) {
     m_changedStamp = now;

@@ -69,18 +69,6 @@ struct Options {
 /// Whether a command only reads the table or changes and saves it.
 enum class Access { Read, Change };
 
-/// The lock of the commands that change the table at `path`, taken on its folder so that nothing
-/// is left beside the user's files. A folder that may not be read is left to the load and the save
-/// to judge, which name the table.
-std::unique_ptr<platform::FileLock> tableLock(const std::string& path) {
-  try {
-    return platform::FileLock::onFolderOf(path);
-  } catch (const platform::Error& e) {
-    if (e.number() == platform::number(platform::Failure::PermissionDenied)) return nullptr;
-    throw;
-  }
-}
-
 /// A form loaded as the editor loads it, with the collector installed for its lifetime. A
 /// command that changes the table holds the table's lock from before the load to after the
 /// save, so that two commands at once never save over each other's rows.
@@ -91,7 +79,7 @@ class Session {
     try {
       const std::string path = options.file.empty() ? m_form.TableFilePath() : options.file;
       if (access == Access::Change) {
-        m_lock = tableLock(path);
+        m_lock = platform::FileLock::turnOnFolderOf(path);
         apps::outputOnlyReports() = true;  // what it prints only tells of the save
       }
       m_form.LoadFile(path);
